@@ -1,0 +1,102 @@
+// The catalogue: every key and value of the viewer's registration, as data,
+// in the order the restore writes them. Each row carries its label (A1-A6,
+// P1-P37, E1-E13, V1-V2, F1-F12) so tests and the revert can name it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+// The six file-type groups, in the order the restore takes them.
+enum class FileTypeGroup : std::uint8_t { Bmp, Jpeg, Png, Gif, Tiff, Wdp };
+constexpr int kFileTypeGroupCount = 6;
+
+class FileTypeGroupSet {
+public:
+    constexpr FileTypeGroupSet() = default;
+    static constexpr FileTypeGroupSet All() { return FileTypeGroupSet(0x3F); }
+    static constexpr FileTypeGroupSet None() { return FileTypeGroupSet(0); }
+
+    constexpr bool Has(FileTypeGroup g) const { return (bits_ & Bit(g)) != 0; }
+    constexpr FileTypeGroupSet& Set(FileTypeGroup g, bool on = true) {
+        bits_ = static_cast<std::uint8_t>(on ? (bits_ | Bit(g)) : (bits_ & ~Bit(g)));
+        return *this;
+    }
+    constexpr bool Empty() const { return bits_ == 0; }
+    friend constexpr bool operator==(FileTypeGroupSet a, FileTypeGroupSet b) { return a.bits_ == b.bits_; }
+
+private:
+    constexpr explicit FileTypeGroupSet(std::uint8_t bits) : bits_(bits) {}
+    static constexpr std::uint8_t Bit(FileTypeGroup g) { return static_cast<std::uint8_t>(1u << static_cast<int>(g)); }
+    std::uint8_t bits_ = 0;
+};
+
+// Who the restore serves: "Just me" or "All users on this computer".
+enum class UserScope { CurrentUser, AllUsers };
+
+enum class RowKind {
+    Text,      // REG_SZ
+    Dword,     // REG_DWORD
+    WideText,  // REG_BINARY holding UTF-16LE text and one zero code unit
+    KeyOnly,   // creates or opens its key, writes nothing
+};
+
+struct CatalogueRow {
+    const char* label;
+    RootKey root;
+    const char16_t* key;    // from the root, leading backslash
+    const char16_t* value;  // empty: the key's default value
+    RowKind kind;
+    const char16_t* text;  // Text and WideText rows
+    std::uint32_t dword;   // Dword rows
+};
+
+struct ExtensionRow {
+    const char* label;
+    const char16_t* extension;
+    FileTypeGroup group;
+};
+
+// The texts several rows share.
+extern const char16_t* const kFullScreenCommand;  // T1
+extern const char16_t* const kOpenVerbText;       // T2
+extern const char16_t* const kBitmapTypeName;     // T3
+extern const char16_t* const kJpegTypeName;       // T4
+extern const char16_t* const kGifPngTypeName;     // T5
+
+// The ProgID every extension row names.
+extern const char16_t* const kTiffProgId;
+extern const char16_t* const kClassesKeyPrefix;   // "\SOFTWARE\Classes\"
+extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\FileExts\"
+extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"
+extern const char16_t* const kCapabilitiesKey;
+extern const char16_t* const kFileAssociationsKey;
+
+// Rows A1-A6 then P1-P37 (HKEY_CLASSES_ROOT), always written.
+const std::vector<CatalogueRow>& ApplicationAndProgIdRows();
+// Rows E1-E13 in catalogue order.
+const std::array<ExtensionRow, 13>& ExtensionRows();
+// The extension rows of the ticked groups, group by group in restore order.
+std::vector<ExtensionRow> TickedExtensionRows(FileTypeGroupSet ticked);
+// Rows V1-V2 (HKEY_LOCAL_MACHINE).
+const std::vector<CatalogueRow>& CapabilityRows();
+// Rows F1-F12 (HKEY_LOCAL_MACHINE).
+const std::vector<CatalogueRow>& FileAssociationRows();
+// The six ProgID keys the restore writes, in catalogue order.
+const std::array<const char16_t*, 6>& ProgIdKeys();
+
+// A wide-text value: UTF-16LE code units, then one zero code unit.
+Bytes WideTextBytes(const RegText& text);
+
+// The per-user class key and open-with key of an extension, from the root.
+RegText ClassKeyOf(const RegText& extension);
+RegText OpenWithKeyOf(const RegText& extension);
+// The machine-wide open-with key the "All users" restore fills.
+RegText MachineOpenWithKeyOf(const RegText& extension);
+
+}  // namespace lumaret

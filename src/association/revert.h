@@ -1,0 +1,23 @@
+// The revert: takes the viewer back out of the image-file associations.
+#pragma once
+
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+// Clears the per-user extension entries the restore wrote (a class key's
+// default value only while it still names the viewer's ProgID), removes the
+// legacy drop targets, the open verb and the six ProgIDs, leaves the
+// capability list with the two TIFF entries, and withdraws the viewer from
+// the machine-wide open-with lists. Failures to open or remove are silent; a
+// failing write throws ERegistryException and keeps what was done before.
+void RevertAssociations(RegistryBackend& backend, RegistryView view);
+
+// Removes `keyName` (from the root when it starts with a backslash) with
+// everything below it. When the key itself cannot be removed but has
+// subkeys, empties it instead: its values go and each subkey is handled the
+// same way. True only when the key is gone. Never throws.
+bool DeleteKeyTree(RegistryBackend& backend, RootKey root, const RegText& keyName, AccessMask access);
+
+}  // namespace lumaret

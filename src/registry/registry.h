@@ -1,0 +1,92 @@
+// The registry object every subsystem uses: a root, an access mask and at
+// most one current key, over a RegistryBackend. Opening, tests, removals and
+// listings report by their result; writes and typed reads throw
+// ERegistryException with a fixed message.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+class ERegistryException : public std::runtime_error {
+public:
+    explicit ERegistryException(const std::string& message) : std::runtime_error(message) {}
+};
+
+enum class CreateMode { OpenExisting, CreateMissing };
+
+class Registry {
+public:
+    // The backend must outlive the object. Root HKEY_CURRENT_USER and mask
+    // KEY_ALL_ACCESS until set otherwise.
+    explicit Registry(RegistryBackend& backend, RootKey root = RootKey::CurrentUser,
+                      AccessMask access = kKeyAllAccess);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    RootKey Root() const { return root_; }
+    // Changing the root closes the current key.
+    void SetRoot(RootKey root);
+    AccessMask Access() const { return access_; }
+    void SetAccess(AccessMask access) { access_ = access; }
+    bool HasCurrentKey() const { return current_ != 0; }
+    // The current key's path from the root, without leading backslash.
+    const RegText& CurrentPath() const { return currentPath_; }
+
+    // A leading backslash opens from the root, otherwise from the current key
+    // (or the root when there is none). On success the key becomes current and
+    // the previous one is closed; on failure nothing changes.
+    [[nodiscard]] bool OpenRegistryKey(const RegText& path, CreateMode create);
+    // As OpenRegistryKey, read-only (KEY_READ plus the mask's view bits), never
+    // creating.
+    [[nodiscard]] bool OpenRegistryKeyForReading(const RegText& path);
+    void CloseRegistryKey();
+
+    void WriteTextValue(const RegText& name, const RegText& text);
+    void WriteDwordValue(const RegText& name, std::int32_t value);
+    void WriteBinaryValue(const RegText& name, const std::uint8_t* data, std::size_t count);
+
+    RegText ReadTextValue(const RegText& name);
+    std::int32_t ReadDwordValue(const RegText& name);
+
+    bool HasValue(const RegText& name);
+    bool RemoveValue(const RegText& name);
+    // Removes the key at `path` (resolved as OpenRegistryKey) with all its
+    // subkeys, children first; true only when the key itself is gone. The
+    // current key stays as it was.
+    bool RemoveKey(const RegText& path);
+    bool HasChildKeys();
+    // Empty on failure or without a current key.
+    std::vector<RegText> ListSubkeyNames();
+    std::vector<RegText> ListValueNames();
+
+private:
+    KeyHandle BaseFor(const RegText& path) const;
+    bool OpenWithMask(const RegText& path, AccessMask mask, bool create);
+    bool RemoveKeyBelow(KeyHandle parent, const RegText& relative);
+    [[noreturn]] void ThrowWrite(const RegText& name) const;
+
+    RegistryBackend& backend_;
+    RootKey root_;
+    AccessMask access_;
+    KeyHandle current_ = 0;
+    RegText currentPath_;
+};
+
+// Reads a text through a read-only registry object: REG_DWORD gives its
+// decimal digits, REG_SZ/REG_EXPAND_SZ its text; anything else, a missing key
+// or value, or any error gives `fallback`. Never throws.
+RegText ReadValueOrDefault(RegistryBackend& backend, RootKey root, const RegText& path, const RegText& valueName,
+                           const RegText& fallback, AccessMask access);
+
+// UTF-16 <-> UTF-8 for messages and tests; registry text is UTF-16.
+std::string ToUtf8(const RegText& text);
+RegText FromUtf8(const std::string& text);
+
+}  // namespace lumaret

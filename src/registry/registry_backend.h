@@ -1,0 +1,54 @@
+// The storage beneath the registry object: the real registry (advapi32) in the
+// product, an in-memory tree in unit tests. Calls mirror the advapi32 calls
+// one for one, so a counting wrapper counts real registry calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+// An open key of a backend. Root keys are their RootKey number; other handles
+// are whatever the backend hands out. Zero is "no key".
+using KeyHandle = std::uintptr_t;
+
+constexpr KeyHandle RootHandle(RootKey root) {
+    return static_cast<KeyHandle>(root);
+}
+
+enum class RegStatus {
+    Ok,
+    NotFound,
+    AccessDenied,
+    MoreData,
+    Failed,
+};
+
+class RegistryBackend {
+public:
+    virtual ~RegistryBackend() = default;
+
+    // Opens `path` (no leading backslash; may be empty, which reopens
+    // `parent`) below `parent`. With `create`, missing keys on the path are
+    // created. On success *out holds a handle the caller must CloseKey.
+    virtual RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create,
+                              KeyHandle* out) = 0;
+    virtual void CloseKey(KeyHandle key) = 0;
+
+    virtual RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) = 0;
+    // Reads a value's type and all of its bytes.
+    virtual RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) = 0;
+    virtual RegStatus DeleteValue(KeyHandle key, const RegText& name) = 0;
+
+    // Removes the key `name` (one level, no backslash) below `parent`. It must
+    // have no subkeys. `viewBits` are the KEY_WOW64_* bits of the caller's mask.
+    virtual RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) = 0;
+
+    virtual RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) = 0;
+    virtual RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) = 0;
+};
+
+}  // namespace lumaret

@@ -1,0 +1,134 @@
+#include "system/windows_edition.h"
+
+#include "registry/registry.h"
+
+namespace lumaret {
+
+namespace {
+
+constexpr char16_t kProductNameKey[] = u"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr char16_t kProductNameValue[] = u"ProductName";
+constexpr char16_t kProductOptionsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
+constexpr std::uint8_t kNtWorkstation = 1;
+
+// The first "C" (or "A") of the service-pack text sits at its first or second
+// character: how 95 OSR2 and 98 SE mark themselves.
+bool MarkedEarly(const std::string& servicePack, char mark) {
+    const std::size_t at = servicePack.find(mark);
+    return at == 0 || at == 1;
+}
+
+std::string Windows9xSuffix(const OsVersion& v) {
+    if (v.major != 4)
+        return "XP";
+    if (v.minor <= 9)
+        return MarkedEarly(v.servicePack, 'C') ? "95 OSR2" : "95";
+    if (v.minor <= 89)
+        return MarkedEarly(v.servicePack, 'A') ? "98 SE" : "98";
+    if (v.minor <= 99)
+        return "Me";
+    return "XP";
+}
+
+std::string NtSuffix(const OsVersion& v, bool server) {
+    if (v.major <= 4)
+        return server ? "NT Server" : "NT";
+    if (v.major == 5) {
+        switch (v.minor) {
+            case 0:
+                return server ? "2000 Server" : "2000";
+            case 1:
+                return server ? ".NET Server" : "XP";
+            case 2:
+                return server ? "Server 2003" : "XP";
+        }
+        return "XP";
+    }
+    if (v.major == 6) {
+        switch (v.minor) {
+            case 0:
+                return server ? "Server 2008" : "Vista";
+            case 1:
+                return server ? "Server 2008 R2" : "7";
+            case 2:
+                return server ? "Server 2012" : "8";
+            case 3:
+                return server ? "Server 2012 R2" : "8.1";
+            case 4:
+                return server ? "Server 2016" : "10";
+        }
+    }
+    return "XP";
+}
+
+std::u16string Ascii16(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::string EditionSuffix(const OsVersion& version, bool isServer) {
+    switch (version.platformId) {
+        case kPlatformWin32s:
+            return "3.11";
+        case kPlatformWin32Windows:
+            return Windows9xSuffix(version);
+        case kPlatformWin32Nt:
+            return NtSuffix(version, isServer);
+    }
+    return "XP";
+}
+
+std::u16string EditionName(const OsVersion& version, bool isServer, const std::u16string& productName) {
+    if (version.platformId == kPlatformWin32Nt && IsNt62OrLater(version.major, version.minor) && !productName.empty())
+        return productName;
+    return u"Microsoft Windows " + Ascii16(EditionSuffix(version, isServer));
+}
+
+bool ProductTypeIsServer(const std::u16string& productType) {
+    std::u16string upper = productType;
+    for (char16_t& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return upper.find(u"WINNT") == std::u16string::npos;
+}
+
+bool ServerFromProductOptions(RegistryBackend& backend) {
+    // A query must not create a system key: read-only, never created.
+    Registry registry(backend, RootKey::LocalMachine, kKeyRead);
+    if (!registry.OpenRegistryKeyForReading(kProductOptionsKey))
+        return false;
+    bool server = false;
+    if (registry.HasValue(u"ProductType"))
+        server = ProductTypeIsServer(registry.ReadTextValue(u"ProductType"));
+    if (registry.HasValue(u"SuiteMask")) {
+        // Any suite mask marks a server; the read still has to succeed as text.
+        (void)registry.ReadTextValue(u"SuiteMask");
+        server = true;
+    }
+    return server;
+}
+
+bool NtProductInfo(std::optional<std::uint8_t> productType, RegistryBackend& backend) {
+    if (productType)
+        return *productType != kNtWorkstation;
+    return ServerFromProductOptions(backend);
+}
+
+std::u16string GetWindowsEdition(SystemInfoSource& system) {
+    const OsVersion version = system.GetOsVersion();
+    const bool nt = version.platformId == kPlatformWin32Nt;
+    const bool server = nt && system.GetNtProductInfo();
+    std::u16string productName;
+    if (nt && IsNt62OrLater(version.major, version.minor)) {
+        // A 32-bit process on 64-bit Windows reads the 64-bit view, where the
+        // real product name lives.
+        const AccessMask access = kKeyQueryValue | (system.DetectWow64() ? kKeyWow64_64Key : 0);
+        productName = ReadValueOrDefault(system.Backend(), RootKey::LocalMachine, kProductNameKey, kProductNameValue,
+                                         u"", access);
+    }
+    return EditionName(version, server, productName);
+}
+
+}  // namespace lumaret
