@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "association/catalogue.h"
+#include "association/restore.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+
+namespace lumaret {
+namespace {
+
+RegText Strip(const char16_t* key) {
+    return RegText(key).substr(1);  // catalogue keys start with a backslash
+}
+
+RegValue Sz(const RegText& text) {
+    return {ValueType::Sz, WideTextBytes(text)};
+}
+
+// The labels of the rows in the order their values were written, read back
+// from the call log (key-only rows leave no write).
+std::vector<std::string> WrittenValues(const MemoryRegistryBackend& reg) {
+    std::vector<std::string> out;
+    for (const BackendCallRecord& call : reg.Calls()) {
+        if (call.kind == BackendCall::SetValue) {
+            out.push_back(ToUtf8(call.path) + "|" + ToUtf8(call.name));
+        }
+    }
+    return out;
+}
+
+TEST(RestoreTest, WideTextValuesHaveTheirExactBytes) {
+    EXPECT_EQ(WideTextBytes(kFullScreenCommand).size(), 228u);
+    for (const char16_t* text : {kOpenVerbText, kBitmapTypeName, kJpegTypeName, kGifPngTypeName}) {
+        EXPECT_EQ(WideTextBytes(text).size(), 118u);
+    }
+    const Bytes t2 = WideTextBytes(kOpenVerbText);
+    EXPECT_EQ(Bytes(t2.begin(), t2.begin() + 8), (Bytes{0x40, 0, 0x25, 0, 0x50, 0, 0x72, 0}));
+    EXPECT_EQ(Bytes(t2.end() - 6, t2.end()), (Bytes{0x34, 0, 0x33, 0, 0, 0}));
+    EXPECT_EQ(ToUtf8(kFullScreenCommand),
+              "%SystemRoot%\\System32\\rundll32.exe \"%ProgramFiles%\\Windows Photo Viewer\\PhotoViewer.dll\", "
+              "ImageView_Fullscreen %1");
+}
+
+TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+
+    // A few rows spelled out, so a slip in the catalogue's data shows.
+    struct Expect {
+        RootKey root;
+        const char16_t* key;
+        const char16_t* name;
+        ValueType type;
+        std::size_t size;
+    } const spotChecks[] = {
+        {RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", ValueType::Sz, 46},
+        {RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\command", u"", ValueType::Binary, 228},
+        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"EditFlags", ValueType::Dword, 4},
+        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName", ValueType::Binary, 118},
+        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\shell\\open", u"", ValueType::Binary, 118},
+        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\DefaultIcon", u"", ValueType::Sz, 78},
+        {RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jxr", u"", ValueType::Sz, 54},
+        {RootKey::CurrentUser, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.dib\\OpenWithProgids",
+         u"PhotoViewer.FileAssoc.Tiff", ValueType::Sz, 2},
+        {RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations", u".jfif",
+         ValueType::Sz, 54},
+    };
+    for (const Expect& e : spotChecks) {
+        const auto value = reg.Get(e.root, e.key, e.name);
+        ASSERT_TRUE(value) << ToUtf8(e.key) << " " << ToUtf8(e.name);
+        EXPECT_EQ(value->type, e.type) << ToUtf8(e.key);
+        EXPECT_EQ(value->data.size(), e.size) << ToUtf8(e.key);
+    }
+    EXPECT_FALSE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\shell\\open", u"MuiVerb"));
+    EXPECT_FALSE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp", u"FriendlyTypeName"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Tiff"));
+    EXPECT_EQ(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp", u"EditFlags")->data,
+              (Bytes{0x00, 0x00, 0x01, 0x00}));
+
+    for (const auto* rows : {&ApplicationAndProgIdRows(), &CapabilityRows(), &FileAssociationRows()}) {
+        for (const CatalogueRow& row : *rows) {
+            SCOPED_TRACE(row.label);
+            ASSERT_TRUE(reg.KeyExists(row.root, Strip(row.key)));
+            if (row.kind == RowKind::KeyOnly) {
+                EXPECT_TRUE(reg.ValueNames(row.root, Strip(row.key)).empty());
+                continue;
+            }
+            const auto value = reg.Get(row.root, Strip(row.key), row.value);
+            ASSERT_TRUE(value);
+            switch (row.kind) {
+                case RowKind::Text:
+                    EXPECT_EQ(*value, Sz(row.text));
+                    break;
+                case RowKind::WideText:
+                    EXPECT_EQ(*value, (RegValue{ValueType::Binary, WideTextBytes(row.text)}));
+                    break;
+                default:
+                    EXPECT_EQ(value->type, ValueType::Dword);
+                    EXPECT_EQ(value->data[0] | value->data[1] << 8 | value->data[2] << 16, static_cast<int>(row.dword));
+            }
+        }
+    }
+    for (const ExtensionRow& row : ExtensionRows()) {
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension).c_str()), u""), Sz(kTiffProgId));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension).c_str()), kTiffProgId), Sz(u""));
+    }
+}
+
+TEST(RestoreTest, WritesInCatalogueOrderWithOneOpenPerKeyAndOneWritePerValue) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+
+    std::vector<std::string> expected;
+    std::set<std::string> keys;
+    for (const auto* rows : {&ApplicationAndProgIdRows(), &CapabilityRows(), &FileAssociationRows()}) {
+        for (const CatalogueRow& row : *rows) {
+            keys.insert(ToUtf8(row.key));
+        }
+    }
+    std::vector<std::string> written = WrittenValues(reg);
+    // The first 40 writes are rows A and P, the last 14 rows V and F.
+    std::size_t i = 0;
+    for (const CatalogueRow& row : ApplicationAndProgIdRows()) {
+        if (row.kind != RowKind::KeyOnly) {
+            ASSERT_LT(i, written.size());
+            EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value)) << row.label;
+        }
+    }
+    // Extension rows, class value before open-with value, E1 to E13.
+    for (const ExtensionRow& row : ExtensionRows()) {
+        EXPECT_EQ(written[i++], ToUtf8(Strip(ClassKeyOf(row.extension).c_str())) + "|") << row.label;
+        EXPECT_EQ(written[i++], ToUtf8(Strip(OpenWithKeyOf(row.extension).c_str())) + "|PhotoViewer.FileAssoc.Tiff");
+    }
+    for (const auto* rows : {&CapabilityRows(), &FileAssociationRows()}) {
+        for (const CatalogueRow& row : *rows) {
+            EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value)) << row.label;
+        }
+    }
+    EXPECT_EQ(i, written.size());
+
+    std::size_t opens = 0;
+    for (const BackendCallRecord& call : reg.Calls()) {
+        opens += call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey;
+    }
+    EXPECT_EQ(opens, keys.size() + 2 * ExtensionRows().size());
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+TEST(RestoreTest, TicksSelectExtensionRowsOnly) {
+    MemoryRegistryBackend none;
+    RestoreAssociations(none, FileTypeGroupSet::None(), RegistryView::Native);
+    for (const BackendCallRecord& call : none.Calls()) {
+        EXPECT_NE(call.root, RootKey::CurrentUser) << "no extension row may be touched";
+    }
+    EXPECT_EQ(none.ValueNames(RootKey::LocalMachine,
+                              u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations")
+                  .size(),
+              12u);
+
+    MemoryRegistryBackend tiff;
+    RestoreAssociations(tiff, FileTypeGroupSet::None().Set(FileTypeGroup::Tiff), RegistryView::Native);
+    std::vector<std::string> perUser;
+    for (const BackendCallRecord& call : tiff.Calls()) {
+        if (call.kind == BackendCall::SetValue && call.root == RootKey::CurrentUser) {
+            perUser.push_back(ToUtf8(call.path));
+        }
+    }
+    EXPECT_EQ(perUser, (std::vector<std::string>{
+                           "SOFTWARE\\Classes\\.tiff",
+                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.tiff\\OpenWithProgids",
+                           "SOFTWARE\\Classes\\.tif",
+                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.tif\\OpenWithProgids",
+                       }));
+    const auto fileAssoc =
+        tiff.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
+    ASSERT_EQ(fileAssoc.size(), 12u);
+    EXPECT_EQ(fileAssoc[10], u".tif");
+    EXPECT_EQ(fileAssoc[11], u".tiff");
+}
+
+TEST(RestoreTest, EveryRegistryObjectUsesTheView) {
+    for (RegistryView view : {RegistryView::Native, RegistryView::Wide64}) {
+        MemoryRegistryBackend reg;
+        RestoreAssociations(reg, FileTypeGroupSet::All(), view, UserScope::AllUsers);
+        for (const BackendCallRecord& call : reg.Calls()) {
+            if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
+                EXPECT_EQ(call.mask, ToAccessMask(view)) << ToUtf8(call.path);
+            }
+        }
+    }
+}
+
+TEST(RestoreTest, RepeatingChangesNothingAndFewerTicksRemoveNothing) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    const RegistrySnapshot once = reg.Snapshot();
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    EXPECT_EQ(reg.Snapshot(), once);
+    RestoreAssociations(reg, FileTypeGroupSet::None().Set(FileTypeGroup::Png), RegistryView::Native);
+    EXPECT_EQ(reg.Snapshot(), once);
+}
+
+TEST(RestoreTest, WriteFailureStopsAtTheRowAndKeepsWhatWasWritten) {
+    MemoryRegistryBackend reg;
+    reg.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");  // row P8
+    try {
+        RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+        FAIL() << "the write failure must leave the restore";
+    } catch (const ERegistryException& e) {
+        EXPECT_STREQ(e.what(), "Failed to set data for 'FriendlyTypeName'");
+    }
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));  // P7
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF\\DefaultIcon"));   // P9
+    EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE"));
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+TEST(RestoreTest, KeysThatCannotBeOpenedAreSkippedSilently) {
+    MemoryRegistryBackend reg;
+    reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
+    reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
+    reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon");  // P22
+    EXPECT_NO_THROW(RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native));
+    EXPECT_TRUE(reg.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities").empty());
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon"));
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\shell\\open\\command", u""));
+    EXPECT_TRUE(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u""));
+}
+
+TEST(RestoreTest, AllUsersAlsoOffersTheViewerMachineWide) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png", u"", Sz(u"pngfile"));
+    const FileTypeGroupSet ticked = FileTypeGroupSet::None().Set(FileTypeGroup::Png).Set(FileTypeGroup::Jpeg);
+    RestoreAssociations(reg, ticked, RegistryView::Native, UserScope::AllUsers);
+    for (const char16_t* ext : {u".png", u".jpg", u".jpeg", u".jpe", u".jfif"}) {
+        EXPECT_EQ(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(ext).c_str()), kTiffProgId), Sz(u""))
+            << ToUtf8(ext);
+    }
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.gif"));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png", u""), Sz(u"pngfile"));
+
+    MemoryRegistryBackend justMe;
+    RestoreAssociations(justMe, ticked, RegistryView::Native, UserScope::CurrentUser);
+    EXPECT_FALSE(justMe.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes"));
+}
+
+}  // namespace
+}  // namespace lumaret

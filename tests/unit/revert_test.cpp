@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "association/catalogue.h"
+#include "association/restore.h"
+#include "association/revert.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+
+namespace lumaret {
+namespace {
+
+constexpr const char16_t* kCapabilities = u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities";
+constexpr const char16_t* kFileAssociations =
+    u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations";
+
+RegText Strip(const RegText& key) {
+    return key.substr(1);
+}
+
+RegValue Sz(const RegText& text) {
+    return {ValueType::Sz, WideTextBytes(text)};
+}
+
+TEST(RevertTest, OnAFreshSystemCreatesOnlyTheTiffCapabilities) {
+    MemoryRegistryBackend reg;
+    RevertAssociations(reg, RegistryView::Native);
+    RegistrySnapshot snapshot = reg.Snapshot();
+    ASSERT_EQ(snapshot.count("HKLM\\SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations"), 1u);
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kCapabilities),
+              (std::vector<RegText>{u"ApplicationDescription", u"ApplicationName"}));
+    EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"Applications"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes"));
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+TEST(RevertTest, UndoesAFullRestore) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::LocalMachine, kCapabilities, u"Other", Sz(u"kept"));
+    reg.Set(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), u"Other.Program", Sz(u""));
+    reg.Set(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), u"pngfile", Sz(u""));
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+    RevertAssociations(reg, RegistryView::Native);
+
+    for (const char16_t* progId : ProgIdKeys()) {
+        EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, Strip(progId))) << ToUtf8(progId);
+    }
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open"));
+    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print"));
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\command", u""));
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
+
+    // All thirteen extensions, .dib and .jpe included, are cleared.
+    for (const ExtensionRow& row : ExtensionRows()) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""), Sz(u""));
+        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId));
+        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
+    }
+    EXPECT_TRUE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), u"Other.Program"));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), u"pngfile"));
+
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kCapabilities),
+              (std::vector<RegText>{u"Other", u"ApplicationDescription", u"ApplicationName"}));
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kFileAssociations, u".tif"), Sz(kTiffProgId));
+}
+
+TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u"", Sz(u"Other.Viewer.Jpeg"));
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u"", {ValueType::Dword, {1, 0, 0, 0}});
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"", Sz(u"photoviewer.fileassoc.tiff"));
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Sz(kTiffProgId));
+    RevertAssociations(reg, RegistryView::Native);
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""), Sz(u"Other.Viewer.Jpeg"));
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""), (RegValue{ValueType::Dword, {1, 0, 0, 0}}));
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u""), Sz(u"photoviewer.fileassoc.tiff"));
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""), Sz(u""));
+}
+
+TEST(RevertTest, RemovesLegacyDropTargetsOnly) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget", u"Clsid", Sz(u"{x}"));
+    reg.Set(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget", u"Other", Sz(u"y"));
+    reg.Set(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget", u"Clsid", Sz(u"{x}"));
+    RevertAssociations(reg, RegistryView::Native);
+    EXPECT_EQ(reg.ValueNames(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget"),
+              (std::vector<RegText>{u"Other"}));
+    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget"));
+    EXPECT_TRUE(reg.ValueNames(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget").empty());
+}
+
+TEST(RevertTest, RunningTwiceEqualsRunningOnce) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+    RevertAssociations(reg, RegistryView::Native);
+    const RegistrySnapshot once = reg.Snapshot();
+    RevertAssociations(reg, RegistryView::Native);
+    EXPECT_EQ(reg.Snapshot(), once);
+}
+
+TEST(RevertTest, EveryCallUsesTheViewIncludingKeyRemoval) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Wide64);
+    reg.ClearCalls();
+    RevertAssociations(reg, RegistryView::Wide64);
+    int removals = 0;
+    for (const BackendCallRecord& call : reg.Calls()) {
+        if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
+            EXPECT_EQ(call.mask & kKeyWow64_64Key, kKeyWow64_64Key) << ToUtf8(call.path);
+        }
+        if (call.kind == BackendCall::DeleteKey) {
+            ++removals;
+            EXPECT_EQ(call.mask, kKeyWow64_64Key) << ToUtf8(call.path);
+        }
+    }
+    EXPECT_GT(removals, 6);
+}
+
+TEST(RevertTest, WriteFailureEndsTheRevertAndKeepsEarlierSteps) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    reg.FailSetValue(RootKey::LocalMachine, kCapabilities, u"ApplicationName");
+    EXPECT_THROW(RevertAssociations(reg, RegistryView::Native), ERegistryException);
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, kFileAssociations));
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+// A key that cannot be removed is emptied instead: its values go, each
+// subkey is handled the same way (looked up under the key every time), and
+// the key itself stays. A key without subkeys that cannot be removed keeps
+// its values.
+TEST(DeleteKeyTreeTest, EmptiesWhatCannotBeRemoved) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    const RegText jpeg = u"PhotoViewer.FileAssoc.Jpeg";
+    reg.FailDeleteKey(RootKey::ClassesRoot, jpeg);
+    reg.FailDeleteKey(RootKey::ClassesRoot, jpeg + u"\\DefaultIcon");
+    reg.FailDeleteKey(RootKey::ClassesRoot, jpeg + u"\\shell");
+    reg.ClearCalls();
+
+    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::ClassesRoot, u"\\" + jpeg, kKeyAllAccess));
+    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, jpeg));
+    EXPECT_TRUE(reg.ValueNames(RootKey::ClassesRoot, jpeg).empty());
+    // DefaultIcon has no subkeys: it keeps its value.
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, jpeg + u"\\DefaultIcon", u""));
+    // shell could not be removed either but had a removable subtree.
+    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, jpeg + u"\\shell"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, jpeg + u"\\shell\\open"));
+    for (const BackendCallRecord& call : reg.Calls()) {
+        if (call.kind == BackendCall::OpenKey) {
+            EXPECT_EQ(ToUtf8(call.path).rfind(ToUtf8(jpeg), 0), 0u) << ToUtf8(call.path);
+        }
+    }
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+TEST(DeleteKeyTreeTest, ResultsForMissingEmptyAndRemovableKeys) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::CurrentUser, u"A\\B\\C", u"v", Sz(u"x"));
+    reg.Set(RootKey::CurrentUser, u"A\\D", u"v", Sz(u"x"));
+    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::CurrentUser, u"", kKeyAllAccess));
+    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::CurrentUser, u"\\Missing", kKeyAllAccess));
+    EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"Missing"));
+    EXPECT_TRUE(DeleteKeyTree(reg, RootKey::CurrentUser, u"\\A", kKeyAllAccess));
+    EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"A"));
+}
+
+}  // namespace
+}  // namespace lumaret
