@@ -4,6 +4,8 @@
 // ERegistryException with a fixed message.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,8 +26,7 @@ class Registry {
 public:
     // The backend must outlive the object. Root HKEY_CURRENT_USER and mask
     // KEY_ALL_ACCESS until set otherwise.
-    explicit Registry(RegistryBackend& backend, RootKey root = RootKey::CurrentUser,
-                      AccessMask access = kKeyAllAccess);
+    explicit Registry(RegistryBackend& backend, RootKey root = RootKey::CurrentUser, AccessMask access = kKeyAllAccess);
     ~Registry();
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
@@ -43,34 +44,48 @@ public:
     // (or the root when there is none). On success the key becomes current and
     // the previous one is closed; on failure nothing changes.
     [[nodiscard]] bool OpenRegistryKey(const RegText& path, CreateMode create);
-    // As OpenRegistryKey, read-only (KEY_READ plus the mask's view bits), never
-    // creating.
+    // As OpenRegistryKey, read-only (KEY_READ plus the mask's view bits; fewer
+    // read rights when KEY_READ is refused), never creating.
     [[nodiscard]] bool OpenRegistryKeyForReading(const RegText& path);
     void CloseRegistryKey();
 
+    // Value operations, tests and listings work on the current key, or on the
+    // root while no key is open. Writes throw "Failed to set data for '<name>'".
+    // REG_SZ: the text in UTF-16LE and one zero code unit.
     void WriteTextValue(const RegText& name, const RegText& text);
     void WriteDwordValue(const RegText& name, std::int32_t value);
     void WriteBinaryValue(const RegText& name, const std::uint8_t* data, std::size_t count);
 
+    // A missing value reads as empty text; REG_SZ and REG_EXPAND_SZ as their
+    // text, unexpanded; another type throws "Invalid data type for '<name>'",
+    // a failed read "Failed to get data for '<name>'".
     RegText ReadTextValue(const RegText& name);
+    // Throws "Failed to get data for '<name>'" for a missing value or data
+    // longer than four bytes, then "Invalid data type for '<name>'" for a type
+    // other than REG_DWORD.
     std::int32_t ReadDwordValue(const RegText& name);
+
+    // The value's type and bytes as stored; false when it cannot be read.
+    [[nodiscard]] bool ReadRawValue(const RegText& name, RegValue* out);
 
     bool HasValue(const RegText& name);
     bool RemoveValue(const RegText& name);
     // Removes the key at `path` (resolved as OpenRegistryKey) with all its
     // subkeys, children first; true only when the key itself is gone. The
-    // current key stays as it was.
+    // current key stays as it was. An empty path removes nothing.
     bool RemoveKey(const RegText& path);
     bool HasChildKeys();
-    // Empty on failure or without a current key.
+    // In index order; empty on failure.
     std::vector<RegText> ListSubkeyNames();
     std::vector<RegText> ListValueNames();
 
 private:
-    KeyHandle BaseFor(const RegText& path) const;
-    bool OpenWithMask(const RegText& path, AccessMask mask, bool create);
+    KeyHandle ActiveKey() const;
+    KeyHandle BaseFor(bool fromRoot) const;
+    RegStatus OpenWithMask(const RegText& path, AccessMask mask, bool create);
+    void RemoveChildren(KeyHandle key);
     bool RemoveKeyBelow(KeyHandle parent, const RegText& relative);
-    [[noreturn]] void ThrowWrite(const RegText& name) const;
+    void WriteValue(const RegText& name, ValueType type, const Bytes& data);
 
     RegistryBackend& backend_;
     RootKey root_;
@@ -82,8 +97,12 @@ private:
 // Reads a text through a read-only registry object: REG_DWORD gives its
 // decimal digits, REG_SZ/REG_EXPAND_SZ its text; anything else, a missing key
 // or value, or any error gives `fallback`. Never throws.
-RegText ReadValueOrDefault(RegistryBackend& backend, RootKey root, const RegText& path, const RegText& valueName,
-                           const RegText& fallback, AccessMask access);
+RegText ReadValueOrDefault(RegistryBackend& backend,
+                           RootKey root,
+                           const RegText& path,
+                           const RegText& valueName,
+                           const RegText& fallback,
+                           AccessMask access);
 
 // UTF-16 <-> UTF-8 for messages and tests; registry text is UTF-16.
 std::string ToUtf8(const RegText& text);

@@ -21,10 +21,10 @@ constexpr KeyHandle RootHandle(RootKey root) {
 
 enum class RegStatus {
     Ok,
-    NotFound,
-    AccessDenied,
+    NotFound,      // the key or value does not exist
+    AccessDenied,  // also: removing a key that has subkeys
     MoreData,
-    Failed,
+    Failed,  // anything else: a bad handle, a key removed under the handle, a bad path
 };
 
 class RegistryBackend {
@@ -34,19 +34,21 @@ public:
     // Opens `path` (no leading backslash; may be empty, which reopens
     // `parent`) below `parent`. With `create`, missing keys on the path are
     // created. On success *out holds a handle the caller must CloseKey.
-    virtual RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create,
-                              KeyHandle* out) = 0;
+    virtual RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) = 0;
     virtual void CloseKey(KeyHandle key) = 0;
 
     virtual RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) = 0;
-    // Reads a value's type and all of its bytes.
+    // Reads a value's type and all of its bytes. NotFound when the value is
+    // missing.
     virtual RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) = 0;
     virtual RegStatus DeleteValue(KeyHandle key, const RegText& name) = 0;
 
-    // Removes the key `name` (one level, no backslash) below `parent`. It must
-    // have no subkeys. `viewBits` are the KEY_WOW64_* bits of the caller's mask.
+    // Removes the key `name` below `parent`: one level, or a path whose last
+    // component is removed (as RegDeleteKeyExW). It must have no subkeys.
+    // `viewBits` are the KEY_WOW64_* bits of the caller's mask.
     virtual RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) = 0;
 
+    // Fill `names` in index order.
     virtual RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) = 0;
     virtual RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) = 0;
 };

@@ -19,6 +19,10 @@ enum class RootKey : std::uint32_t {
 using AccessMask = std::uint32_t;
 
 constexpr AccessMask kKeyQueryValue = 0x0001;
+constexpr AccessMask kKeySetValue = 0x0002;
+constexpr AccessMask kKeyCreateSubKey = 0x0004;
+constexpr AccessMask kKeyEnumerateSubKeys = 0x0008;
+constexpr AccessMask kStandardRightsRead = 0x20000;
 constexpr AccessMask kKeyRead = 0x20019;
 constexpr AccessMask kKeyAllAccess = 0xF003F;
 constexpr AccessMask kKeyWow64_64Key = 0x0100;

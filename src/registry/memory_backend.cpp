@@ -1,0 +1,423 @@
+#include "registry/memory_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "registry/registry.h"
+
+namespace lumaret {
+
+struct MemoryRegistryBackend::Node {
+    RegText name;            // as first created
+    Node* parent = nullptr;  // null for a root and for a removed key
+    KeyValues values;        // in the order they were first written
+    // By folded name, which also gives the listing order.
+    std::map<RegText, std::shared_ptr<Node>> children;
+    bool removed = false;
+};
+
+namespace {
+
+constexpr RootKey kRoots[] = {RootKey::ClassesRoot, RootKey::CurrentUser, RootKey::LocalMachine, RootKey::Users};
+constexpr AccessMask kAllRights = ~AccessMask{0};
+
+// Names compare as the registry compares them: ASCII letters folded to upper
+// case, which also sorts "A_" after "AB".
+RegText Fold(const RegText& text) {
+    RegText folded = text;
+    for (char16_t& unit : folded) {
+        if (unit >= u'a' && unit <= u'z')
+            unit = static_cast<char16_t>(unit - u'a' + u'A');
+    }
+    return folded;
+}
+
+// Splits a key path into its names. A leading backslash is a bad path name;
+// repeated and trailing backslashes are tolerated, as the registry does.
+bool SplitPath(const RegText& path, std::vector<RegText>* parts) {
+    parts->clear();
+    if (!path.empty() && path.front() == u'\\')
+        return false;
+    RegText part;
+    for (char16_t unit : path) {
+        if (unit == u'\\') {
+            if (!part.empty())
+                parts->push_back(part);
+            part.clear();
+        } else {
+            part.push_back(unit);
+        }
+    }
+    if (!part.empty())
+        parts->push_back(part);
+    return true;
+}
+
+RegText Join(const RegText& base, const RegText& name) {
+    return base.empty() ? name : base + u'\\' + name;
+}
+
+// The names of a path given to a test helper, where a leading backslash is
+// forgiven.
+std::vector<RegText> HelperParts(const RegText& path) {
+    std::vector<RegText> parts;
+    SplitPath(path.substr(std::min(path.find_first_not_of(u'\\'), path.size())), &parts);
+    return parts;
+}
+
+// The folded form of a path named by a test, so that A\B, a\b\ and \A\B name
+// the same key.
+RegText FaultPath(const RegText& path) {
+    RegText joined;
+    for (const RegText& part : HelperParts(path))
+        joined = Join(joined, part);
+    return Fold(joined);
+}
+
+KeyValues::iterator FindValue(KeyValues& values, const RegText& name) {
+    const RegText folded = Fold(name);
+    return std::find_if(values.begin(), values.end(), [&](const auto& entry) { return Fold(entry.first) == folded; });
+}
+
+const char* RootName(RootKey root) {
+    switch (root) {
+        case RootKey::ClassesRoot:
+            return "HKCR";
+        case RootKey::CurrentUser:
+            return "HKCU";
+        case RootKey::LocalMachine:
+            return "HKLM";
+        case RootKey::Users:
+            return "HKU";
+    }
+    return "?";
+}
+
+}  // namespace
+
+MemoryRegistryBackend::MemoryRegistryBackend() {
+    for (RootKey root : kRoots) {
+        roots_[root] = std::make_shared<Node>();
+        rootStates_[root] = OpenKeyState{roots_[root], root, RegText(), kAllRights};
+    }
+}
+
+MemoryRegistryBackend::~MemoryRegistryBackend() = default;
+
+const MemoryRegistryBackend::OpenKeyState* MemoryRegistryBackend::Resolve(KeyHandle key) const {
+    for (RootKey root : kRoots) {
+        if (key == RootHandle(root))
+            return &rootStates_.at(root);
+    }
+    const auto it = handles_.find(key);
+    return it == handles_.end() ? nullptr : &it->second;
+}
+
+RegStatus MemoryRegistryBackend::Record(BackendCall kind,
+                                        const OpenKeyState* key,
+                                        const RegText& path,
+                                        const RegText& name,
+                                        AccessMask mask,
+                                        RegStatus status) {
+    calls_.push_back(BackendCallRecord{kind, key ? key->root : static_cast<RootKey>(0), path, name, mask, status});
+    return status;
+}
+
+RegStatus MemoryRegistryBackend::OpenKey(KeyHandle parent,
+                                         const RegText& path,
+                                         AccessMask mask,
+                                         bool create,
+                                         KeyHandle* out) {
+    const BackendCall kind = create ? BackendCall::CreateKey : BackendCall::OpenKey;
+    *out = 0;
+    const OpenKeyState* base = Resolve(parent);
+    if (!base)
+        return Record(kind, nullptr, path, RegText(), mask, RegStatus::Failed);
+    std::vector<RegText> parts;
+    if (!SplitPath(path, &parts))
+        return Record(kind, base, Join(base->path, path), RegText(), mask, RegStatus::Failed);
+    RegText fullPath = base->path;
+    for (const RegText& part : parts)
+        fullPath = Join(fullPath, part);
+    if (base->node->removed)
+        return Record(kind, base, fullPath, RegText(), mask, RegStatus::Failed);
+
+    std::shared_ptr<Node> node = base->node;
+    std::size_t existing = 0;
+    for (; existing < parts.size(); ++existing) {
+        const auto it = node->children.find(Fold(parts[existing]));
+        if (it == node->children.end())
+            break;
+        node = it->second;
+    }
+    if (existing < parts.size() && !create)
+        return Record(kind, base, fullPath, RegText(), mask, RegStatus::NotFound);
+
+    // A key that may not be opened can neither be the target nor be created
+    // on the way to it; nothing is created when one is refused.
+    if (failOpen_.count({base->root, Fold(fullPath)}))
+        return Record(kind, base, fullPath, RegText(), mask, RegStatus::AccessDenied);
+    RegText walked = base->path;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        walked = Join(walked, parts[i]);
+        if (i >= existing && failOpen_.count({base->root, Fold(walked)}))
+            return Record(kind, base, fullPath, RegText(), mask, RegStatus::AccessDenied);
+    }
+
+    for (std::size_t i = existing; i < parts.size(); ++i) {
+        auto child = std::make_shared<Node>();
+        child->name = parts[i];
+        child->parent = node.get();
+        node->children[Fold(parts[i])] = child;
+        node = child;
+    }
+    const KeyHandle handle = nextHandle_;
+    nextHandle_ += 4;
+    handles_[handle] = OpenKeyState{node, base->root, fullPath, mask};
+    *out = handle;
+    return Record(kind, base, fullPath, RegText(), mask, RegStatus::Ok);
+}
+
+void MemoryRegistryBackend::CloseKey(KeyHandle key) {
+    const OpenKeyState* state = Resolve(key);
+    if (!state) {
+        Record(BackendCall::CloseKey, nullptr, RegText(), RegText(), 0, RegStatus::Failed);
+        return;
+    }
+    Record(BackendCall::CloseKey, state, state->path, RegText(), 0, RegStatus::Ok);
+    handles_.erase(key);  // a root handle is never in the table
+}
+
+RegStatus MemoryRegistryBackend::SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) {
+    const OpenKeyState* state = Resolve(key);
+    if (!state || state->node->removed)
+        return Record(BackendCall::SetValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed);
+    if (!(state->access & kKeySetValue) || failSetAll_.count({state->root, Fold(state->path)}) ||
+        failSetOne_.count({state->root, Fold(state->path), Fold(name)}))
+        return Record(BackendCall::SetValue, state, state->path, name, 0, RegStatus::AccessDenied);
+    KeyValues& values = state->node->values;
+    const auto it = FindValue(values, name);
+    if (it != values.end())
+        it->second = RegValue{type, data};  // the name keeps its first spelling
+    else
+        values.emplace_back(name, RegValue{type, data});
+    return Record(BackendCall::SetValue, state, state->path, name, 0, RegStatus::Ok);
+}
+
+RegStatus MemoryRegistryBackend::QueryValue(KeyHandle key, const RegText& name, RegValue* out) {
+    const OpenKeyState* state = Resolve(key);
+    if (!state || state->node->removed)
+        return Record(BackendCall::QueryValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed);
+    if (!(state->access & kKeyQueryValue))
+        return Record(BackendCall::QueryValue, state, state->path, name, 0, RegStatus::AccessDenied);
+    KeyValues& values = state->node->values;
+    const auto it = FindValue(values, name);
+    if (it == values.end())
+        return Record(BackendCall::QueryValue, state, state->path, name, 0, RegStatus::NotFound);
+    *out = it->second;
+    return Record(BackendCall::QueryValue, state, state->path, name, 0, RegStatus::Ok);
+}
+
+RegStatus MemoryRegistryBackend::DeleteValue(KeyHandle key, const RegText& name) {
+    const OpenKeyState* state = Resolve(key);
+    if (!state || state->node->removed)
+        return Record(BackendCall::DeleteValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed);
+    if (!(state->access & kKeySetValue))
+        return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::AccessDenied);
+    KeyValues& values = state->node->values;
+    const auto it = FindValue(values, name);
+    if (it == values.end())
+        return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::NotFound);
+    values.erase(it);
+    return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::Ok);
+}
+
+RegStatus MemoryRegistryBackend::DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) {
+    const OpenKeyState* base = Resolve(parent);
+    if (!base)
+        return Record(BackendCall::DeleteKey, nullptr, name, RegText(), viewBits, RegStatus::Failed);
+    std::vector<RegText> parts;
+    if (!SplitPath(name, &parts))
+        return Record(BackendCall::DeleteKey, base, Join(base->path, name), RegText(), viewBits, RegStatus::Failed);
+    RegText fullPath = base->path;
+    for (const RegText& part : parts)
+        fullPath = Join(fullPath, part);
+    if (base->node->removed)
+        return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::Failed);
+
+    // Held here so the node outlives its removal from the tree below.
+    std::shared_ptr<Node> target = base->node;
+    for (const RegText& part : parts) {
+        const auto it = target->children.find(Fold(part));
+        if (it == target->children.end())
+            return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::NotFound);
+        target = it->second;
+    }
+    // A root, a key with subkeys and a key marked as fixed stay.
+    if (!target->parent || !target->children.empty() || failDelete_.count({base->root, Fold(fullPath)}))
+        return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::AccessDenied);
+    target->parent->children.erase(Fold(target->name));
+    target->parent = nullptr;
+    target->removed = true;
+    return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::Ok);
+}
+
+RegStatus MemoryRegistryBackend::ListSubkeys(KeyHandle key, std::vector<RegText>* names) {
+    names->clear();
+    const OpenKeyState* state = Resolve(key);
+    if (!state || state->node->removed)
+        return Record(BackendCall::ListSubkeys, state, state ? state->path : RegText(), RegText(), 0,
+                      RegStatus::Failed);
+    if (!(state->access & kKeyEnumerateSubKeys))
+        return Record(BackendCall::ListSubkeys, state, state->path, RegText(), 0, RegStatus::AccessDenied);
+    for (const auto& child : state->node->children)
+        names->push_back(child.second->name);
+    return Record(BackendCall::ListSubkeys, state, state->path, RegText(), 0, RegStatus::Ok);
+}
+
+RegStatus MemoryRegistryBackend::ListValues(KeyHandle key, std::vector<RegText>* names) {
+    names->clear();
+    const OpenKeyState* state = Resolve(key);
+    if (!state || state->node->removed)
+        return Record(BackendCall::ListValues, state, state ? state->path : RegText(), RegText(), 0, RegStatus::Failed);
+    if (!(state->access & kKeyQueryValue))
+        return Record(BackendCall::ListValues, state, state->path, RegText(), 0, RegStatus::AccessDenied);
+    for (const auto& value : state->node->values)
+        names->push_back(value.first);
+    return Record(BackendCall::ListValues, state, state->path, RegText(), 0, RegStatus::Ok);
+}
+
+MemoryRegistryBackend::Node* MemoryRegistryBackend::Find(RootKey root, const RegText& path) const {
+    Node* node = roots_.at(root).get();
+    for (const RegText& part : HelperParts(path)) {
+        const auto it = node->children.find(Fold(part));
+        if (it == node->children.end())
+            return nullptr;
+        node = it->second.get();
+    }
+    return node;
+}
+
+MemoryRegistryBackend::Node* MemoryRegistryBackend::Make(RootKey root, const RegText& path) {
+    Node* node = roots_.at(root).get();
+    for (const RegText& part : HelperParts(path)) {
+        std::shared_ptr<Node>& child = node->children[Fold(part)];
+        if (!child) {
+            child = std::make_shared<Node>();
+            child->name = part;
+            child->parent = node;
+        }
+        node = child.get();
+    }
+    return node;
+}
+
+void MemoryRegistryBackend::AddKey(RootKey root, const RegText& path) {
+    Make(root, path);
+}
+
+void MemoryRegistryBackend::Set(RootKey root, const RegText& path, const RegText& name, const RegValue& value) {
+    KeyValues& values = Make(root, path)->values;
+    const auto it = FindValue(values, name);
+    if (it != values.end())
+        it->second = value;
+    else
+        values.emplace_back(name, value);
+}
+
+std::optional<RegValue> MemoryRegistryBackend::Get(RootKey root, const RegText& path, const RegText& name) const {
+    Node* node = Find(root, path);
+    if (!node)
+        return std::nullopt;
+    const auto it = FindValue(node->values, name);
+    if (it == node->values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool MemoryRegistryBackend::KeyExists(RootKey root, const RegText& path) const {
+    return Find(root, path) != nullptr;
+}
+
+std::vector<RegText> MemoryRegistryBackend::ValueNames(RootKey root, const RegText& path) const {
+    std::vector<RegText> names;
+    if (Node* node = Find(root, path)) {
+        for (const auto& value : node->values)
+            names.push_back(value.first);
+    }
+    return names;
+}
+
+std::vector<RegText> MemoryRegistryBackend::SubkeyNames(RootKey root, const RegText& path) const {
+    std::vector<RegText> names;
+    if (Node* node = Find(root, path)) {
+        for (const auto& child : node->children)
+            names.push_back(child.second->name);
+    }
+    return names;
+}
+
+RegistrySnapshot MemoryRegistryBackend::Snapshot() const {
+    RegistrySnapshot snapshot;
+    struct Walker {
+        RegistrySnapshot& out;
+        void Walk(const Node& node, const std::string& path) {
+            out[path] = node.values;
+            for (const auto& child : node.children)
+                Walk(*child.second, path + "\\" + ToUtf8(child.second->name));
+        }
+    };
+    for (const auto& root : roots_) {
+        Walker walker{snapshot};
+        const std::string name = RootName(root.first);
+        if (!root.second->values.empty())
+            snapshot[name] = root.second->values;
+        for (const auto& child : root.second->children)
+            walker.Walk(*child.second, name + "\\" + ToUtf8(child.second->name));
+    }
+    return snapshot;
+}
+
+std::string MemoryRegistryBackend::Dump() const {
+    std::string text;
+    for (const auto& key : Snapshot()) {
+        text += "[" + key.first + "]\n";
+        for (const auto& value : key.second) {
+            char type[16];
+            std::snprintf(type, sizeof type, "%u", static_cast<unsigned>(value.second.type));
+            text += "  \"" + ToUtf8(value.first) + "\" type " + type + ":";
+            for (std::uint8_t byte : value.second.data) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02x", byte);
+                text += hex;
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+void MemoryRegistryBackend::FailOpen(RootKey root, const RegText& path) {
+    failOpen_.insert({root, FaultPath(path)});
+}
+
+void MemoryRegistryBackend::FailSetValue(RootKey root, const RegText& path) {
+    failSetAll_.insert({root, FaultPath(path)});
+}
+
+void MemoryRegistryBackend::FailSetValue(RootKey root, const RegText& path, const RegText& valueName) {
+    failSetOne_.insert({root, FaultPath(path), Fold(valueName)});
+}
+
+void MemoryRegistryBackend::FailDeleteKey(RootKey root, const RegText& path) {
+    failDelete_.insert({root, FaultPath(path)});
+}
+
+void MemoryRegistryBackend::ClearFaults() {
+    failOpen_.clear();
+    failSetAll_.clear();
+    failSetOne_.clear();
+    failDelete_.clear();
+}
+
+}  // namespace lumaret

@@ -1,0 +1,129 @@
+// A registry held in memory, for tests: one tree per root, names compared
+// without regard to ASCII case, with injectable faults and a log of every
+// backend call.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+enum class BackendCall {
+    OpenKey,    // OpenKey without create
+    CreateKey,  // OpenKey with create
+    CloseKey,
+    SetValue,
+    QueryValue,
+    DeleteValue,
+    DeleteKey,
+    ListSubkeys,
+    ListValues,
+};
+
+struct BackendCallRecord {
+    BackendCall kind;
+    RootKey root;
+    // The key's path from the root as the caller spelt it (for DeleteKey: the
+    // key to remove); empty for the root itself.
+    RegText path;
+    // The value name of value calls.
+    RegText name;
+    // OpenKey/CreateKey: the access asked for; DeleteKey: the view bits; else 0.
+    AccessMask mask;
+    RegStatus status;
+};
+
+// Values of one key in index order.
+using KeyValues = std::vector<std::pair<RegText, RegValue>>;
+// Every key of the store, by "HKCU\Software\Name" (UTF-8, names as stored).
+// Roots appear only when they hold values.
+using RegistrySnapshot = std::map<std::string, KeyValues>;
+
+class MemoryRegistryBackend : public RegistryBackend {
+public:
+    MemoryRegistryBackend();
+    ~MemoryRegistryBackend() override;
+    MemoryRegistryBackend(const MemoryRegistryBackend&) = delete;
+    MemoryRegistryBackend& operator=(const MemoryRegistryBackend&) = delete;
+
+    RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) override;
+    void CloseKey(KeyHandle key) override;
+    RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) override;
+    RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) override;
+    RegStatus DeleteValue(KeyHandle key, const RegText& name) override;
+    RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) override;
+    RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
+    RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
+
+    // Direct access to the store for tests: no faults, no call log. Paths are
+    // from the root (a leading backslash is allowed).
+    void AddKey(RootKey root, const RegText& path);
+    // Creates the key when missing.
+    void Set(RootKey root, const RegText& path, const RegText& name, const RegValue& value);
+    std::optional<RegValue> Get(RootKey root, const RegText& path, const RegText& name) const;
+    bool KeyExists(RootKey root, const RegText& path) const;
+    // Empty when the key is missing.
+    std::vector<RegText> ValueNames(RootKey root, const RegText& path) const;
+    std::vector<RegText> SubkeyNames(RootKey root, const RegText& path) const;
+    RegistrySnapshot Snapshot() const;
+    // The whole store as readable text, one key per line followed by its values.
+    std::string Dump() const;
+
+    // Faults, matched on the key's path from the root without regard to case.
+    // The key can be neither opened nor created (AccessDenied).
+    void FailOpen(RootKey root, const RegText& path);
+    // Writing any value of the key fails (AccessDenied).
+    void FailSetValue(RootKey root, const RegText& path);
+    // Writing this one value of the key fails (AccessDenied).
+    void FailSetValue(RootKey root, const RegText& path, const RegText& valueName);
+    // Removing the key fails (AccessDenied).
+    void FailDeleteKey(RootKey root, const RegText& path);
+    void ClearFaults();
+
+    const std::vector<BackendCallRecord>& Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+    // Handles handed out and not yet closed.
+    std::size_t OpenHandleCount() const { return handles_.size(); }
+
+private:
+    struct Node;
+    struct OpenKeyState {
+        std::shared_ptr<Node> node;
+        RootKey root;
+        RegText path;  // from the root, components joined by one backslash
+        AccessMask access;
+    };
+    using FaultKey = std::pair<RootKey, RegText>;
+
+    const OpenKeyState* Resolve(KeyHandle key) const;
+    Node* Find(RootKey root, const RegText& path) const;
+    Node* Make(RootKey root, const RegText& path);
+    RegStatus Record(BackendCall kind,
+                     const OpenKeyState* key,
+                     const RegText& path,
+                     const RegText& name,
+                     AccessMask mask,
+                     RegStatus status);
+
+    std::map<RootKey, std::shared_ptr<Node>> roots_;
+    std::map<KeyHandle, OpenKeyState> handles_;
+    std::map<RootKey, OpenKeyState> rootStates_;
+    KeyHandle nextHandle_ = 0x1000;
+    std::set<FaultKey> failOpen_;
+    std::set<FaultKey> failSetAll_;
+    std::set<std::tuple<RootKey, RegText, RegText>> failSetOne_;
+    std::set<FaultKey> failDelete_;
+    std::vector<BackendCallRecord> calls_;
+};
+
+}  // namespace lumaret

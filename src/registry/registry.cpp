@@ -1,0 +1,352 @@
+#include "registry/registry.h"
+
+#include <string>
+#include <utility>
+
+namespace lumaret {
+
+namespace {
+
+constexpr char16_t kSeparator = u'\\';
+
+// Access masks tried in turn by a read-only open, for keys that grant less
+// than KEY_READ.
+constexpr AccessMask kReadMasks[] = {
+    kKeyRead,
+    kStandardRightsRead | kKeyQueryValue | kKeyEnumerateSubKeys,
+    kKeyQueryValue,
+};
+
+bool StartsFromRoot(const RegText& path) {
+    return !path.empty() && path.front() == kSeparator;
+}
+
+RegText WithoutRootMark(const RegText& path) {
+    return StartsFromRoot(path) ? path.substr(1) : path;
+}
+
+RegText JoinPath(const RegText& base, const RegText& relative) {
+    if (base.empty())
+        return relative;
+    if (relative.empty())
+        return base;
+    return base + kSeparator + relative;
+}
+
+std::string Message(const char* prefix, const RegText& name) {
+    return prefix + ToUtf8(name) + "'";
+}
+
+[[noreturn]] void ThrowGet(const RegText& name) {
+    throw ERegistryException(Message("Failed to get data for '", name));
+}
+
+[[noreturn]] void ThrowType(const RegText& name) {
+    throw ERegistryException(Message("Invalid data type for '", name));
+}
+
+// UTF-16LE text and one zero code unit, as the registry holds a REG_SZ.
+Bytes TextBytes(const RegText& text) {
+    Bytes bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+// A REG_SZ or REG_EXPAND_SZ as text, without its terminating zeros and
+// without expanding anything.
+RegText DecodeText(const RegValue& value, const RegText& name) {
+    if (value.type != ValueType::Sz && value.type != ValueType::ExpandSz)
+        ThrowType(name);
+    RegText text;
+    text.reserve(value.data.size() / 2);
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
+        text.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));
+    while (!text.empty() && text.back() == 0)
+        text.pop_back();
+    return text;
+}
+
+// A REG_DWORD as a signed 32-bit number. Data longer than four bytes does not
+// fit the reader's buffer, which fails before the type is looked at.
+std::int32_t DecodeDword(const RegValue& value, const RegText& name) {
+    if (value.data.size() > 4)
+        ThrowGet(name);
+    if (value.type != ValueType::Dword)
+        ThrowType(name);
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < value.data.size(); ++i)
+        number |= static_cast<std::uint32_t>(value.data[i]) << (8 * i);
+    return static_cast<std::int32_t>(number);
+}
+
+}  // namespace
+
+Registry::Registry(RegistryBackend& backend, RootKey root, AccessMask access)
+    : backend_(backend), root_(root), access_(access) {}
+
+Registry::~Registry() {
+    CloseRegistryKey();
+}
+
+void Registry::SetRoot(RootKey root) {
+    if (root == root_)
+        return;
+    root_ = root;
+    CloseRegistryKey();
+}
+
+KeyHandle Registry::ActiveKey() const {
+    return current_ != 0 ? current_ : RootHandle(root_);
+}
+
+KeyHandle Registry::BaseFor(bool fromRoot) const {
+    return fromRoot ? RootHandle(root_) : ActiveKey();
+}
+
+RegStatus Registry::OpenWithMask(const RegText& path, AccessMask mask, bool create) {
+    const bool fromRoot = StartsFromRoot(path);
+    const RegText relative = WithoutRootMark(path);
+    KeyHandle opened = 0;
+    // The whole path goes to the backend in one call.
+    const RegStatus status = backend_.OpenKey(BaseFor(fromRoot), relative, mask, create && !relative.empty(), &opened);
+    if (status != RegStatus::Ok)
+        return status;
+    RegText newPath = (fromRoot || current_ == 0) ? relative : JoinPath(currentPath_, relative);
+    CloseRegistryKey();
+    current_ = opened;
+    currentPath_ = std::move(newPath);
+    return RegStatus::Ok;
+}
+
+bool Registry::OpenRegistryKey(const RegText& path, CreateMode create) {
+    return OpenWithMask(path, access_, create == CreateMode::CreateMissing) == RegStatus::Ok;
+}
+
+bool Registry::OpenRegistryKeyForReading(const RegText& path) {
+    const AccessMask view = access_ & kKeyWow64Res;
+    for (AccessMask mask : kReadMasks) {
+        const RegStatus status = OpenWithMask(path, mask | view, false);
+        if (status == RegStatus::Ok)
+            return true;
+        // Only a refusal is worth a retry with fewer rights.
+        if (status != RegStatus::AccessDenied)
+            return false;
+    }
+    return false;
+}
+
+void Registry::CloseRegistryKey() {
+    if (current_ != 0)
+        backend_.CloseKey(current_);
+    current_ = 0;
+    currentPath_.clear();
+}
+
+void Registry::WriteValue(const RegText& name, ValueType type, const Bytes& data) {
+    if (backend_.SetValue(ActiveKey(), name, type, data) != RegStatus::Ok)
+        throw ERegistryException(Message("Failed to set data for '", name));
+}
+
+void Registry::WriteTextValue(const RegText& name, const RegText& text) {
+    WriteValue(name, ValueType::Sz, TextBytes(text));
+}
+
+void Registry::WriteDwordValue(const RegText& name, std::int32_t value) {
+    const auto number = static_cast<std::uint32_t>(value);
+    WriteValue(name, ValueType::Dword,
+               Bytes{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                     static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)});
+}
+
+void Registry::WriteBinaryValue(const RegText& name, const std::uint8_t* data, std::size_t count) {
+    WriteValue(name, ValueType::Binary, count == 0 ? Bytes{} : Bytes(data, data + count));
+}
+
+bool Registry::ReadRawValue(const RegText& name, RegValue* out) {
+    return backend_.QueryValue(ActiveKey(), name, out) == RegStatus::Ok;
+}
+
+RegText Registry::ReadTextValue(const RegText& name) {
+    RegValue value;
+    const RegStatus status = backend_.QueryValue(ActiveKey(), name, &value);
+    if (status == RegStatus::NotFound)
+        return RegText();
+    if (status != RegStatus::Ok)
+        ThrowGet(name);
+    return DecodeText(value, name);
+}
+
+std::int32_t Registry::ReadDwordValue(const RegText& name) {
+    RegValue value;
+    if (backend_.QueryValue(ActiveKey(), name, &value) != RegStatus::Ok)
+        ThrowGet(name);
+    return DecodeDword(value, name);
+}
+
+bool Registry::HasValue(const RegText& name) {
+    RegValue ignored;
+    return ReadRawValue(name, &ignored);
+}
+
+bool Registry::RemoveValue(const RegText& name) {
+    return backend_.DeleteValue(ActiveKey(), name) == RegStatus::Ok;
+}
+
+void Registry::RemoveChildren(KeyHandle key) {
+    std::vector<RegText> children;
+    if (backend_.ListSubkeys(key, &children) != RegStatus::Ok)
+        return;
+    // Last index first, so removals do not shift the names still to come.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        RemoveKeyBelow(key, *it);
+}
+
+bool Registry::RemoveKeyBelow(KeyHandle parent, const RegText& relative) {
+    KeyHandle key = 0;
+    if (backend_.OpenKey(parent, relative, access_, false, &key) == RegStatus::Ok) {
+        RemoveChildren(key);
+        backend_.CloseKey(key);
+    }
+    return backend_.DeleteKey(parent, relative, access_ & kKeyWow64Res) == RegStatus::Ok;
+}
+
+bool Registry::RemoveKey(const RegText& path) {
+    const RegText relative = WithoutRootMark(path);
+    // An empty path would name the current key (or the root) itself; removing
+    // it would leave the object on a key that no longer exists.
+    if (relative.empty())
+        return false;
+    return RemoveKeyBelow(BaseFor(StartsFromRoot(path)), relative);
+}
+
+bool Registry::HasChildKeys() {
+    std::vector<RegText> children;
+    return backend_.ListSubkeys(ActiveKey(), &children) == RegStatus::Ok && !children.empty();
+}
+
+std::vector<RegText> Registry::ListSubkeyNames() {
+    std::vector<RegText> names;
+    if (backend_.ListSubkeys(ActiveKey(), &names) != RegStatus::Ok)
+        names.clear();
+    return names;
+}
+
+std::vector<RegText> Registry::ListValueNames() {
+    std::vector<RegText> names;
+    if (backend_.ListValues(ActiveKey(), &names) != RegStatus::Ok)
+        names.clear();
+    return names;
+}
+
+RegText ReadValueOrDefault(RegistryBackend& backend,
+                           RootKey root,
+                           const RegText& path,
+                           const RegText& valueName,
+                           const RegText& fallback,
+                           AccessMask access) {
+    try {
+        Registry registry(backend, root, access);
+        if (!registry.OpenRegistryKeyForReading(path))
+            return fallback;
+        RegValue value;
+        if (!registry.ReadRawValue(valueName, &value))
+            return fallback;
+        switch (value.type) {
+            case ValueType::Sz:
+            case ValueType::ExpandSz:
+                return DecodeText(value, valueName);
+            case ValueType::Dword:
+                return FromUtf8(std::to_string(DecodeDword(value, valueName)));
+            default:
+                return fallback;
+        }
+    } catch (...) {
+        return fallback;
+    }
+}
+
+std::string ToUtf8(const RegText& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;  // an unpaired surrogate
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+RegText FromUtf8(const std::string& text) {
+    RegText out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (lead < 0x80) {
+            length = 1;
+            cp = lead;
+        } else if ((lead >> 5) == 0x6) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if ((lead >> 4) == 0xE) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if ((lead >> 3) == 0x1E) {
+            length = 4;
+            cp = lead & 0x07;
+        }
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not text.
+        static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace lumaret

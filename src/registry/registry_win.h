@@ -1,0 +1,21 @@
+// The registry backend of the product: the advapi32 registry functions, wide
+// versions only, one system call (or one loop of them) per backend call.
+#pragma once
+
+#include "registry/registry_backend.h"
+
+namespace lumaret {
+
+class Advapi32RegistryBackend : public RegistryBackend {
+public:
+    RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) override;
+    void CloseKey(KeyHandle key) override;
+    RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) override;
+    RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) override;
+    RegStatus DeleteValue(KeyHandle key, const RegText& name) override;
+    RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) override;
+    RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
+    RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
+};
+
+}  // namespace lumaret
