@@ -1,0 +1,55 @@
+// The system checks that ask Windows: version, server flag, edition name,
+// WOW64 and its file-system redirection, administrator rights. Declared with
+// portable types so callers need no <windows.h>.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "system/os_version.h"
+
+namespace lumaret {
+
+// The basic version record. On failure: 0.0 on the NT platform with the
+// service-pack text "Error retriving version". For the 9x platform the minor
+// version comes from bits 16 to 23 of the build number.
+OsVersion GetOsVersion();
+
+// The basic version record as the product page choice reads it: the query's
+// result is not checked, so a failure leaves every field 0 (platform 0).
+OsVersion QueryVersionRecord();
+
+// True for a server edition (any NT product type but workstation). Falls back
+// to the ProductOptions key, read-only, when the extended record is refused;
+// that fallback throws ERegistryException on a value unreadable as text.
+bool GetNtProductInfo();
+
+// The running edition's name, see GetWindowsEdition(SystemInfoSource&).
+std::u16string GetWindowsEdition();
+
+// True when this is a 32-bit process on 64-bit Windows; false when
+// "IsWow64Process" is missing or fails.
+bool DetectWow64();
+
+// Switches the calling thread's file-system redirection off and stores the
+// previous state in `state`; false when the system lacks the function or it
+// fails. Entry points are looked up once and kept.
+bool DisableFsRedirection(void*& state);
+// Puts the calling thread's redirection back to `state`.
+bool RevertFsRedirection(void* state);
+
+// How often the redirection entry points were looked up, and a reset of the
+// kept entry points; for tests.
+int FsRedirectionLookupCountForTesting();
+void ResetFsRedirectionForTesting();
+
+// True when the thread's (or else the process's) token holds the
+// Administrators group without the deny-only mark; true at once outside the NT
+// platform; false when no token opens. Throws EOSError when reading the token
+// fails.
+bool IsAdministrator();
+
+// Throws EOSError for `code` with the system's text for it.
+[[noreturn]] void RaiseOSError(std::uint32_t code);
+
+}  // namespace lumaret

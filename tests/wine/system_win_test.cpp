@@ -1,0 +1,165 @@
+#include "system/system_win.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "registry/registry.h"
+#include "system/os_error.h"
+#include "system/supported_system.h"
+
+namespace lumaret {
+namespace {
+
+// The attributes of `group` in the token's group list; 0 when it is absent.
+DWORD GroupAttributes(HANDLE token, PSID group) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+    std::vector<ULONG_PTR> buffer(size / sizeof(ULONG_PTR) + 1);
+    if (!GetTokenInformation(token, TokenGroups, buffer.data(), size, &size))
+        return 0;
+    const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+    for (DWORD i = 0; i < groups->GroupCount; ++i) {
+        if (EqualSid(groups->Groups[i].Sid, group))
+            return groups->Groups[i].Attributes;
+    }
+    return 0;
+}
+
+// Tests with "Win7" in their name run in a prefix set to Windows 7, the others
+// in one set to Windows 10.
+
+#if defined(_WIN64)
+TEST(SystemWinTest, SixtyFourBitProcessIsNotWow64) {
+    EXPECT_FALSE(DetectWow64());
+}
+#endif
+
+TEST(SystemWinTest, WineUserIsAnAdministrator) {
+    EXPECT_TRUE(IsAdministrator());
+}
+
+TEST(SystemWinTest, ImpersonationTokenIsTheOneTested) {
+    // The thread's own impersonation of the user still holds the group.
+    ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+    const bool administrator = IsAdministrator();
+    RevertToSelf();
+    EXPECT_TRUE(administrator);
+}
+
+TEST(SystemWinTest, DenyOnlyAdministratorsGroupDoesNotCount) {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                         0, 0, 0, &administrators));
+    HANDLE process = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process));
+    // A restricted token carries the disabled group for deny only, like an
+    // unelevated administrator's token.
+    SID_AND_ATTRIBUTES disable = {administrators, 0};
+    HANDLE restricted = nullptr;
+    const BOOL made = CreateRestrictedToken(process, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted);
+    CloseHandle(process);
+    ASSERT_TRUE(made);
+    HANDLE impersonation = nullptr;
+    ASSERT_TRUE(DuplicateToken(restricted, SecurityImpersonation, &impersonation));
+    CloseHandle(restricted);
+    const DWORD attributes = GroupAttributes(impersonation, administrators);
+    FreeSid(administrators);
+    EXPECT_NE(attributes & SE_GROUP_USE_FOR_DENY_ONLY, 0u) << std::hex << attributes;
+
+    ASSERT_TRUE(SetThreadToken(nullptr, impersonation));
+    HANDLE opened = nullptr;
+    const BOOL threadTokenOpens = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &opened);
+    if (opened)
+        CloseHandle(opened);
+    const bool administrator = IsAdministrator();
+    SetThreadToken(nullptr, nullptr);
+    CloseHandle(impersonation);
+    EXPECT_TRUE(threadTokenOpens);
+    EXPECT_FALSE(administrator);
+    EXPECT_TRUE(IsAdministrator());
+}
+
+TEST(SystemWinTest, RedirectionEntryPointsAreLookedUpOnce) {
+    const HMODULE kernel = GetModuleHandleW(L"kernel32");
+    ASSERT_NE(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection"), nullptr);
+    ASSERT_NE(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection"), nullptr);
+
+    ResetFsRedirectionForTesting();
+    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 0);
+    void* state = nullptr;
+    const bool disabled = DisableFsRedirection(state);
+    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 1);
+    if (disabled)
+        RevertFsRedirection(state);
+    else
+        RevertFsRedirection(nullptr);
+    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 2);
+
+    // Found entry points stay in their slots.
+    for (int i = 0; i < 3; ++i) {
+        void* again = nullptr;
+        if (DisableFsRedirection(again))
+            RevertFsRedirection(again);
+        else
+            RevertFsRedirection(nullptr);
+    }
+    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 2);
+}
+
+TEST(SystemWinTest, OsErrorCarriesTheSystemText) {
+    try {
+        RaiseOSError(ERROR_ACCESS_DENIED);
+        FAIL() << "no exception";
+    } catch (const EOSError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("System Error.  Code: 5.\r\n", 0), 0u) << message;
+        EXPECT_GT(message.size(), std::string("System Error.  Code: 5.\r\n").size()) << message;
+        EXPECT_NE(message.back(), '\n');
+        EXPECT_EQ(error.ErrorCode(), 5u);
+    }
+    EXPECT_THROW(RaiseOSError(0), EOSError);
+}
+
+TEST(SystemWinTest, ServerFlagOfAWorkstationPrefix) {
+    EXPECT_FALSE(GetNtProductInfo());
+}
+
+TEST(SystemWinTest, VersionOfAWin10Prefix) {
+    // Without a supportedOS manifest entry Windows 10 reports 6.2.
+    const OsVersion version = GetOsVersion();
+    EXPECT_EQ(version.platformId, 2u);
+    EXPECT_EQ(version.major, 6u);
+    EXPECT_EQ(version.minor, 2u);
+    const OsVersion record = QueryVersionRecord();
+    EXPECT_EQ(record.platformId, 2u);
+    EXPECT_EQ(record.major, 6u);
+    EXPECT_EQ(record.minor, 2u);
+}
+
+TEST(SystemWinTest, EditionOfAWin10Prefix) {
+    const std::u16string edition = GetWindowsEdition();
+    EXPECT_EQ(ToUtf8(edition), "Microsoft Windows 10");
+    EXPECT_FALSE(IsUnsupportedEdition(edition));
+}
+
+TEST(SystemWinTest, VersionOfAWin7Prefix) {
+    const OsVersion version = GetOsVersion();
+    EXPECT_EQ(version.platformId, 2u);
+    EXPECT_EQ(version.major, 6u);
+    EXPECT_EQ(version.minor, 1u);
+}
+
+TEST(SystemWinTest, EditionOfAWin7Prefix) {
+    const std::u16string edition = GetWindowsEdition();
+    EXPECT_EQ(ToUtf8(edition), "Microsoft Windows 7");
+    EXPECT_TRUE(IsUnsupportedEdition(edition));
+}
+
+}  // namespace
+}  // namespace lumaret
