@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "association/viewer_presence.h"
+#include "association/viewer_presence_win.h"
+#include "system/system_win.h"
+#include "win/wide_text.h"
+
+namespace lumaret {
+
+ViewerLookup FindInstalledViewer() {
+    ViewerLookup lookup;
+    lookup.path = ViewerDllPathIn(
+        ViewerProgramFolder(win::GetEnvironmentText(L"ProgramW6432"), win::GetEnvironmentText(L"ProgramFiles")));
+    // The 64-bit folder is named directly, so redirection should not matter;
+    // it is off all the same, so that the test sees the 64-bit file system
+    // whatever the folder's name.
+    const bool wow64 = DetectWow64();
+    void* redirection = nullptr;
+    const bool redirectionOff = wow64 && DisableFsRedirection(redirection);
+    const DWORD attributes = GetFileAttributesW(win::Wide(lookup.path));
+    if (redirectionOff)
+        (void)RevertFsRedirection(redirection);
+    lookup.found = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return lookup;
+}
+
+}  // namespace lumaret

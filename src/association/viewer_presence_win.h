@@ -1,0 +1,14 @@
+// The viewer-presence check against the running system. Declared with
+// portable types so callers need no <windows.h>.
+#pragma once
+
+#include "association/viewer_presence.h"
+
+namespace lumaret {
+
+// Looks for photoviewer.dll in the 64-bit program folder (see
+// ViewerProgramFolder). A 32-bit process on 64-bit Windows tests the file
+// with its file-system redirection off, back on afterwards.
+ViewerLookup FindInstalledViewer();
+
+}  // namespace lumaret

@@ -1,0 +1,321 @@
+#include "cli/cli_args.h"
+
+#include <optional>
+#include <set>
+
+#include "cli/file_type_names.h"
+
+namespace lumaret {
+
+namespace {
+
+enum class Option { Types, Scope, OpenSettings, Force, File };
+
+struct OptionInfo {
+    Option option;
+    const char16_t* name;
+    bool takesValue;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {Option::Types, u"types", true},  {Option::Scope, u"scope", true}, {Option::OpenSettings, u"open-settings", false},
+    {Option::Force, u"force", false}, {Option::File, u"file", true},
+};
+
+struct VerbInfo {
+    CliVerb verb;
+    const char16_t* name;
+};
+
+constexpr VerbInfo kVerbs[] = {
+    {CliVerb::Help, u"help"},     {CliVerb::Restore, u"restore"}, {CliVerb::Revert, u"revert"},
+    {CliVerb::Status, u"status"}, {CliVerb::Export, u"export"},
+};
+
+// One argument as the parser sees it. A prefixed argument may carry its
+// value after the first "=" or ":" ("--types=png", "/types:png").
+struct Token {
+    std::u16string text;  // as typed
+    bool prefixed = false;
+    std::u16string name;  // lower case, prefix and inline value removed
+    bool hasValue = false;
+    std::u16string value;
+};
+
+Token Classify(const std::u16string& arg) {
+    Token token;
+    token.text = arg;
+    std::u16string body = arg;
+    if (arg.compare(0, 2, u"--") == 0) {
+        token.prefixed = true;
+        body = arg.substr(2);
+    } else if (!arg.empty() && arg.front() == u'/') {
+        token.prefixed = true;
+        body = arg.substr(1);
+    }
+    if (token.prefixed) {
+        const std::size_t split = body.find_first_of(u"=:");
+        if (split != std::u16string::npos) {
+            token.hasValue = true;
+            token.value = body.substr(split + 1);
+            body.erase(split);
+        }
+    }
+    token.name = AsciiLower(body);
+    return token;
+}
+
+bool IsHelpToken(const Token& token) {
+    return token.prefixed && !token.hasValue && (token.name == u"help" || token.name == u"?");
+}
+
+std::optional<CliVerb> VerbOf(const Token& token) {
+    if (token.hasValue)
+        return std::nullopt;
+    for (const VerbInfo& verb : kVerbs) {
+        if (token.name == verb.name)
+            return verb.verb;
+    }
+    return std::nullopt;
+}
+
+const OptionInfo* OptionOf(const Token& token) {
+    if (!token.prefixed)
+        return nullptr;
+    for (const OptionInfo& option : kOptions) {
+        if (token.name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+std::u16string VerbName(CliVerb verb) {
+    for (const VerbInfo& info : kVerbs) {
+        if (info.verb == verb)
+            return info.name;
+    }
+    return u"";
+}
+
+std::u16string Quoted(const std::u16string& text) {
+    return u"'" + text + u"'";
+}
+
+std::u16string OptionName(const OptionInfo& option) {
+    return Quoted(std::u16string(u"--") + option.name);
+}
+
+std::u16string TrimSpaces(const std::u16string& text) {
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos)
+        return u"";
+    const std::size_t last = text.find_last_not_of(u' ');
+    return text.substr(first, last - first + 1);
+}
+
+// "png,gif": the named groups. Only the six group names are taken, so that a
+// typed "jpg" or "tif" is reported instead of being guessed at.
+bool ParseTypes(const std::u16string& list, FileTypeGroupSet* types, std::u16string* error) {
+    FileTypeGroupSet groups = FileTypeGroupSet::None();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(u',', start);
+        const std::u16string item =
+            TrimSpaces(list.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
+        if (item.empty()) {
+            *error = u"empty file type in --types " + Quoted(list) + u" (use jpeg, bmp, png, gif, tiff, wdp)";
+            return false;
+        }
+        const std::optional<FileTypeGroup> group = FileTypeGroupFromName(item);
+        if (!group) {
+            *error = u"unknown file type " + Quoted(item) + u" in --types (use jpeg, bmp, png, gif, tiff, wdp)";
+            return false;
+        }
+        groups.Set(*group);
+        if (comma == std::u16string::npos)
+            break;
+        start = comma + 1;
+    }
+    *types = groups;
+    return true;
+}
+
+bool ParseScope(const std::u16string& text, UserScope* scope, std::u16string* error) {
+    const std::u16string lower = AsciiLower(text);
+    if (lower == u"user") {
+        *scope = UserScope::CurrentUser;
+        return true;
+    }
+    if (lower == u"machine") {
+        *scope = UserScope::AllUsers;
+        return true;
+    }
+    *error = u"unknown scope " + Quoted(text) + u" (use user or machine)";
+    return false;
+}
+
+// Whether `option` belongs to the command; for export, --types and --scope
+// follow the exported command.
+bool Applies(Option option, const CliCommand& command) {
+    const CliVerb target = command.verb == CliVerb::Export ? command.exported : command.verb;
+    switch (option) {
+        case Option::Types:
+        case Option::Scope:
+            return target == CliVerb::Restore || target == CliVerb::Status;
+        case Option::OpenSettings:
+            return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
+        case Option::Force:
+            return command.verb == CliVerb::Restore;
+        case Option::File:
+            return command.verb == CliVerb::Export;
+    }
+    return false;
+}
+
+std::u16string CommandName(const CliCommand& command, Option option) {
+    if (command.verb == CliVerb::Export && (option == Option::Types || option == Option::Scope))
+        return u"export " + VerbName(command.exported);
+    return VerbName(command.verb);
+}
+
+CliParseResult Fail(std::u16string error) {
+    CliParseResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
+    std::vector<Token> tokens;
+    tokens.reserve(args.size());
+    for (const std::u16string& arg : args)
+        tokens.push_back(Classify(arg));
+
+    CliParseResult result;
+    CliCommand& command = result.command;
+    for (const Token& token : tokens) {
+        if (IsHelpToken(token))
+            return result;  // the usage, whatever else the line holds
+    }
+    if (tokens.empty())
+        return Fail(u"no command given");
+
+    const std::optional<CliVerb> verb = VerbOf(tokens.front());
+    if (!verb)
+        return Fail(u"unknown command " + Quoted(tokens.front().text) +
+                    u" (use restore, revert, status, export or help)");
+    command.verb = *verb;
+    if (command.verb == CliVerb::Help)
+        return result;
+
+    std::set<Option> seen;
+    std::vector<const OptionInfo*> given;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        if (command.verb == CliVerb::Export && !OptionOf(token)) {
+            const std::optional<CliVerb> exported = VerbOf(token);
+            if (exported == CliVerb::Restore || exported == CliVerb::Revert) {
+                if (command.exported != CliVerb::Help)
+                    return Fail(u"export takes one command, restore or revert, not both");
+                command.exported = *exported;
+                continue;
+            }
+        }
+        const OptionInfo* option = OptionOf(token);
+        if (!option) {
+            if (token.prefixed)
+                return Fail(u"unknown option " + Quoted(token.text));
+            return Fail(u"unexpected argument " + Quoted(token.text));
+        }
+        if (!seen.insert(option->option).second)
+            return Fail(u"option " + OptionName(*option) + u" is given twice");
+        given.push_back(option);
+
+        std::u16string value;
+        if (!option->takesValue) {
+            if (token.hasValue)
+                return Fail(u"option " + OptionName(*option) + u" takes no value");
+        } else if (token.hasValue) {
+            value = token.value;
+        } else if (i + 1 < tokens.size() && !OptionOf(tokens[i + 1]) && !IsHelpToken(tokens[i + 1])) {
+            value = tokens[++i].text;
+        }
+        if (option->takesValue && value.empty())
+            return Fail(u"option " + OptionName(*option) + u" needs a value");
+
+        std::u16string error;
+        switch (option->option) {
+            case Option::Types:
+                if (!ParseTypes(value, &command.types, &error))
+                    return Fail(error);
+                break;
+            case Option::Scope:
+                if (!ParseScope(value, &command.scope, &error))
+                    return Fail(error);
+                break;
+            case Option::OpenSettings:
+                command.openSettings = true;
+                break;
+            case Option::Force:
+                command.force = true;
+                break;
+            case Option::File:
+                command.file = value;
+                break;
+        }
+    }
+
+    if (command.verb == CliVerb::Export && command.exported == CliVerb::Help)
+        return Fail(u"export needs the command to write out: restore or revert");
+    for (const OptionInfo* option : given) {
+        if (!Applies(option->option, command))
+            return Fail(u"option " + OptionName(*option) + u" does not apply to " +
+                        CommandName(command, option->option));
+    }
+    if (command.verb == CliVerb::Export && command.file.empty())
+        return Fail(u"export needs --file PATH");
+    return result;
+}
+
+std::u16string CliUsageText() {
+    return u"Usage: lumaret-cli <command> [options]\n"
+           u"\n"
+           u"Commands (any letter case; bare or with a / or -- prefix):\n"
+           u"  restore [--types LIST] [--scope user|machine] [--force] [--open-settings]\n"
+           u"      Register Windows Photo Viewer for the file types in LIST.\n"
+           u"  revert [--open-settings]\n"
+           u"      Take Windows Photo Viewer back out (\"Keep using Photos App\").\n"
+           u"  status [--types LIST] [--scope user|machine]\n"
+           u"      Print, per extension, whether each entry of the restore is in place.\n"
+           u"  export --file PATH restore [--types LIST] [--scope user|machine]\n"
+           u"  export --file PATH revert\n"
+           u"      Write what the command would write or remove as a .reg file;\n"
+           u"      changes nothing in the registry.\n"
+           u"  help, --help, /?\n"
+           u"      Print this text.\n"
+           u"\n"
+           u"Options (the value after a space, \"=\" or \":\"):\n"
+           u"  --types LIST     comma-separated file types: jpeg,bmp,png,gif,tiff,wdp\n"
+           u"                   (default: all six)\n"
+           u"  --scope SCOPE    user: for the current user; machine: also offer the viewer\n"
+           u"                   to every user of this computer (default: machine)\n"
+           u"  --force          restore even when photoviewer.dll is not found\n"
+           u"  --open-settings  open the Default-apps settings screen afterwards\n"
+           u"  --file PATH      the .reg file that export writes (replaced if it exists)\n"
+           u"\n"
+           u"restore and revert need administrator rights and Windows 8 or later;\n"
+           u"status, export and help need neither.\n"
+           u"\n"
+           u"Exit codes:\n"
+           u"  0  done (status: everything asked is in place)\n"
+           u"  1  status: something asked is not in place\n"
+           u"  2  bad arguments\n"
+           u"  3  unsupported system (Windows 7 or older)\n"
+           u"  4  Windows Photo Viewer is missing (photoviewer.dll not found; see --force)\n"
+           u"  5  no administrator rights\n"
+           u"  6  a registry write failed\n"
+           u"  7  the export file could not be written\n";
+}
+
+}  // namespace lumaret

@@ -1,0 +1,57 @@
+// The console companion's command line: verbs, options and exit codes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "association/catalogue.h"
+
+namespace lumaret {
+
+// The exit codes of lumaret-cli, as documented in its usage text.
+enum class CliExitCode : int {
+    Done = 0,        // for status: everything asked is in place
+    NotInPlace = 1,  // status found an entry missing
+    BadArguments = 2,
+    UnsupportedSystem = 3,
+    ViewerMissing = 4,  // photoviewer.dll not found and no --force
+    NoAdministrator = 5,
+    RegistryWriteFailed = 6,
+    ExportNotWritten = 7,
+};
+
+enum class CliVerb { Help, Restore, Revert, Status, Export };
+
+// A parsed command line. Options a verb does not take keep their defaults.
+struct CliCommand {
+    CliVerb verb = CliVerb::Help;
+    // For export: the command whose registry work is written out (Restore or
+    // Revert).
+    CliVerb exported = CliVerb::Help;
+    // The window's defaults: every group ticked, "All users on this computer".
+    FileTypeGroupSet types = FileTypeGroupSet::All();
+    UserScope scope = UserScope::AllUsers;
+    bool openSettings = false;
+    bool force = false;
+    std::u16string file;
+};
+
+struct CliParseResult {
+    CliCommand command;
+    // One line naming what is wrong; empty when the line parsed.
+    std::u16string error;
+
+    bool Ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name. The verb comes first, bare or
+// with a "/" or "--" prefix; options take "/" or "--" and their value as the
+// next argument or after "=" or ":". Verbs, option names, type names and
+// scopes are matched without regard to ASCII case. A "--help", "/help" or
+// "/?" anywhere asks for the usage.
+CliParseResult ParseCommandLine(const std::vector<std::u16string>& args);
+
+// The usage text: verbs, options and exit codes, lines separated by '\n'.
+std::u16string CliUsageText();
+
+}  // namespace lumaret

@@ -1,0 +1,28 @@
+// lumaret-cli: the console companion for scripts and deployment tools. It
+// runs the same restore and revert as the window's buttons, reads the state
+// back, and writes .reg files; it prints plain lines and never shows a window.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "cli/cli_args.h"
+#include "cli/cli_platform_win.h"
+#include "registry/registry.h"
+
+int wmain(int argc, wchar_t** argv) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
+    lumaret::Win32CliOutput output;
+    try {
+        std::vector<std::u16string> args;
+        for (int i = 1; i < argc; ++i)
+            args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+        lumaret::Win32CliPlatform platform;
+        return lumaret::RunCli(args, platform, output);
+    } catch (const std::exception& error) {
+        // Nothing the commands expect ends here; it is reported like a failed
+        // registry write, the only other way a command stops half-way.
+        output.Err(u"lumaret-cli: " + lumaret::FromUtf8(error.what()));
+        return static_cast<int>(lumaret::CliExitCode::RegistryWriteFailed);
+    }
+}

@@ -1,0 +1,32 @@
+// The .reg file of a command: what the restore or the revert would write or
+// remove, as a Windows Registry Editor 5.00 file, without touching the
+// registry. The entries come from running the operation itself against a
+// recorder, so the file cannot drift from what the command does.
+#pragma once
+
+#include <string>
+
+#include "association/catalogue.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+// The comment line at the top of a revert export.
+extern const char16_t* const kRevertExportComment;
+
+// Every key and value RestoreAssociations writes for `ticked` and `scope`, in
+// the order it writes them: a [key] section per opened key (bare when
+// nothing is written into it), "name"="text", dword: and hex: lines. Lines
+// end in CRLF.
+std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope);
+
+// What RevertAssociations removes and rewrites: [-key] for removed trees,
+// "name"=- for removed values, the rewritten capability values. Its
+// conditional write (a per-user class value only while it still names the
+// viewer) is left out and named in kRevertExportComment.
+std::u16string RevertRegFileText();
+
+// The file's bytes: the UTF-16LE byte-order mark and the text in UTF-16LE.
+Bytes RegFileBytes(const std::u16string& text);
+
+}  // namespace lumaret

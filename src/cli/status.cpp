@@ -1,0 +1,196 @@
+#include "cli/status.h"
+
+#include "cli/file_type_names.h"
+#include "registry/registry.h"
+
+namespace lumaret {
+
+namespace {
+
+constexpr const char16_t* kApplicationKey = u"Applications\\photoviewer.dll";
+constexpr const char16_t* kOpenCommand = u"\\shell\\open\\command";
+
+AccessMask ReadAccess(RegistryView view) {
+    return kKeyRead | (ToAccessMask(view) & kKeyWow64Res);
+}
+
+EntryState StateOf(bool inPlace) {
+    return inPlace ? EntryState::InPlace : EntryState::Missing;
+}
+
+// The ProgID the capability rows give `extension`; empty when it has none.
+RegText CapabilityProgId(const RegText& extension) {
+    for (const CatalogueRow& row : FileAssociationRows()) {
+        if (row.value == extension)
+            return row.text;
+    }
+    return RegText();
+}
+
+bool RestoreWritesProgId(const RegText& progId) {
+    for (const char16_t* key : ProgIdKeys()) {
+        if (RegText(key) == u"\\" + progId)
+            return true;
+    }
+    return false;
+}
+
+bool ValueIs(RegistryBackend& backend,
+             RootKey root,
+             const RegText& path,
+             const RegText& name,
+             const RegValue& expected,
+             AccessMask access) {
+    Registry reg(backend, root, access);
+    RegValue value;
+    return reg.OpenRegistryKeyForReading(path) && reg.ReadRawValue(name, &value) && value == expected;
+}
+
+bool TextIs(RegistryBackend& backend,
+            RootKey root,
+            const RegText& path,
+            const RegText& name,
+            const RegText& expected,
+            AccessMask access) {
+    // A value that is missing or not text reads as the empty fallback, which
+    // no expected text equals.
+    return !expected.empty() && ReadValueOrDefault(backend, root, path, name, u"", access) == expected;
+}
+
+bool HasNamedValue(RegistryBackend& backend,
+                   RootKey root,
+                   const RegText& path,
+                   const RegText& name,
+                   AccessMask access) {
+    Registry reg(backend, root, access);
+    return reg.OpenRegistryKeyForReading(path) && reg.HasValue(name);
+}
+
+bool ClassValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
+    return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kTiffProgId, access);
+}
+
+bool OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
+    return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kTiffProgId, access);
+}
+
+std::u16string StateText(EntryState state) {
+    switch (state) {
+        case EntryState::InPlace:
+            return u"in place";
+        case EntryState::Missing:
+            return u"missing";
+        case EntryState::NotApplicable:
+            return u"n/a";
+    }
+    return u"";
+}
+
+bool MachineOpenWithRequired(UserScope scope) {
+    return scope == UserScope::AllUsers;
+}
+
+// Every state the verdict counts, for one extension.
+std::vector<EntryState> RequiredStates(const ExtensionStatus& entry, UserScope scope) {
+    std::vector<EntryState> states = {entry.progIdKey, entry.classValue, entry.openWithValue};
+    if (MachineOpenWithRequired(scope))
+        states.push_back(entry.machineOpenWithValue);
+    if (entry.capabilityEntry != EntryState::NotApplicable)
+        states.push_back(entry.capabilityEntry);
+    return states;
+}
+
+}  // namespace
+
+int AssociationStatus::RequiredCount() const {
+    int count = 0;
+    for (const ExtensionStatus& entry : extensions)
+        count += static_cast<int>(RequiredStates(entry, scope).size());
+    return count;
+}
+
+int AssociationStatus::MissingCount() const {
+    int count = 0;
+    for (const ExtensionStatus& entry : extensions) {
+        for (EntryState state : RequiredStates(entry, scope))
+            count += state == EntryState::Missing ? 1 : 0;
+    }
+    return count;
+}
+
+AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
+                                        FileTypeGroupSet types,
+                                        RegistryView view,
+                                        UserScope scope) {
+    const AccessMask access = ReadAccess(view);
+    const Bytes openCommand = WideTextBytes(kFullScreenCommand);
+    const RegValue expectedCommand{ValueType::Binary, openCommand};
+
+    AssociationStatus status;
+    status.scope = scope;
+    for (const ExtensionRow& row : ExtensionRows()) {
+        if (!types.Has(row.group))
+            continue;
+        ExtensionStatus entry;
+        entry.extension = row.extension;
+        entry.group = row.group;
+
+        const RegText progId = CapabilityProgId(row.extension);
+        entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey);
+        entry.progIdKey = StateOf(
+            ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access));
+        entry.classValue = StateOf(ClassValueInPlace(backend, row.extension, access));
+        entry.openWithValue = StateOf(OpenWithValueInPlace(backend, row.extension, access));
+        entry.machineOpenWithValue = StateOf(
+            HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kTiffProgId, access));
+        entry.capabilityEntry =
+            progId.empty()
+                ? EntryState::NotApplicable
+                : StateOf(TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey, row.extension, progId, access));
+        status.extensions.push_back(entry);
+    }
+    return status;
+}
+
+std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
+    std::vector<std::u16string> lines;
+    for (const ExtensionStatus& entry : status.extensions) {
+        const std::u16string& ext = entry.extension;
+        lines.push_back(ext + u" ProgID key (" + entry.openKey + u"): " + StateText(entry.progIdKey));
+        lines.push_back(ext + u" per-user class value: " + StateText(entry.classValue));
+        lines.push_back(ext + u" open-with value: " + StateText(entry.openWithValue));
+        std::u16string machine = ext + u" machine-wide open-with value: " + StateText(entry.machineOpenWithValue);
+        if (!MachineOpenWithRequired(status.scope) && entry.machineOpenWithValue == EntryState::Missing)
+            machine += u" (not needed for scope user)";
+        lines.push_back(machine);
+        lines.push_back(ext + u" capability entry: " + StateText(entry.capabilityEntry));
+    }
+    const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
+    if (status.AllInPlace()) {
+        lines.push_back(u"Verdict: in place (" + required + u" of " + required + u" entries)");
+    } else {
+        lines.push_back(u"Verdict: not in place (" + FromUtf8(std::to_string(status.MissingCount())) + u" of " +
+                        required + u" entries missing)");
+    }
+    return lines;
+}
+
+FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view) {
+    const AccessMask access = ReadAccess(view);
+    FileTypeGroupSet groups = FileTypeGroupSet::All();
+    for (const ExtensionRow& row : ExtensionRows()) {
+        if (!groups.Has(row.group))
+            continue;
+        if (!ClassValueInPlace(backend, row.extension, access) || !OpenWithValueInPlace(backend, row.extension, access))
+            groups.Set(row.group, false);
+    }
+    return groups;
+}
+
+std::u16string RegisteredNowText(FileTypeGroupSet groups) {
+    if (groups.Empty())
+        return u"Not registered";
+    return u"Registered now: " + FileTypeGroupList(groups);
+}
+
+}  // namespace lumaret

@@ -1,0 +1,77 @@
+// Reading back what the restore wrote: per extension, whether each entry is
+// in place; and, for the window's status line, which file-type groups open
+// with the viewer for this user. Read-only: every key is opened for reading
+// (KEY_READ with the view's 64-bit bit), nothing is created or written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "association/catalogue.h"
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+enum class EntryState { InPlace, Missing, NotApplicable };
+
+// The entries the restore writes for one extension.
+//
+// - ProgID key: the open command of the key the extension opens through is
+//   the viewer's full-screen command (REG_BINARY, as the restore writes it).
+//   That key is the ProgID the extension's capability entry names (".jpg":
+//   "PhotoViewer.FileAssoc.Jpeg") when the restore writes that ProgID; for
+//   ".ico" (no capability entry) and ".tif"/".tiff" (whose
+//   "PhotoViewer.FileAssoc.Tiff" the restore never writes) it is the viewer's
+//   application registration, "Applications\photoviewer.dll".
+// - per-user class value: the default value of HKEY_CURRENT_USER
+//   "SOFTWARE\Classes\<ext>" is the text "PhotoViewer.FileAssoc.Tiff".
+// - open-with value: the key "<ext>\OpenWithProgids" below HKEY_CURRENT_USER
+//   "...\Explorer\FileExts" holds a value named "PhotoViewer.FileAssoc.Tiff".
+// - machine-wide open-with value: HKEY_LOCAL_MACHINE
+//   "SOFTWARE\Classes\<ext>\OpenWithProgids" holds that value. Only the
+//   machine scope writes it, so it is required only when the scope asked
+//   about is the machine.
+// - capability entry: the value "<ext>" of the viewer's FileAssociations key
+//   names the extension's ProgID; NotApplicable for ".ico", which has none.
+struct ExtensionStatus {
+    RegText extension;
+    FileTypeGroup group;
+    RegText openKey;  // the ProgID, or "Applications\photoviewer.dll"
+    EntryState progIdKey = EntryState::Missing;
+    EntryState classValue = EntryState::Missing;
+    EntryState openWithValue = EntryState::Missing;
+    EntryState machineOpenWithValue = EntryState::Missing;
+    EntryState capabilityEntry = EntryState::Missing;
+};
+
+struct AssociationStatus {
+    UserScope scope = UserScope::AllUsers;
+    std::vector<ExtensionStatus> extensions;  // catalogue order
+
+    // Entries the verdict counts, and those of them not in place.
+    int RequiredCount() const;
+    int MissingCount() const;
+    bool AllInPlace() const { return MissingCount() == 0; }
+};
+
+// The state of every extension of `types`, in catalogue order, read through
+// `view`'s registry view.
+AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
+                                        FileTypeGroupSet types,
+                                        RegistryView view,
+                                        UserScope scope);
+
+// One line per entry (".png open-with value: in place"), then the verdict
+// line ("Verdict: in place (...)" or "Verdict: not in place (...)").
+std::vector<std::u16string> StatusReportLines(const AssociationStatus& status);
+
+// The groups that open with the viewer for this user: every extension of the
+// group has its per-user class value and its open-with value in place.
+FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view);
+
+// The window's status line: "Registered now: JPEG, PNG, GIF" (screen order)
+// or "Not registered".
+std::u16string RegisteredNowText(FileTypeGroupSet groups);
+
+}  // namespace lumaret

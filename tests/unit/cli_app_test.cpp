@@ -1,0 +1,270 @@
+// The console companion's commands driven end to end through a fake system
+// and the memory registry: which checks run, what is written, what is
+// printed and which exit code comes back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "association/catalogue.h"
+#include "association/restore.h"
+#include "cli/cli_app.h"
+#include "cli/cli_args.h"
+#include "cli/reg_export.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "system/admin_check.h"
+#include "system/os_error.h"
+
+namespace lumaret {
+namespace {
+
+class FakePlatform : public CliPlatform {
+public:
+    RegistryBackend& Backend() override { return registry; }
+    std::u16string GetWindowsEdition() override {
+        ++editionQueries;
+        if (editionFails)
+            throw ERegistryException("Invalid data type for 'ProductType'");
+        return edition;
+    }
+    bool IsAdministrator() override {
+        ++adminQueries;
+        if (adminFails)
+            throw EOSError(5, "Access is denied.");
+        return administrator;
+    }
+    bool DetectWow64() override { return wow64; }
+    ViewerLookup FindViewer() override {
+        ++viewerLookups;
+        return {u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerPresent};
+    }
+    void NotifyAssociationsChanged() override { ++notifications; }
+    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64Flag) override {
+        settingsOpenedFor.push_back(editionName);
+        settingsWow64 = wow64Flag;
+        return true;
+    }
+    bool WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) override {
+        writtenPath = path;
+        if (!fileWritable) {
+            *reason = u"Access is denied.";
+            return false;
+        }
+        writtenBytes = bytes;
+        return true;
+    }
+
+    MemoryRegistryBackend registry;
+    std::u16string edition = u"Windows 10 Pro";
+    bool editionFails = false;
+    bool administrator = true;
+    bool adminFails = false;
+    bool wow64 = false;
+    bool viewerPresent = true;
+    bool fileWritable = true;
+    int editionQueries = 0;
+    int adminQueries = 0;
+    int viewerLookups = 0;
+    int notifications = 0;
+    std::vector<std::u16string> settingsOpenedFor;
+    bool settingsWow64 = false;
+    std::u16string writtenPath;
+    Bytes writtenBytes;
+};
+
+class RecordingOutput : public CliOutput {
+public:
+    void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
+    void Err(const std::u16string& line) override { err.push_back(ToUtf8(line)); }
+
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+class CliRunTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::u16string> args) { return RunCli(args, system_, output_); }
+    bool RegistryUntouched() const { return system_.registry.Snapshot().empty(); }
+
+    FakePlatform system_;
+    RecordingOutput output_;
+};
+
+TEST_F(CliRunTest, BadArgumentsExitTwoWithOneLineAndTouchNothing) {
+    EXPECT_EQ(Run({u"restore", u"--types", u"jpg"}), 2);
+    ASSERT_EQ(output_.err.size(), 1u);
+    EXPECT_EQ(output_.err[0].rfind("lumaret-cli: unknown file type 'jpg'", 0), 0u) << output_.err[0];
+    EXPECT_TRUE(output_.out.empty());
+    EXPECT_EQ(system_.editionQueries, 0);
+    EXPECT_TRUE(RegistryUntouched());
+    EXPECT_EQ(Run({}), 2);
+}
+
+TEST_F(CliRunTest, HelpPrintsTheUsage) {
+    EXPECT_EQ(Run({u"/?"}), 0);
+    EXPECT_TRUE(Contains(output_.out, "Exit codes:"));
+    EXPECT_TRUE(output_.err.empty());
+}
+
+TEST_F(CliRunTest, RestoreWritesTheCatalogueAndTellsTheShell) {
+    EXPECT_EQ(Run({u"restore", u"--types", u"png,gif", u"--scope", u"user"}), 0);
+    MemoryRegistryBackend expected;
+    RestoreAssociations(expected, FileTypeGroupSet::None().Set(FileTypeGroup::Png).Set(FileTypeGroup::Gif),
+                        RegistryView::Native, UserScope::CurrentUser);
+    EXPECT_EQ(system_.registry.Snapshot(), expected.Snapshot());
+    EXPECT_EQ(system_.notifications, 1);
+    EXPECT_TRUE(system_.settingsOpenedFor.empty());
+    EXPECT_TRUE(output_.err.empty());
+    EXPECT_TRUE(Contains(output_.out, "file types PNG, GIF"));
+}
+
+TEST_F(CliRunTest, RestoreUsesTheSixtyFourBitViewUnderWow64AndOpensSettingsWhenAsked) {
+    system_.wow64 = true;
+    system_.edition = u"Windows 11 Pro";
+    EXPECT_EQ(Run({u"restore", u"--open-settings"}), 0);
+    int opens = 0;
+    for (const BackendCallRecord& call : system_.registry.Calls()) {
+        if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
+            ++opens;
+            EXPECT_EQ(call.mask, 0xF013Fu) << ToUtf8(call.path);
+        }
+    }
+    EXPECT_GT(opens, 0);
+    ASSERT_EQ(system_.settingsOpenedFor.size(), 1u);
+    EXPECT_EQ(ToUtf8(system_.settingsOpenedFor[0]), "Windows 11 Pro");
+    EXPECT_TRUE(system_.settingsWow64);
+}
+
+TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
+    struct Case {
+        const char* name;
+        void (*arrange)(FakePlatform&);
+        int exitCode;
+        const char* message;
+        int adminQueries;
+    } const cases[] = {
+        {"unsupported system", [](FakePlatform& s) { s.edition = u"Microsoft Windows 7 Professional"; }, 3,
+         "Microsoft Windows 7 Professional is not a supported operating system.", 0},
+        {"unsupported and no rights",
+         [](FakePlatform& s) {
+             s.edition = u"Microsoft Windows XP";
+             s.administrator = false;
+         },
+         3, "is not a supported operating system", 0},
+        {"edition query fails", [](FakePlatform& s) { s.editionFails = true; }, 3,
+         "Invalid data type for 'ProductType'", 0},
+        {"no rights", [](FakePlatform& s) { s.administrator = false; }, 5, "Permission denied.", 1},
+        {"token unreadable", [](FakePlatform& s) { s.adminFails = true; }, 5, "System Error.  Code: 5.", 1},
+    };
+    for (const Case& c : cases) {
+        for (const char16_t* verb : {u"restore", u"revert"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + ToUtf8(verb));
+            FakePlatform system;
+            c.arrange(system);
+            RecordingOutput output;
+            EXPECT_EQ(RunCli({verb}, system, output), c.exitCode);
+            EXPECT_TRUE(Contains(output.err, c.message));
+            EXPECT_EQ(system.adminQueries, c.adminQueries);
+            EXPECT_EQ(system.viewerLookups, 0);
+            EXPECT_TRUE(system.registry.Calls().empty());
+            EXPECT_EQ(system.notifications, 0);
+        }
+    }
+}
+
+TEST_F(CliRunTest, AdministratorRefusalPrintsEachLineOfTheMessage) {
+    system_.administrator = false;
+    EXPECT_EQ(Run({u"revert"}), 5);
+    EXPECT_EQ(output_.err, (std::vector<std::string>{
+                               "Permission denied.",
+                               "The administrator privilege is required to run this program.",
+                               "Right-click the icon of this program, and choose 'Run As Administrator'.",
+                           }));
+}
+
+TEST_F(CliRunTest, MissingViewerStopsTheRestoreUnlessForced) {
+    system_.viewerPresent = false;
+    EXPECT_EQ(Run({u"restore", u"--types", u"png"}), 4);
+    EXPECT_TRUE(Contains(output_.err, "photoviewer.dll was not found at C:\\Program Files\\Windows Photo Viewer"));
+    EXPECT_TRUE(system_.registry.Calls().empty());
+    EXPECT_EQ(system_.notifications, 0);
+
+    EXPECT_EQ(Run({u"restore", u"--types", u"png", u"--force"}), 0);
+    EXPECT_TRUE(system_.registry.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""));
+    EXPECT_EQ(system_.notifications, 1);
+}
+
+TEST_F(CliRunTest, RevertNeverLooksForTheViewer) {
+    system_.viewerPresent = false;
+    EXPECT_EQ(Run({u"restore", u"--force"}), 0);
+    EXPECT_EQ(Run({u"revert"}), 0);
+    EXPECT_EQ(system_.viewerLookups, 1);
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_EQ(system_.notifications, 2);
+}
+
+TEST_F(CliRunTest, WriteFailureExitsSixWithTheLayersMessage) {
+    system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
+    EXPECT_EQ(Run({u"restore"}), 6);
+    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName'"}));
+    EXPECT_EQ(system_.notifications, 0);
+    // What came before the failing row stays written.
+    EXPECT_TRUE(system_.registry.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
+
+    system_.registry.ClearFaults();
+    system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
+    EXPECT_EQ(Run({u"revert"}), 6);
+    EXPECT_TRUE(Contains(output_.err, "Failed to set data for 'ApplicationDescription'"));
+}
+
+TEST_F(CliRunTest, StatusNeedsNoChecksAndReportsByExitCode) {
+    system_.administrator = false;
+    system_.edition = u"Microsoft Windows 7 Professional";
+    RestoreAssociations(system_.registry, FileTypeGroupSet::None().Set(FileTypeGroup::Png), RegistryView::Native,
+                        UserScope::AllUsers);
+    system_.registry.ClearCalls();
+
+    EXPECT_EQ(Run({u"status", u"--types", u"png"}), 0);
+    EXPECT_TRUE(Contains(output_.out, "Verdict: in place"));
+    EXPECT_EQ(Run({u"status", u"--types", u"jpeg"}), 1);
+    EXPECT_TRUE(Contains(output_.out, "Verdict: not in place"));
+    EXPECT_EQ(Run({u"status"}), 1);
+    EXPECT_EQ(system_.editionQueries + system_.adminQueries, 0);
+    for (const BackendCallRecord& call : system_.registry.Calls()) {
+        EXPECT_TRUE(call.kind == BackendCall::OpenKey || call.kind == BackendCall::QueryValue ||
+                    call.kind == BackendCall::CloseKey)
+            << static_cast<int>(call.kind);
+    }
+}
+
+TEST_F(CliRunTest, ExportWritesTheFileAndNothingElse) {
+    system_.administrator = false;
+    EXPECT_EQ(Run({u"export", u"--file", u"C:\\out\\viewer.reg", u"restore", u"--types", u"jpeg,png"}), 0);
+    EXPECT_EQ(ToUtf8(system_.writtenPath), "C:\\out\\viewer.reg");
+    EXPECT_EQ(system_.writtenBytes,
+              RegFileBytes(RestoreRegFileText(FileTypeGroupSet::None().Set(FileTypeGroup::Jpeg).Set(FileTypeGroup::Png),
+                                              UserScope::AllUsers)));
+    EXPECT_EQ(Run({u"export", u"revert", u"--file=r.reg"}), 0);
+    EXPECT_EQ(system_.writtenBytes, RegFileBytes(RevertRegFileText()));
+    EXPECT_TRUE(system_.registry.Calls().empty());
+    EXPECT_EQ(system_.editionQueries + system_.adminQueries + system_.notifications, 0);
+}
+
+TEST_F(CliRunTest, ExportThatCannotBeWrittenExitsSeven) {
+    system_.fileWritable = false;
+    EXPECT_EQ(Run({u"export", u"--file", u"Z:\\locked.reg", u"revert"}), 7);
+    ASSERT_EQ(output_.err.size(), 1u);
+    EXPECT_EQ(output_.err[0], "lumaret-cli: the export file 'Z:\\locked.reg' could not be written: Access is denied.");
+}
+
+}  // namespace
+}  // namespace lumaret
