@@ -1,0 +1,151 @@
+// The slideshow banner of the main window: the TPicShow component, the slide
+// timer, the hidden settings panel and every handler of the slideshow. The
+// picture list and the pacing rules live in the portable SlideshowDriver;
+// this class is its window side. The main window owns one Banner, routes
+// the messages of the banner's controls and timer to OnMessage, and calls
+// SetUp at creation and ReloadAfterRestore after a restore.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "slideshow/pic_show_win.h"
+#include "slideshow/random_source.h"
+#include "slideshow/slideshow_driver.h"
+#include "win/dialog_port.h"
+
+namespace lumaret {
+
+// The slide timer's id on the main window.
+constexpr UINT_PTR kSlideTimerId = 0x5D1E;
+
+// Where the banner's windows go: the component's place (96-DPI client
+// coordinates of the main window) and the three (hidden) settings pages.
+struct BannerPlacement {
+    HWND mainWindow = nullptr;
+    RECT picShow{221, 0, 732, 261};
+    HWND transitionPage = nullptr;  // "Transition"
+    HWND layoutPage = nullptr;      // "Layout"
+    HWND imagesPage = nullptr;      // "Images"
+    int dpi = 96;
+    HFONT font = nullptr;
+};
+
+class Banner final : private SlideshowView, private PictureSource {
+public:
+    using StatusWriter = std::function<void(int panel, const std::u16string& text)>;
+
+    // The services must outlive the banner; `writeStatus` writes a panel of
+    // the main window's status bar.
+    Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus);
+    ~Banner() override;
+    Banner(const Banner&) = delete;
+    Banner& operator=(const Banner&) = delete;
+
+    // Creates the component (disabled, with its designed settings) and the
+    // settings panel's controls. False when the component's window could
+    // not be made.
+    bool Create(const BannerPlacement& placement);
+    // Places the settings controls and sets their font for `dpi`.
+    void LayOut(int dpi, HFONT font);
+
+    // The banner set-up at window creation when "Photos" exists.
+    void SetUp(const std::u16string& photosFolder);
+    // The reload from "Images" after a successful restore; nothing unless
+    // the banner is enabled.
+    void ReloadAfterRestore(const std::u16string& imagesFolder);
+    bool Enabled() const;
+
+    // A message of the main window; true when it belonged to the banner (the
+    // slide timer, the settings controls). *result is the message's result.
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // The folder and picture state.
+    const std::vector<std::u16string>& ImageFiles() const { return driver_.ImageFiles(); }
+    const std::u16string& ImageFolder() const { return driver_.ImageFolder(); }
+    const std::u16string& CurrentImage() const { return driver_.CurrentImage(); }
+    const std::u16string& NextImage() const { return driver_.NextImage(); }
+    bool SlideTimerOn() const { return driver_.SlideTimerOn(); }
+    int SlideTimerInterval() const { return timerInterval_; }
+
+    win::TPicShow& PicShow() { return picShow_; }
+
+    // Called after an event that may have changed the folder and picture
+    // state above, so the main window can keep its fields in step.
+    std::function<void()> OnStateChanged;
+
+    // Operations and handlers of the slideshow.
+    void LoadImageFolder(const std::u16string& folder) { driver_.LoadImageFolder(folder); }
+    void PickNextImage() { driver_.PickNextImage(); }
+    void UpdateSlideTimer() { driver_.UpdateSlideTimer(); }
+    void ShowNextSlide() { driver_.ShowNextSlide(); }
+    void TimerTimer();
+    void PicShowStart();
+    void PicShowStop();
+    void PicShowProgress();
+    void PicShowDblClick();
+    void btnChangePathClick();
+    void cbStyleChange();
+    void rbProgressAutoClick();
+    void rbProgressManualClick();
+    void edtProgressStepChange();
+    void edtProgressDelayChange();
+    void ckExactTimingClick();
+    void ckThreadedClick();
+    void tbProgressChange();
+    void ckOverDrawClick();
+    void ckCenterClick();
+    void ckStretchClick();
+    void ckProportionalClick();
+    void cbBackgroundModeChange();
+    void btnChangeBackgroundClick();
+    void edtFrameWidthChange();
+    void btnChangeFrameColorClick();
+    void tbDisplayIntervalChange();
+
+private:
+    // SlideshowView
+    void SetStatusText(int panel, const std::u16string& text) override;
+    void ShowEmptyFolderWarning(const std::u16string& text) override;
+    void SetSlideTimer(bool on) override;
+    void SetComponentEnabled(bool enabled) override;
+    bool ProgressAutomatic() const override;
+    bool TransitionRunning() const override;
+    void StopTransition() override;
+    void StartTransition() override;
+    int StyleCount() const override;
+    void SelectStyle(int item) override;
+    // PictureSource
+    bool FolderExists(const std::u16string& folder) override;
+    std::vector<DirEntry> ListFolder(const std::u16string& folder) override;
+    bool LoadPicture(const std::u16string& path) override;
+
+    void StateChanged();
+    HWND Control(int id) const;
+    HWND AddControl(HWND page, int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
+    void CreateSettingsPanel();
+    void SyncSettingsPanel();
+    void SetProgressControlsEnabled(bool automatic);
+    void AddTooltip(HWND tool, const std::u16string& text);
+    void SetTooltip(HWND tool, const std::u16string& text);
+    bool OnCommand(int id, int code);
+    bool OnScroll(HWND control);
+
+    DialogPort& dialogs_;
+    StatusWriter writeStatus_;
+    SlideshowDriver driver_;
+    win::TPicShow picShow_;
+    HWND mainWindow_ = nullptr;
+    HWND pages_[3] = {};
+    HWND tooltip_ = nullptr;
+    std::vector<HWND> controls_;
+    int timerInterval_ = 1000;
+    // Off while the controls are being made: their first values are not changes.
+    bool ready_ = false;
+};
+
+}  // namespace lumaret

@@ -1,0 +1,87 @@
+// The program entry: the splash, the main window, the message loop.
+#include <windows.h>
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <memory>
+
+#include "app/main_form.h"
+#include "app/splash_form.h"
+#include "app/system_queries.h"
+#include "registry/registry_win.h"
+#include "win/win32_dialog_port.h"
+#include "win/wide_text.h"
+
+namespace {
+
+// Any argument at all suppresses the splash; arguments are not otherwise read.
+bool HasCommandLineArgument() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments)
+        LocalFree(arguments);
+    return count > 1;
+}
+
+void ShowFatalError(lumaret::DialogPort& dialogs, const std::exception* error) {
+    const std::u16string text = error ? lumaret::win::FromMessageBytes(error->what())
+                                      : std::u16string(u"An unexpected error occurred.");
+    dialogs.ShowMessageBox(nullptr, text, lumaret::kApplicationTitle, lumaret::mb::kOk | lumaret::mb::kIconError);
+}
+
+int RunMessageLoop(const lumaret::TMainForm& mainForm) {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab, arrow keys and Enter move between and press the controls.
+        HWND window = mainForm.Handle();
+        if (window && IsDialogMessageW(window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    using namespace lumaret;
+
+    // The shell's dialogs and the picture decoders need COM on this thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+    Advapi32RegistryBackend registry;
+    win::Win32DialogPort dialogs;
+    Win32SystemQueries system;
+    TMainForm mainForm(registry, dialogs, system);
+
+    bool created = false;
+    {
+        // The splash lives until the main window has been created, also when
+        // that creation fails.
+        auto splash = std::make_unique<TSplashForm>();
+        SplashForm = splash.get();
+        try {
+            splash->Create();
+            if (!HasCommandLineArgument())
+                splash->Play();
+            created = mainForm.Create();
+        } catch (const std::exception& error) {
+            ShowFatalError(dialogs, &error);
+        } catch (...) {
+            ShowFatalError(dialogs, nullptr);
+        }
+        SplashForm = nullptr;
+    }
+
+    int exitCode = 1;
+    if (created) {
+        mainForm.Show(showCommand);
+        exitCode = RunMessageLoop(mainForm);
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return exitCode;
+}

@@ -1,0 +1,179 @@
+// TMainForm: the program's main window. It holds every control the user
+// touches and all program state, runs the creation steps, the two commands
+// and the close, and reaches the registry, the user and the system only
+// through the three services it is given, so a test can substitute them.
+//
+// The window's code is split by concern:
+//   main_form_win.cpp             creation, messages, focus, DPI, close
+//   main_form_layout_win.cpp      the control table and its placement
+//   main_form_commands_win.cpp    the restore and revert commands
+//   main_form_banner_win.cpp      the slideshow banner and its settings panel
+//   main_form_promotions_win.cpp  the rotation counter and the close prompt
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "association/catalogue.h"
+#include "registry/registry_types.h"
+#include "win/unique_handle.h"
+#include "win/window.h"
+
+namespace lumaret {
+
+class DialogPort;
+class RegistryBackend;
+class SystemQueries;
+
+// The application title: the taskbar text and the caption of the standard
+// message dialogs and boxes.
+constexpr char16_t kApplicationTitle[] = u"Lumaret";
+constexpr char16_t kMainFormCaption[] = u"Lumaret 1.23";
+
+class TMainForm : public win::Window {
+public:
+    // The services must outlive the window.
+    TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemQueries& system);
+    ~TMainForm() override;
+
+    // Creates the window and its controls and runs the creation steps
+    // (FormCreate); the window stays hidden. An error in a creation step is
+    // shown in the exception box and ends the steps, not the creation. False
+    // only when the window itself could not be made.
+    bool Create();
+    // Centres the window on the screen at its size and shows it.
+    void Show(int showCommand);
+    // Whether destroying the window ends the message loop (on by default; a
+    // test that makes several windows turns it off).
+    void SetEndsProgram(bool endsProgram) { endsProgram_ = endsProgram; }
+
+    // Window events and command handlers.
+    void FormCreate();
+    // The close-time promotion and the saving of RotationCounter. It never
+    // refuses: the window closes after it in every case.
+    void FormCloseQuery();
+    void FormDestroy();
+    void btnLumaretClick();
+    void btnPhotosAppClick();
+    void btnExitClick();
+
+    // Operations of the commands.
+    bool CheckSupportedSystem();
+    bool CheckAdministrator();
+    void OpenDefaultAppsScreen();
+    FileTypeGroupSet TickedFileTypeGroups() const;
+    RegistryView SelectedRegistryView() const;
+    UserScope SelectedUserScope() const;
+
+    // The rotation counter (promotions).
+    void LoadRotationCounter();
+    void RunPromotionRotation();
+    void SaveRotationCounter();
+
+    // The banner (slideshow). CreateBanner makes PicShow and fills the
+    // settings panel; SetUpBanner runs when "Photos" exists at creation;
+    // ReloadBannerAfterRestore after a successful restore while the banner is
+    // enabled. OnBannerMessage sees every message first and returns true for
+    // one it has handled (timer ticks, the settings panel's controls).
+    void CreateBanner();
+    void SetUpBanner(const std::u16string& photosFolder);
+    void ReloadBannerAfterRestore();
+    void DestroyBanner();
+    bool OnBannerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // Writes a status bar panel (0 to 3); panel 2 is centred.
+    void SetStatusText(int panel, const std::u16string& text);
+
+    // The application's standard exception box: the message, caption
+    // "Lumaret", the error icon.
+    void ShowException(const std::exception* error);
+
+    // Scaling of 96-DPI layout values for the window's current DPI.
+    int Dpi() const { return dpi_; }
+    int Scaled(int value) const;
+
+    // Controls, in the order of the layout.
+    HWND PageControl = nullptr;
+    HWND TabSheet1 = nullptr;
+    HWND TabSheet2 = nullptr;
+    HWND TabSheet3 = nullptr;
+    HWND Bevel1 = nullptr;
+    HWND PicShow = nullptr;
+    HWND StatusBar = nullptr;
+    HWND Panel1 = nullptr;
+    HWND GroupBox1 = nullptr;
+    HWND cbJPEG = nullptr;
+    HWND cbBMP = nullptr;
+    HWND cbPNG = nullptr;
+    HWND cbTIFF = nullptr;
+    HWND cbWDP = nullptr;
+    HWND cbGIF = nullptr;
+    HWND GroupBox2 = nullptr;
+    HWND rbCurrentUser = nullptr;
+    HWND rbAllUsers = nullptr;
+    HWND btnLumaret = nullptr;
+    HWND btnPhotosApp = nullptr;
+    HWND btnExit = nullptr;
+    HWND lblBottom = nullptr;
+
+    // The window's state.
+    std::unique_ptr<std::vector<std::u16string>> ImageFiles;
+    std::u16string ImageFolder;
+    std::u16string CurrentImage;
+    std::u16string NextImage;
+    bool IsWow64 = false;
+    std::int32_t RotationCounter = 0;
+    std::u16string WindowsEditionName;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnUnhandledException(const std::exception* error) override;
+
+private:
+    bool OnCreate();
+    void OnCommand(int id, int code);
+    void OnClose();
+    void OnActivate(bool active);
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    LRESULT DefaultButtonId() const;
+
+    // Layout (main_form_layout_win.cpp).
+    void CreateControls();
+    void LayOut();
+    void ApplyFont();
+    void UpdateStatusBarParts();
+    void UpdateRadioTabStops();
+    // The client size the window is meant to have at its DPI: with or
+    // without the banner.
+    int DesignClientWidth() const;
+    int DesignClientHeight() const;
+    void ResizeToClient(int clientWidth, int clientHeight);
+
+    // Creation steps (main_form_win.cpp).
+    void HideBanner();
+    void ApplyYearRule();
+
+    RegistryBackend& registry_;
+    DialogPort& dialogs_;
+    SystemQueries& system_;
+
+    // The banner's own state (its component, driver and settings), defined
+    // with the banner's code.
+    struct Banner;
+    struct BannerDeleter {
+        void operator()(Banner* banner) const;
+    };
+    std::unique_ptr<Banner, BannerDeleter> banner_;
+
+    int dpi_ = 96;
+    win::UniqueFont font_;
+    bool bannerShown_ = true;
+    bool endsProgram_ = true;
+    HWND lastFocus_ = nullptr;
+};
+
+}  // namespace lumaret

@@ -1,0 +1,56 @@
+// TMainForm: the close-time promotion rotation and its persisted counter.
+#include "app/main_form.h"
+
+#include "app/system_queries.h"
+#include "promotions/product_page.h"
+#include "promotions/rotation.h"
+#include "win/dialog_port.h"
+
+namespace lumaret {
+
+namespace {
+
+// The rotation's prompts are message boxes owned by the main window; its
+// pages open through the shell with the main window as owner.
+class MainFormPromotionPort : public PromotionPort {
+public:
+    MainFormPromotionPort(DialogPort& dialogs, NativeWindow owner) : dialogs_(dialogs), owner_(owner) {}
+
+    bool AskYesNo(const std::u16string& caption, const std::u16string& text) override {
+        return dialogs_.ShowMessageBox(owner_, text, caption, mb::kYesNo) == mb::kIdYes;
+    }
+    void OpenAddress(const std::u16string& address, int showCommand) override {
+        dialogs_.ShellOpen(owner_, address, showCommand);
+    }
+
+private:
+    DialogPort& dialogs_;
+    NativeWindow owner_;
+};
+
+}  // namespace
+
+void TMainForm::LoadRotationCounter() {
+    RotationCounter = lumaret::LoadRotationCounter(registry_);
+}
+
+void TMainForm::RunPromotionRotation() {
+    MainFormPromotionPort port(dialogs_, Handle());
+    RotationCounter = lumaret::RunPromotionRotation(RotationCounter, port, [this] {
+        return ProductPageAddress(system_.QueryVersionRecord(), system_.GetNtProductInfo(), WindowsEditionName,
+                                  [this] { return system_.GetWindowsEdition(); });
+    });
+}
+
+// A counter that cannot be stored is simply not kept; the close goes on.
+void TMainForm::SaveRotationCounter() {
+    lumaret::SaveRotationCounter(registry_, RotationCounter);
+}
+
+void TMainForm::FormCloseQuery() {
+    if (PromotionsRunThisYear(system_.CurrentYear()))
+        RunPromotionRotation();
+    SaveRotationCounter();
+}
+
+}  // namespace lumaret

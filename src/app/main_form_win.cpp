@@ -1,0 +1,311 @@
+// TMainForm: creation, the window's messages, keyboard focus, DPI changes,
+// closing and destruction.
+#include "app/main_form.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <string>
+
+#include "app/control_ids.h"
+#include "app/resource_ids.h"
+#include "app/system_queries.h"
+#include "slideshow/random_source.h"
+#include "win/dialog_port.h"
+#include "win/dpi.h"
+#include "win/wide_text.h"
+
+namespace lumaret {
+
+namespace {
+
+// A fixed frame: the layout is designed for one size and does not stretch.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+constexpr int kYearOfTheNotice = 2021;
+
+std::u16string ReplaceAll(std::u16string text, const std::u16string& what, const std::u16string& with) {
+    for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+std::u16string DecimalText(int value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+TMainForm::TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemQueries& system)
+    : registry_(registry), dialogs_(dialogs), system_(system) {}
+
+TMainForm::~TMainForm() {
+    // Destroy while this object is whole, so WM_DESTROY reaches FormDestroy.
+    if (Handle())
+        DestroyWindow(Handle());
+}
+
+int TMainForm::Scaled(int value) const {
+    return win::Scale(value, dpi_);
+}
+
+bool TMainForm::Create() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                  ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(IDI_LUMARET));
+    if (!windowClass.hIcon)
+        windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_LUMARET), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                        LR_DEFAULTCOLOR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = ids::kMainWindowClass;
+    RegisterClassOnce(windowClass);
+
+    // The monitor is known only once the window exists; WM_CREATE corrects
+    // the size when its DPI differs from the system's.
+    dpi_ = win::SystemDpi();
+    RECT frame{0, 0, DesignClientWidth(), DesignClientHeight()};
+    win::AdjustWindowRectForDpi(&frame, kFormStyle, kFormExStyle, dpi_);
+    if (!CreateNative(kFormExStyle, ids::kMainWindowClass, win::Wide(kMainFormCaption), kFormStyle, CW_USEDEFAULT,
+                      CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr))
+        return false;
+
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        ShowException(&error);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    return true;
+}
+
+void TMainForm::Show(int showCommand) {
+    RECT window{};
+    GetWindowRect(Handle(), &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& screen = monitor.rcMonitor;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    SetWindowPos(Handle(), nullptr, screen.left + (screen.right - screen.left - width) / 2,
+                 screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(Handle(), showCommand);
+    UpdateWindow(Handle());
+}
+
+bool TMainForm::OnCreate() {
+    dpi_ = win::WindowDpi(Handle());
+    font_ = win::CreateScaledFont(L"Tahoma", 11, dpi_);
+    CreateControls();
+    ApplyFont();
+    ResizeToClient(DesignClientWidth(), DesignClientHeight());
+    LayOut();
+    return true;
+}
+
+void TMainForm::FormCreate() {
+    RuntimeRandom::SeedFromClock();
+    IsWow64 = system_.DetectWow64();
+    LoadRotationCounter();
+
+    const std::u16string photos = system_.ProgramDirectory() + u"\\Photos";
+    const DWORD attributes = GetFileAttributesW(win::Wide(photos));
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        HideBanner();
+    else
+        SetUpBanner(photos);
+
+    ApplyYearRule();
+}
+
+// Without "Photos" the banner goes, and the window loses its height, so only
+// Panel1 shows. Decided once: nothing brings the banner back.
+void TMainForm::HideBanner() {
+    EnableWindow(PicShow, FALSE);
+    RECT banner{};
+    GetWindowRect(PicShow, &banner);
+    ShowWindow(PicShow, SW_HIDE);
+    bannerShown_ = false;
+
+    RECT window{};
+    GetWindowRect(Handle(), &window);
+    SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left,
+                 (window.bottom - window.top) - (banner.bottom - banner.top),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The rights notice ends its year range in the year it was written; in a
+// later year every occurrence of that year reads the current one.
+void TMainForm::ApplyYearRule() {
+    const int year = system_.CurrentYear();
+    if (year <= kYearOfTheNotice)
+        return;
+    win::SetWindowTextOf(lblBottom, ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kYearOfTheNotice),
+                                               DecimalText(year)));
+}
+
+void TMainForm::FormDestroy() {
+    DestroyBanner();
+    ImageFiles.reset();
+}
+
+void TMainForm::btnExitClick() {
+    SendMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+// Exit and the close box both arrive here. The close always goes ahead, also
+// when the close-time steps fail.
+void TMainForm::OnClose() {
+    try {
+        FormCloseQuery();
+    } catch (const std::exception& error) {
+        ShowException(&error);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    DestroyWindow(Handle());
+}
+
+void TMainForm::ShowException(const std::exception* error) {
+    const std::u16string text =
+        error ? win::FromMessageBytes(error->what()) : std::u16string(u"An unexpected error occurred.");
+    HWND owner = (Handle() && IsWindowVisible(Handle())) ? Handle() : nullptr;
+    dialogs_.ShowMessageBox(owner, text, kApplicationTitle, mb::kOk | mb::kIconError);
+}
+
+void TMainForm::OnUnhandledException(const std::exception* error) {
+    ShowException(error);
+}
+
+LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT bannerResult = 0;
+    if (message != WM_CREATE && OnBannerMessage(message, wParam, lParam, &bannerResult))
+        return bannerResult;
+
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate() ? 0 : -1;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_SIZE:
+            LayOut();
+            return 0;
+        case WM_ACTIVATE:
+            if (!HIWORD(wParam))  // not while minimised
+                OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case DM_GETDEFID:
+            return DefaultButtonId();
+        case WM_NEXTDLGCTL: {
+            // Keyboard navigation of IsDialogMessage on a window that is not a
+            // dialog: lParam set means wParam is the control itself.
+            HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
+            if (target)
+                SetFocus(target);
+            return 0;
+        }
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_DESTROY:
+            FormDestroy();
+            if (endsProgram_)
+                PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefaultProc(message, wParam, lParam);
+}
+
+void TMainForm::OnCommand(int id, int code) {
+    if (code != BN_CLICKED)
+        return;
+    switch (id) {
+        case ids::kBtnLumaret:
+            btnLumaretClick();
+            break;
+        case ids::kBtnPhotosApp:
+            btnPhotosAppClick();
+            break;
+        case ids::kBtnExit:
+            btnExitClick();
+            break;
+        case ids::kRbCurrentUser:
+        case ids::kRbAllUsers:
+            UpdateRadioTabStops();
+            break;
+        default:
+            break;
+    }
+}
+
+// The focused control is kept while another window is active and given back
+// on return; the first time, the first check box takes it.
+void TMainForm::OnActivate(bool active) {
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(Handle(), focus))
+            lastFocus_ = focus;
+        return;
+    }
+    if (!lastFocus_ || !IsWindow(lastFocus_) || !IsChild(Handle(), lastFocus_))
+        lastFocus_ = cbJPEG;
+    SetFocus(lastFocus_);
+}
+
+// Enter on a focused push button clicks it, as in a dialog: IsDialogMessage
+// asks the window for its default button and clicks the one it names.
+LRESULT TMainForm::DefaultButtonId() const {
+    HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus) &&
+        (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+    return 0;
+}
+
+// A move to a monitor of another DPI: a font made for that DPI, the window
+// at its designed client size there, placed where the system suggests.
+void TMainForm::OnDpiChanged(int dpi, const RECT& suggested) {
+    if (win::ForcedDpi() || dpi <= 0 || dpi == dpi_)
+        return;
+    dpi_ = dpi;
+    win::UniqueFont previous = std::move(font_);
+    font_ = win::CreateScaledFont(L"Tahoma", 11, dpi_);
+    ApplyFont();
+    // The suggested place first, so the frame takes its size for the new DPI.
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ResizeToClient(DesignClientWidth(), DesignClientHeight());
+    LayOut();
+}
+
+// The frame is measured on the window as it is, so the client size comes out
+// exact whatever DPI the system draws the frame at.
+void TMainForm::ResizeToClient(int clientWidth, int clientHeight) {
+    RECT window{};
+    RECT client{};
+    GetWindowRect(Handle(), &window);
+    GetClientRect(Handle(), &client);
+    const int frameWidth = (window.right - window.left) - client.right;
+    const int frameHeight = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(Handle(), nullptr, 0, 0, clientWidth + frameWidth, clientHeight + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace lumaret

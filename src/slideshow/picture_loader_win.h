@@ -1,0 +1,40 @@
+// Pictures from files, resources and bitmaps as pixel buffers, and folder
+// listings, for the banner and the splash. Raster formats come through the
+// Windows Imaging Component, enhanced metafiles and metafiles through GDI.
+// Nothing here throws: a file that cannot be read as a picture is a nullopt.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "slideshow/image_folder.h"
+#include "slideshow/pixels.h"
+
+namespace lumaret::win {
+
+// The picture in `path`, chosen by its extension: ".emf" and ".wmf" are
+// played by GDI, everything else is decoded by the imaging codecs.
+std::optional<Pixels> LoadPictureFile(const std::wstring& path);
+
+// A picture file held in memory (JPEG, PNG, bitmap, ...).
+std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size);
+
+// An RCDATA resource of `module` holding a picture file.
+std::optional<Pixels> LoadPictureResource(HMODULE module, const wchar_t* name);
+
+// The pixels of a device-dependent bitmap (for instance a screen snapshot).
+std::optional<Pixels> PixelsFromBitmap(HBITMAP bitmap);
+
+// The entries of `folder` (files and folders with their hidden and system
+// attributes); empty when the folder cannot be listed.
+std::vector<DirEntry> ListFolderEntries(const std::wstring& folder);
+
+bool FolderExists(const std::wstring& folder);
+
+// The folder that holds the running program, without a trailing backslash.
+std::wstring ProgramFileFolder();
+
+}  // namespace lumaret::win

@@ -1,0 +1,292 @@
+// Styles driven by a key per pixel (clocks, wedges, fans, spirals, dissolves) and styles that blend the two
+// pictures (fades, luminance reveal, soft wipes, pixelation).
+
+#include <algorithm>
+#include <cmath>
+
+#include "slideshow/transition_internal.h"
+
+namespace lumaret {
+namespace transition_detail {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Soft edges of the angular styles: a band of 1/16 of the key range (a clock's hand trails 22.5 degrees of blend).
+constexpr int kAngularShift = 4;
+constexpr int kSpiralShift = 3;
+// Every pixel of "Random Fade" fades over half of the transition.
+constexpr int kRandomFadeShift = 7;
+constexpr int kSoftWipeShift = 5;
+
+std::uint16_t ToKey(double unit) {
+    return static_cast<std::uint16_t>(std::clamp(unit * 65536.0, 0.0, 65535.0));
+}
+
+// atan2 in degrees, 0..360, to within a hundredth of a degree: a polynomial on the first octant, unfolded. The
+// tables hold one value per pixel of the frame, so the library's exact and much slower atan2 is not needed.
+double Atan2Degrees(double y, double x) {
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    const double hi = std::max(ax, ay);
+    if (hi == 0) {
+        return 0;
+    }
+    const double t = std::min(ax, ay) / hi;
+    const double t2 = t * t;
+    double a = ((((0.0208351 * t2 - 0.085133) * t2 + 0.180141) * t2 - 0.3302995) * t2 + 0.999866) * t;
+    if (ay > ax) {
+        a = kPi / 2 - a;
+    }
+    if (x < 0) {
+        a = kPi - a;
+    }
+    if (y < 0) {
+        a = 2 * kPi - a;
+    }
+    return std::min(a * (180.0 / kPi), 359.999999);
+}
+
+// Screen angle of the pixel centre (x, y) seen from (ox, oy), clockwise from the +x axis, 0..360 degrees.
+double ScreenAngle(int x, int y, double ox, double oy) {
+    return Atan2Degrees(y + 0.5 - oy, x + 0.5 - ox);
+}
+
+// Angle from 12 o'clock, clockwise, 0..360 degrees.
+double ClockAngle(int x, int y, double cx, double cy) {
+    const double a = ScreenAngle(x, y, cx, cy) + 90.0;
+    return a >= 360.0 ? a - 360.0 : a;
+}
+
+// Angle from 12 o'clock, clockwise, about the centre, as a 16-bit turn.
+const KeyMap& ClockAngles(Frame& f) {
+    return f.cache.Map(kClockAngleMapId, f.w, f.h, [](KeyMap& m) {
+        for (int y = 0; y < m.height; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                m.key[static_cast<std::size_t>(y) * m.width + x] =
+                    ToKey(ClockAngle(x, y, m.width / 2.0, m.height / 2.0) / 360.0);
+            }
+        }
+    });
+}
+
+// Map of a clock, wedge or multi-hand clock, derived from the clock angles.
+const KeyMap& ClockMap(Frame& f, const StyleDef& s) {
+    const KeyMap& angles = ClockAngles(f);
+    return f.cache.Map(f.style, f.w, f.h, [&angles, &s](KeyMap& m) {
+        const std::uint32_t start = static_cast<std::uint32_t>(s.a) * 16384u;
+        const std::size_t count = m.key.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t a = angles.key[i];
+            std::uint32_t k = 0;
+            if (s.family == Family::Clock) {
+                k = s.b ? start - a : a - start;
+            } else if (s.family == Family::Wedge) {
+                const int d = static_cast<std::int16_t>(static_cast<std::uint16_t>(a - start));
+                k = std::min(65535u, static_cast<std::uint32_t>(2 * std::abs(d)));
+            } else {
+                k = (s.b ? 0u - a : a) * static_cast<std::uint32_t>(s.a);
+            }
+            m.key[i] = static_cast<std::uint16_t>(k & 0xFFFFu);
+        }
+    });
+}
+
+// A fan turns about an edge midpoint (half a turn) or a corner (a quarter turn), starting at one side of the frame.
+const KeyMap& FanMap(Frame& f, const StyleDef& s) {
+    return f.cache.Map(f.style, f.w, f.h, [&s](KeyMap& m) {
+        static const double kStart[] = {270, 90, 0, 180, 0, 90, 270, 180};  // first screen angle inside the frame
+        const double span = s.a < 4 ? 180.0 : 90.0;
+        int fx2 = 0;
+        int fy2 = 0;
+        OriginPoint2(s.a, fx2, fy2);
+        const double ox = fx2 * m.width / 2.0;
+        const double oy = fy2 * m.height / 2.0;
+        for (int y = 0; y < m.height; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                double rel = ScreenAngle(x, y, ox, oy) - kStart[s.a];
+                rel = rel < 0 ? rel + 360.0 : rel;
+                if (rel > span) {
+                    rel = rel > span + (360.0 - span) / 2 ? 0.0 : span;
+                }
+                const double unit = rel / span;
+                m.key[static_cast<std::size_t>(y) * m.width + x] = ToKey(s.b ? 1.0 - unit : unit);
+            }
+        }
+    });
+}
+
+// An arm turning `turns` times about the centre while it grows to the corners; a pixel is reached when the arm
+// passes its angle with a length beyond its distance.
+const KeyMap& SpiralMap(Frame& f, const StyleDef& s) {
+    return f.cache.Map(f.style, f.w, f.h, [&s](KeyMap& m) {
+        const double cx = m.width / 2.0;
+        const double cy = m.height / 2.0;
+        const double rmax = std::hypot(cx, cy);
+        const double turns = s.a;
+        for (int y = 0; y < m.height; ++y) {
+            for (int x = 0; x < m.width; ++x) {
+                double a = ClockAngle(x, y, cx, cy) / 360.0;
+                if (s.b) {
+                    a = a > 0 ? 1.0 - a : 0.0;
+                }
+                const double dx = x + 0.5 - cx;
+                const double dy = y + 0.5 - cy;
+                const double u = std::sqrt(dx * dx + dy * dy) / rmax * turns;
+                const double reach = (a + std::ceil(u - a)) / (turns + 1);
+                m.key[static_cast<std::size_t>(y) * m.width + x] = ToKey(s.c ? 1.0 - reach : reach);
+            }
+        }
+    });
+}
+
+void CrossFade(Frame& f) {
+    BlendRow(f.out.data.data(), f.from.data.data(), f.to.data.data(), f.w * f.h, f.p * 256 / 100);
+}
+
+void FadeThrough(Frame& f, bool white) {
+    const Argb flip = white ? 0xFFFFFFu : 0u;
+    if (f.p < 50) {
+        FadeRow(f.out.data.data(), f.from.data.data(), f.w * f.h, (50 - f.p) * 256 / 50, flip);
+    } else {
+        FadeRow(f.out.data.data(), f.to.data.data(), f.w * f.h, (f.p - 50) * 256 / 50, flip);
+    }
+}
+
+void SoftWipe(Frame& f, int dir) {
+    const bool horizontal = dir == kLeft || dir == kRight;
+    const int len = horizontal ? f.w : f.h;
+    const int threshold = KeyThreshold(f.p, kSoftWipeShift);
+    auto keyAt = [&](int i) {
+        const int k = ToKey((i + 0.5) / len);
+        return static_cast<std::uint16_t>(dir == kLeft || dir == kTop ? k : 65535 - k);
+    };
+    auto alphaOf = [&](std::uint16_t k) {
+        return std::clamp((threshold - static_cast<int>(k)) >> kSoftWipeShift, 0, 256);
+    };
+    if (!horizontal) {
+        for (int y = 0; y < f.h; ++y) {
+            const int alpha = alphaOf(keyAt(y));
+            if (alpha == 0 || alpha == 256) {
+                PutShifted(f, y, alpha ? f.to : f.from, 0, 0, 0, f.w);
+            } else {
+                BlendRow(f.Out(y), f.From(y), f.To(y), f.w, alpha);
+            }
+        }
+        return;
+    }
+    std::vector<std::uint16_t>& keys = f.cache.rowKey;
+    keys.resize(static_cast<std::size_t>(f.w));
+    int blendStart = f.w;  // the band where the pictures blend is [blendStart, blendEnd)
+    int blendEnd = 0;
+    for (int x = 0; x < f.w; ++x) {
+        keys[static_cast<std::size_t>(x)] = keyAt(x);
+        const int alpha = alphaOf(keys[static_cast<std::size_t>(x)]);
+        if (alpha > 0 && alpha < 256) {
+            blendStart = std::min(blendStart, x);
+            blendEnd = x + 1;
+        }
+    }
+    const bool newOnLeft = dir == kLeft;
+    for (int y = 0; y < f.h; ++y) {
+        if (blendStart >= blendEnd) {
+            // No blended column: the split point lies where the alpha turns from full to none.
+            int split = 0;
+            while (split < f.w && (alphaOf(keys[static_cast<std::size_t>(split)]) == 256) == newOnLeft) {
+                ++split;
+            }
+            PutShifted(f, y, newOnLeft ? f.to : f.from, 0, 0, 0, split);
+            PutShifted(f, y, newOnLeft ? f.from : f.to, 0, 0, split, f.w);
+            continue;
+        }
+        PutShifted(f, y, newOnLeft ? f.to : f.from, 0, 0, 0, blendStart);
+        SoftKeyRow(f.Out(y) + blendStart, f.From(y) + blendStart, f.To(y) + blendStart, keys.data() + blendStart,
+                   blendEnd - blendStart, threshold, kSoftWipeShift);
+        PutShifted(f, y, newOnLeft ? f.from : f.to, 0, 0, blendEnd, f.w);
+    }
+}
+
+// Blocks grow to `largest` pixels by the middle of the transition and shrink again, each block showing the blend
+// of the two pictures at its centre. A row of blocks is made once: the samples are blended in one go and spread over
+// the row by a gather, and the row is copied to the other rows of the block.
+void Pixelate(Frame& f, int largest) {
+    const int block = 1 + (largest - 1) * (50 - std::abs(f.p - 50)) / 50;
+    const int alpha = f.p * 256 / 100;
+    if (block <= 1) {
+        CrossFade(f);
+        return;
+    }
+    const int blocks = (f.w + block - 1) / block;
+    std::vector<Argb>& samples = f.cache.line;  // old samples, new samples, blends: three runs of `blocks`
+    samples.resize(3 * static_cast<std::size_t>(blocks));
+    std::vector<int>& spread = f.cache.cols;
+    spread.resize(static_cast<std::size_t>(f.w));
+    for (int x = 0; x < f.w; ++x) {
+        spread[static_cast<std::size_t>(x)] = 2 * blocks + x / block;
+    }
+    for (int y0 = 0; y0 < f.h; y0 += block) {
+        const int sy = std::min(y0 + block / 2, f.h - 1);
+        const Argb* from = f.From(sy);
+        const Argb* to = f.To(sy);
+        for (int i = 0; i < blocks; ++i) {
+            const int sx = std::min(i * block + block / 2, f.w - 1);
+            samples[static_cast<std::size_t>(i)] = from[sx];
+            samples[static_cast<std::size_t>(blocks + i)] = to[sx];
+        }
+        BlendRow(samples.data() + 2 * blocks, samples.data(), samples.data() + blocks, blocks, alpha);
+        Argb* out = f.Out(y0);
+        GatherRow(out, samples.data(), spread.data(), f.w);
+        for (int y = y0 + 1; y < std::min(f.h, y0 + block); ++y) {
+            CopyPixels(f.Out(y), out, f.w);
+        }
+    }
+}
+
+}  // namespace
+
+void ComposeAngular(Frame& f, const StyleDef& s) {
+    switch (s.family) {
+        case Family::Clock:
+        case Family::Wedge:
+        case Family::MultiClock:
+            ComposeByKeyMap(f, ClockMap(f, s), KeyThreshold(f.p, kAngularShift), kAngularShift);
+            break;
+        case Family::Fan:
+            ComposeByKeyMap(f, FanMap(f, s), KeyThreshold(f.p, kAngularShift), kAngularShift);
+            break;
+        default:
+            ComposeByKeyMap(f, SpiralMap(f, s), KeyThreshold(f.p, kSpiralShift), kSpiralShift);
+            break;
+    }
+}
+
+void ComposeBlended(Frame& f, const StyleDef& s) {
+    switch (s.family) {
+        case Family::Dissolve:
+            ComposeByKeyMap(f, NoiseMap(f), KeyThreshold(f.p, -1), -1);
+            break;
+        case Family::RandomFade:
+            ComposeByKeyMap(f, NoiseMap(f), KeyThreshold(f.p, kRandomFadeShift), kRandomFadeShift);
+            break;
+        case Family::CrossFade:
+            CrossFade(f);
+            break;
+        case Family::FadeThrough:
+            FadeThrough(f, s.a != 0);
+            break;
+        case Family::Luminance:
+            LumaSelectRow(f.out.data.data(), f.from.data.data(), f.to.data.data(), NoiseMap(f).key.data(), f.w * f.h,
+                          KeyThreshold(f.p, -1), s.a != 0);
+            break;
+        case Family::SoftWipe:
+            SoftWipe(f, s.a);
+            break;
+        case Family::Pixelate:
+            Pixelate(f, s.a);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace transition_detail
+}  // namespace lumaret

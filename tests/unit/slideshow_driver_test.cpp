@@ -1,0 +1,366 @@
+#include "slideshow/slideshow_driver.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace lumaret {
+namespace {
+
+std::string Narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+// A fixed sequence of draws repeated forever, so long runs stay reproducible.
+class CyclingRandom : public RandomSource {
+public:
+    explicit CyclingRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
+    int Below(int n) override { return draws_[next_++ % draws_.size()] % n; }
+
+private:
+    std::vector<int> draws_;
+    std::size_t next_ = 0;
+};
+
+// The file system: folders with their entries, and paths that fail to load.
+class FakePictures : public PictureSource {
+public:
+    bool FolderExists(const std::u16string& folder) override { return folders.count(folder) != 0; }
+    std::vector<DirEntry> ListFolder(const std::u16string& folder) override {
+        ++listings;
+        auto it = folders.find(folder);
+        return it == folders.end() ? std::vector<DirEntry>{} : it->second;
+    }
+    bool LoadPicture(const std::u16string& path) override {
+        loads.push_back(Narrow(path));
+        if (unreadable.count(path) != 0) {
+            return false;
+        }
+        picture = Narrow(path);
+        return true;
+    }
+
+    void AddFolder(const std::u16string& folder, const std::vector<std::u16string>& names) {
+        auto& entries = folders[folder];
+        for (const auto& name : names) {
+            entries.push_back({name, false, false, false});
+        }
+    }
+
+    std::map<std::u16string, std::vector<DirEntry>> folders;
+    std::set<std::u16string> unreadable;
+    std::vector<std::string> loads;
+    std::string picture;  // what the component's Picture holds
+    int listings = 0;
+};
+
+// The window and a transition component that runs threaded (OnStart only,
+// the end comes later) or unthreaded (the whole transition inside the call).
+class FakeView : public SlideshowView {
+public:
+    void SetStatusText(int panel, const std::u16string& text) override { status[panel] = Narrow(text); }
+    void ShowEmptyFolderWarning(const std::u16string& text) override { warnings.push_back(Narrow(text)); }
+    void SetSlideTimer(bool on) override {
+        timerOn = on;
+        events.push_back(on ? "timer on" : "timer off");
+    }
+    void SetComponentEnabled(bool enabled) override { events.push_back(enabled ? "enable" : "disable"); }
+    bool ProgressAutomatic() const override { return automatic; }
+    bool TransitionRunning() const override { return running; }
+    void StopTransition() override {
+        events.push_back("stop");
+        running = false;
+        driver->PicShowStop();
+    }
+    void StartTransition() override {
+        if (picture->empty() || running) {
+            return;
+        }
+        events.push_back("start " + *picture);
+        running = true;
+        shown = *picture;
+        driver->PicShowStart();
+        if (!threaded) {
+            running = false;
+            driver->PicShowStop();
+        }
+    }
+    int StyleCount() const override { return 255; }
+    void SelectStyle(int item) override { styles.push_back(item + 1); }
+
+    // The timing thread's end of a threaded transition.
+    void FinishTransition() {
+        running = false;
+        driver->PicShowStop();
+    }
+
+    SlideshowDriver* driver = nullptr;
+    const std::string* picture = nullptr;
+    bool automatic = true;
+    bool threaded = true;
+    bool running = false;
+    bool timerOn = false;
+    std::string shown;
+    std::map<int, std::string> status;
+    std::vector<std::string> warnings;
+    std::vector<std::string> events;
+    std::vector<int> styles;
+};
+
+class SlideshowDriverTest : public ::testing::Test {
+protected:
+    SlideshowDriverTest() : random_({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), driver_(view_, pictures_, random_) {
+        view_.driver = &driver_;
+        view_.picture = &pictures_.picture;
+    }
+
+    FakeView view_;
+    FakePictures pictures_;
+    CyclingRandom random_;
+    SlideshowDriver driver_;
+};
+
+TEST_F(SlideshowDriverTest, SetUpListsPhotosAndStartsTheTimer) {
+    pictures_.AddFolder(u"C:\\App\\Photos", {u"c.jpg", u"a.jpg", u"notes.txt", u"b.bmp"});
+    driver_.SetUp(u"C:\\App\\Photos");
+
+    EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"a.jpg", u"b.bmp", u"c.jpg"}));
+    EXPECT_EQ(driver_.ImageFolder(), u"C:\\App\\Photos");
+    EXPECT_EQ(driver_.NextImage(), u"a.jpg");  // first draw 0
+    EXPECT_EQ(pictures_.picture, "C:\\App\\Photos\\a.jpg");
+    EXPECT_EQ(view_.status[kStatusNext], "Next: a.jpg");
+    EXPECT_EQ(view_.status[kStatusCount], "3 Image(s)");
+    EXPECT_EQ(view_.status[kStatusFolder], "Folder: C:\\App\\Photos");
+    EXPECT_EQ(view_.status.count(kStatusShowing), 0u);
+    EXPECT_TRUE(view_.warnings.empty());
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"enable", "timer on"}));
+    EXPECT_TRUE(driver_.IsSetUp());
+}
+
+TEST_F(SlideshowDriverTest, EmptyPhotosWarnsAndTheTimerNeverRuns) {
+    // Formats the loader cannot read and hidden pictures make no listing.
+    pictures_.folders[u"C:\\App\\Photos"] = {{u"a.wdp", false, false, false}, {u"b.jpg", false, true, false}};
+    driver_.SetUp(u"C:\\App\\Photos");
+
+    EXPECT_EQ(view_.warnings,
+              (std::vector<std::string>{
+                  "C:\\App\\Photos\r\nThe specified folder does not contain any supported image file."}));
+    EXPECT_TRUE(driver_.ImageFiles().empty());
+    EXPECT_EQ(driver_.ImageFolder(), u"");
+    EXPECT_TRUE(view_.status.empty());
+    EXPECT_FALSE(view_.timerOn);
+
+    driver_.ShowNextSlide();  // a stray tick starts nothing
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"enable"}));
+}
+
+TEST_F(SlideshowDriverTest, SameFolderIsNotListedAgainUnlessForced) {
+    pictures_.AddFolder(u"D:\\Pics", {u"a.jpg"});
+    driver_.SetUp(u"D:\\Pics");
+    pictures_.AddFolder(u"D:\\Pics", {u"new.jpg"});
+    const int listings = pictures_.listings;
+
+    driver_.LoadImageFolder(u"D:\\Pics");
+    EXPECT_EQ(pictures_.listings, listings);
+    EXPECT_EQ(driver_.ImageFiles().size(), 1u);
+
+    // Another spelling is another folder text, so it is listed.
+    driver_.LoadImageFolder(u"D:\\Pics\\");
+    EXPECT_EQ(pictures_.listings, listings + 1);
+
+    driver_.LoadImageFolder(u"D:\\Pics", SlideshowDriver::Listing::Always);
+    EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"a.jpg", u"new.jpg"}));
+}
+
+TEST_F(SlideshowDriverTest, TrailingBackslashIsDroppedFromImageFolderOnly) {
+    pictures_.AddFolder(u"E:\\", {u"root.jpg"});
+    driver_.SetUp(u"E:\\");
+    EXPECT_EQ(driver_.ImageFolder(), u"E:");
+    EXPECT_EQ(view_.status[kStatusFolder], "Folder: E:\\");
+    EXPECT_EQ(pictures_.picture, "E:\\root.jpg");
+}
+
+TEST_F(SlideshowDriverTest, AnEmptyFolderKeepsTheRunningShow) {
+    pictures_.AddFolder(u"C:\\A", {u"a.jpg", u"b.jpg"});
+    pictures_.AddFolder(u"C:\\Empty", {u"x.txt"});
+    driver_.SetUp(u"C:\\A");
+    const auto status = view_.status;
+
+    driver_.LoadImageFolder(u"C:\\Empty");
+    EXPECT_EQ(view_.warnings.size(), 1u);
+    EXPECT_EQ(driver_.ImageFiles().size(), 2u);
+    EXPECT_EQ(driver_.ImageFolder(), u"C:\\A");
+    EXPECT_EQ(driver_.NextImage(), u"a.jpg");
+    EXPECT_EQ(view_.status, status);
+    EXPECT_TRUE(view_.timerOn);
+}
+
+TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) {
+    for (bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded ? "threaded" : "unthreaded");
+        FakeView view;
+        FakePictures pictures;
+        CyclingRandom random({8, 1, 0});
+        SlideshowDriver driver(view, pictures, random);
+        view.driver = &driver;
+        view.picture = &pictures.picture;
+        view.threaded = threaded;
+        pictures.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
+
+        driver.SetUp(u"P");  // draw 8 % 3 -> c.jpg
+        ASSERT_EQ(driver.NextImage(), u"c.jpg");
+        view.events.clear();
+
+        driver.ShowNextSlide();  // style draw 1 -> style 2; then 0 -> a.jpg
+        EXPECT_EQ(view.styles, std::vector<int>{2});
+        EXPECT_EQ(driver.CurrentImage(), u"c.jpg");
+        EXPECT_EQ(view.status[kStatusShowing], "Showing: c.jpg");
+        EXPECT_EQ(view.shown, "P\\c.jpg");
+        EXPECT_EQ(driver.NextImage(), u"a.jpg");
+        EXPECT_EQ(pictures.picture, "P\\a.jpg");
+        EXPECT_EQ(view.status[kStatusNext], "Next: a.jpg");
+        if (threaded) {
+            EXPECT_EQ(view.events, (std::vector<std::string>{"timer off", "start P\\c.jpg"}));
+            view.FinishTransition();
+        }
+        EXPECT_EQ(view.events, (std::vector<std::string>{"timer off", "start P\\c.jpg", "timer on"}));
+    }
+}
+
+TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
+    view_.threaded = false;
+    driver_.SetUp(u"P");
+    std::vector<std::u16string> shown;
+    for (int i = 0; i < 12; ++i) {
+        driver_.ShowNextSlide();
+        shown.push_back(driver_.CurrentImage());
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_NE(shown[i], shown[i - 1]) << i;  // two pictures alternate strictly
+    }
+
+    FakePictures single;
+    single.AddFolder(u"S", {u"one.jpg"});
+    FakeView view;
+    SlideshowDriver driver(view, single, random_);
+    view.driver = &driver;
+    view.picture = &single.picture;
+    view.threaded = false;
+    driver.SetUp(u"S");
+    for (int i = 0; i < 3; ++i) {
+        driver.ShowNextSlide();
+        EXPECT_EQ(driver.CurrentImage(), u"one.jpg");
+        EXPECT_EQ(driver.NextImage(), u"one.jpg");
+    }
+    EXPECT_TRUE(view.timerOn);
+}
+
+TEST_F(SlideshowDriverTest, ATickDuringATransitionStopsItFirst) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
+    driver_.SetUp(u"P");
+    view_.running = true;  // for instance a manual transition left running
+    view_.events.clear();
+    driver_.ShowNextSlide();
+    ASSERT_GE(view_.events.size(), 3u);
+    EXPECT_EQ(view_.events[0], "timer off");
+    EXPECT_EQ(view_.events[1], "stop");
+    EXPECT_TRUE(view_.running);  // the new transition runs
+}
+
+TEST_F(SlideshowDriverTest, ManualProgressKeepsTheTimerOff) {
+    pictures_.AddFolder(u"P", {u"a.jpg"});
+    view_.automatic = false;
+    driver_.SetUp(u"P");
+    EXPECT_FALSE(view_.timerOn);
+    view_.automatic = true;
+    driver_.UpdateSlideTimer();
+    EXPECT_TRUE(view_.timerOn);
+    view_.events.clear();
+    driver_.UpdateSlideTimer();  // already on: the running wait is kept
+    EXPECT_TRUE(view_.events.empty());
+}
+
+TEST_F(SlideshowDriverTest, UnreadablePicturesAreDroppedAndTheShowGoesOn) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"bad.jpg", u"c.jpg"});
+    pictures_.unreadable = {u"P\\a.jpg"};
+    driver_.SetUp(u"P");  // draw 0 -> a.jpg fails; draw 1 -> c.jpg
+    EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"bad.jpg", u"c.jpg"}));
+    EXPECT_EQ(driver_.NextImage(), u"c.jpg");
+    EXPECT_EQ(view_.status[kStatusNext], "Next: c.jpg");
+    EXPECT_EQ(view_.status[kStatusCount], "2 Image(s)");
+    EXPECT_TRUE(view_.warnings.empty());
+    EXPECT_TRUE(view_.timerOn);
+
+    // A file that turns bad later is dropped when it is drawn.
+    pictures_.unreadable.insert(u"P\\bad.jpg");
+    view_.threaded = false;
+    driver_.ShowNextSlide();
+    EXPECT_EQ(driver_.CurrentImage(), u"c.jpg");
+    EXPECT_EQ(driver_.ImageFiles(), std::vector<std::u16string>{u"c.jpg"});
+    EXPECT_EQ(driver_.NextImage(), u"c.jpg");
+    EXPECT_TRUE(view_.timerOn);
+}
+
+TEST_F(SlideshowDriverTest, WhenNoPictureCanBeReadTheShowStops) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
+    pictures_.unreadable = {u"P\\a.jpg", u"P\\b.jpg"};
+    driver_.SetUp(u"P");
+    EXPECT_TRUE(driver_.ImageFiles().empty());
+    EXPECT_EQ(driver_.NextImage(), u"");
+    EXPECT_EQ(view_.status[kStatusNext], "Next: ");
+    EXPECT_EQ(view_.status[kStatusCount], "0 Image(s)");
+    EXPECT_TRUE(view_.warnings.empty());
+    EXPECT_FALSE(view_.timerOn);
+    EXPECT_EQ(pictures_.picture, "");
+}
+
+TEST_F(SlideshowDriverTest, ReloadAfterRestoreListsImagesEvenWhenItIsTheCurrentFolder) {
+    pictures_.AddFolder(u"App\\Photos", {u"a.jpg", u"b.jpg"});
+    pictures_.AddFolder(u"App\\Images", {u"x.jpg", u"y.jpg", u"z.jpg"});
+    driver_.SetUp(u"App\\Photos");
+    view_.events.clear();
+
+    driver_.ReloadAfterRestore(u"App\\Images");
+    EXPECT_EQ(driver_.ImageFiles().size(), 3u);
+    EXPECT_EQ(driver_.ImageFolder(), u"App\\Images");
+    EXPECT_EQ(view_.status[kStatusCount], "3 Image(s)");
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"timer off", "disable", "enable", "timer on"}));
+
+    // A second restore lists "Images" again.
+    pictures_.AddFolder(u"App\\Images", {u"w.jpg"});
+    driver_.ReloadAfterRestore(u"App\\Images");
+    EXPECT_EQ(driver_.ImageFiles().size(), 4u);
+    EXPECT_TRUE(view_.timerOn);
+}
+
+TEST_F(SlideshowDriverTest, ReloadWithoutUsableImagesStopsTheShow) {
+    pictures_.AddFolder(u"Photos", {u"a.jpg"});
+    driver_.SetUp(u"Photos");
+
+    driver_.ReloadAfterRestore(u"Images");  // missing: nothing listed, no warning
+    EXPECT_TRUE(driver_.ImageFiles().empty());
+    EXPECT_TRUE(view_.warnings.empty());
+    EXPECT_FALSE(view_.timerOn);
+
+    pictures_.AddFolder(u"Images", {});
+    driver_.ReloadAfterRestore(u"Images");  // empty: the warning, and the show stays stopped
+    EXPECT_EQ(view_.warnings.size(), 1u);
+    EXPECT_TRUE(driver_.ImageFiles().empty());
+    EXPECT_FALSE(view_.timerOn);
+    driver_.ShowNextSlide();
+    EXPECT_FALSE(view_.running);
+}
+
+TEST_F(SlideshowDriverTest, ReloadBeforeSetUpDoesNothing) {
+    pictures_.AddFolder(u"Images", {u"a.jpg"});
+    driver_.ReloadAfterRestore(u"Images");
+    EXPECT_TRUE(view_.events.empty());
+    EXPECT_EQ(pictures_.listings, 0);
+}
+
+}  // namespace
+}  // namespace lumaret

@@ -1,0 +1,472 @@
+#include "app/banner.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "promotions/promotion_settings.h"
+#include "scratch_files.h"
+#include "win/panel.h"
+#include "win/wide_text.h"
+#include "win/window.h"
+
+namespace lumaret {
+namespace {
+
+using namespace testing_files;
+
+// Records what the banner shows and starts, and gives scripted answers.
+class FakeDialogs : public DialogPort {
+public:
+    int ShowMessageBox(NativeWindow, const std::u16string& text, const std::u16string& caption, unsigned) override {
+        boxes.push_back(caption + u": " + text);
+        return mb::kIdOk;
+    }
+    void MessageDialog(const std::u16string& text) override { boxes.push_back(u"Lumaret: " + text); }
+    void WarningDialog(const std::u16string& text) override { warnings.push_back(text); }
+    void ShellOpen(NativeWindow, const std::u16string& file, int showCommand) override {
+        opened.push_back(file);
+        openedShow = showCommand;
+    }
+    std::optional<std::u16string> BrowseForFolder(const std::u16string& instruction,
+                                                  const std::u16string& proposed) override {
+        browseInstruction = instruction;
+        browseProposed = proposed;
+        return folderAnswer;
+    }
+    std::optional<std::u16string> OpenPictureFile(NativeWindow,
+                                                  const std::u16string& title,
+                                                  const std::u16string&) override {
+        openTitle = title;
+        return fileAnswer;
+    }
+    std::optional<std::uint32_t> PickColour(NativeWindow, std::uint32_t initial) override {
+        colourAsked = initial;
+        return colourAnswer;
+    }
+
+    std::vector<std::u16string> boxes;
+    std::vector<std::u16string> warnings;
+    std::vector<std::u16string> opened;
+    int openedShow = -1;
+    std::u16string browseInstruction;
+    std::u16string browseProposed;
+    std::optional<std::u16string> folderAnswer;
+    std::u16string openTitle;
+    std::optional<std::u16string> fileAnswer;
+    std::optional<std::uint32_t> colourAsked;
+    std::optional<std::uint32_t> colourAnswer;
+};
+
+class ScriptedRandom : public RandomSource {
+public:
+    int Below(int n) override { return next_++ % n; }
+
+private:
+    int next_ = 0;
+};
+
+// The main window's part: a top-level window whose pages pass the settings
+// controls' notifications up to it, and which hands them to the banner.
+class Host : public win::Window {
+public:
+    bool Create() {
+        WNDCLASSEXW windowClass{};
+        windowClass.lpszClassName = L"LumaretBannerTestHost";
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        RegisterClassOnce(windowClass);
+        return CreateNative(0, L"LumaretBannerTestHost", L"", WS_POPUP, 0, 0, 732, 280, nullptr, nullptr) != nullptr;
+    }
+    Banner* banner = nullptr;
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        LRESULT result = 0;
+        if (banner && banner->OnMessage(message, wParam, lParam, &result))
+            return result;
+        return DefaultProc(message, wParam, lParam);
+    }
+};
+
+class BannerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+        InitCommonControlsEx(&controls);
+        folder_ = MakeScratchFolder(L"banner");
+        ASSERT_TRUE(host_.Create());
+        for (int i = 0; i < 3; ++i)
+            pages_[i] = win::CreatePanel(host_.Handle(), 105 + i, 0, 0, 0, 212, 233);
+        banner_ = std::make_unique<Banner>(dialogs_, random_,
+                                           [this](int panel, const std::u16string& text) { status_[panel] = text; });
+        host_.banner = banner_.get();
+        BannerPlacement placement;
+        placement.mainWindow = host_.Handle();
+        placement.picShow = RECT{0, 0, 732, 280};
+        placement.transitionPage = pages_[0];
+        placement.layoutPage = pages_[1];
+        placement.imagesPage = pages_[2];
+        ASSERT_TRUE(banner_->Create(placement));
+    }
+    void TearDown() override {
+        host_.banner = nullptr;
+        banner_.reset();
+        RemoveScratchFolder(folder_);
+        CoUninitialize();
+    }
+
+    std::u16string MakeFolder(const wchar_t* name,
+                              const std::vector<std::wstring>& pictures,
+                              const std::vector<std::wstring>& damaged = {}) {
+        const std::wstring folder = folder_ + L"\\" + name;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        Argb colour = 0x204080;
+        for (const auto& picture : pictures) {
+            colour += 0x302010;
+            EXPECT_TRUE(Encode(folder + L"\\" + picture, GUID_ContainerFormatBmp, Pixels(64, 32, colour)));
+        }
+        for (const auto& picture : damaged)
+            EXPECT_TRUE(WriteBytes(folder + L"\\" + picture, "damaged"));
+        return win::FromWide(folder);
+    }
+
+    HWND Control(int id) const {
+        for (HWND page : pages_) {
+            if (HWND control = GetDlgItem(page, id))
+                return control;
+        }
+        return nullptr;
+    }
+    std::u16string Text(int id) const { return win::GetWindowTextOf(Control(id)); }
+    bool Checked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+    // What a user's action sends: the control changes, then its page
+    // passes the notification up to the window.
+    void Notify(int id, int code) {
+        HWND control = Control(id);
+        SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+    }
+    void Click(int id) { SendMessageW(Control(id), BM_CLICK, 0, 0); }
+    void SelectItem(int id, int item) {
+        SendMessageW(Control(id), CB_SETCURSEL, item, 0);
+        Notify(id, CBN_SELCHANGE);
+    }
+    void Slide(int id, int position) {
+        HWND control = Control(id);
+        SendMessageW(control, TBM_SETPOS, TRUE, position);
+        SendMessageW(GetParent(control), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(control));
+    }
+    void SetUpDown(int upDown, int position) {
+        // Setting the position rewrites the buddy edit, which reports EN_CHANGE.
+        SendMessageW(Control(upDown), UDM_SETPOS32, 0, position);
+    }
+    void Tick() { SendMessageW(host_.Handle(), WM_TIMER, kSlideTimerId, 0); }
+    void PumpUntilIdle() {
+        for (int i = 0; i < 3000 && banner_->PicShow().TransitionRunning(); ++i) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+
+    std::wstring folder_;
+    Host host_;
+    HWND pages_[3] = {};
+    FakeDialogs dialogs_;
+    ScriptedRandom random_;
+    std::map<int, std::u16string> status_;
+    std::unique_ptr<Banner> banner_;
+};
+
+TEST_F(BannerTest, TheComponentAndPanelStartAsDesigned) {
+    win::TPicShow& show = banner_->PicShow();
+    EXPECT_FALSE(banner_->Enabled());
+    EXPECT_EQ(GetDlgCtrlID(show.Handle()), ids::kPicShow);
+    EXPECT_EQ(show.Style(), 0);
+    EXPECT_EQ(show.Step(), 1);
+    EXPECT_EQ(show.Delay(), 25);
+    EXPECT_TRUE(show.ExactTiming());
+    EXPECT_TRUE(show.Threaded());
+    EXPECT_TRUE(show.OverDraw());
+    EXPECT_FALSE(show.Manual());
+    EXPECT_TRUE(show.Center());
+    EXPECT_FALSE(show.Stretch());
+    EXPECT_TRUE(show.Proportional());
+    EXPECT_EQ(show.BackgroundMode(), BgMode::Tiled);
+    EXPECT_EQ(show.FrameWidth(), 1);
+    EXPECT_EQ(show.FrameColor(), RGB(0x80, 0x80, 0x80));
+    EXPECT_EQ(show.Color(), RGB(0, 0, 0));
+
+    const struct {
+        int id;
+        const char16_t* text;
+    } texts[] = {
+        {ids::kLblStyleNo, u"[ #0 ]"},
+        {ids::kRbProgressAuto, u"Automatic"},
+        {ids::kRbProgressManual, u"Manual"},
+        {ids::kLblProgressStep, u"Step (%):"},
+        {ids::kLblProgressDelay, u"Interval (ms):"},
+        {ids::kCkExactTiming, u"Preserve Exact Timing"},
+        {ids::kCkThreaded, u"Use Separate Thread"},
+        {ids::kCkCenter, u"Center"},
+        {ids::kCkStretch, u"Stretch / Shrink"},
+        {ids::kCkProportional, u"Preserve Aspect Ratio"},
+        {ids::kBtnChangeBackground, u"Change Background..."},
+        {ids::kBtnChangeFrameColor, u"Change Color..."},
+        {ids::kBtnChangePath, u"Select Images Folder..."},
+        {ids::kCkOverDraw, u"Over Draw Images (same size only)"},
+        {ids::kLblDisplayIntervalValue, u"[ 1.0 Seconds ]"},
+        {ids::kEdtProgressStep, u"1"},
+        {ids::kEdtProgressDelay, u"25"},
+        {ids::kEdtFrameWidth, u"1"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(Text(t.id), t.text) << t.id;
+
+    const struct {
+        int id;
+        int low, high;
+    } ranges[] = {{ids::kUdProgressStep, 1, 25}, {ids::kUdProgressDelay, 5, 1000}, {ids::kUdFrameWidth, 0, 10}};
+    for (const auto& r : ranges) {
+        int low = -1, high = -1;
+        SendMessageW(Control(r.id), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+        EXPECT_EQ(low, r.low) << r.id;
+        EXPECT_EQ(high, r.high) << r.id;
+    }
+    UDACCEL accel{};
+    SendMessageW(Control(ids::kUdProgressDelay), UDM_GETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+    EXPECT_EQ(accel.nInc, 5u);
+    HWND interval = Control(ids::kTbDisplayInterval);
+    EXPECT_EQ(SendMessageW(interval, TBM_GETRANGEMIN, 0, 0), 500);
+    EXPECT_EQ(SendMessageW(interval, TBM_GETRANGEMAX, 0, 0), 9500);
+    EXPECT_EQ(SendMessageW(interval, TBM_GETPAGESIZE, 0, 0), 500);
+    EXPECT_EQ(SendMessageW(interval, TBM_GETLINESIZE, 0, 0), 500);
+    EXPECT_EQ(SendMessageW(interval, TBM_GETPOS, 0, 0), 1000);
+    HWND modes = Control(ids::kCbBackgroundMode);
+    ASSERT_EQ(SendMessageW(modes, CB_GETCOUNT, 0, 0), 4);
+    const char16_t* modeNames[] = {u"None", u"Tile", u"Stretch", u"Center"};
+    for (int i = 0; i < 4; ++i) {
+        wchar_t item[32] = {};
+        SendMessageW(modes, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(win::FromWide(item), modeNames[i]);
+    }
+    EXPECT_EQ(SendMessageW(modes, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(BannerTest, SetUpListsPhotosFillsThePanelAndStartsTheTimer) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp", L"b.bmp", L"c.bmp"}, {});
+    banner_->SetUp(photos);
+    EXPECT_TRUE(banner_->Enabled());
+    EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCOUNT, 0, 0), 255);
+    EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCURSEL, 0, 0), CB_ERR);  // style 0: no selection
+    EXPECT_TRUE(Checked(ids::kRbProgressAuto));
+    EXPECT_TRUE(Checked(ids::kCkThreaded));
+    EXPECT_TRUE(Checked(ids::kCkOverDraw));
+    EXPECT_FALSE(IsWindowEnabled(Control(ids::kTbProgress)));
+    EXPECT_EQ(banner_->ImageFiles().size(), 3u);
+    EXPECT_EQ(banner_->ImageFolder(), photos);
+    EXPECT_EQ(status_[1], u"Next: " + banner_->NextImage());
+    EXPECT_EQ(status_[2], u"3 Image(s)");
+    EXPECT_EQ(status_[3], u"Folder: " + photos);
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_FALSE(banner_->PicShow().PictureEmpty());
+    EXPECT_TRUE(dialogs_.warnings.empty());
+}
+
+TEST_F(BannerTest, AnEmptyFolderWarnsWithTheFolderAndKeepsTheTimerOff) {
+    const std::u16string photos = MakeFolder(L"Empty", {}, {});
+    banner_->SetUp(photos);
+    ASSERT_EQ(dialogs_.warnings.size(), 1u);
+    EXPECT_EQ(dialogs_.warnings[0], photos + u"\r\nThe specified folder does not contain any supported image file.");
+    EXPECT_FALSE(banner_->SlideTimerOn());
+    EXPECT_TRUE(banner_->PicShow().PictureEmpty());
+    EXPECT_TRUE(status_.empty());
+}
+
+TEST_F(BannerTest, DamagedPicturesAreSkippedWithoutABox) {
+    const std::u16string photos = MakeFolder(L"Mixed", {L"good.bmp"}, {L"bad1.jpg", L"bad2.png"});
+    banner_->SetUp(photos);
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(dialogs_.warnings.empty());
+    EXPECT_EQ(banner_->NextImage(), u"good.bmp");
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    // The show goes on: a tick brings the good picture in and loads it again.
+    Tick();
+    PumpUntilIdle();
+    EXPECT_EQ(banner_->CurrentImage(), u"good.bmp");
+    EXPECT_EQ(status_[0], u"Showing: good.bmp");
+    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"good.bmp"});
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+TEST_F(BannerTest, ATickPlaysATransitionToTheNextPicture) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    const std::u16string next = banner_->NextImage();
+    Tick();
+    EXPECT_FALSE(banner_->SlideTimerOn());  // off while the transition runs
+    EXPECT_TRUE(banner_->PicShow().TransitionRunning());
+    EXPECT_EQ(banner_->CurrentImage(), next);
+    EXPECT_EQ(status_[0], u"Showing: " + next);
+    EXPECT_NE(banner_->NextImage(), next);
+    const int style = banner_->PicShow().Style();
+    EXPECT_GE(style, 1);
+    EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCURSEL, 0, 0), style - 1);
+    PumpUntilIdle();
+    EXPECT_FALSE(banner_->PicShow().TransitionRunning());
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_EQ(SendMessageW(Control(ids::kTbProgress), TBM_GETPOS, 0, 0), 100);
+}
+
+TEST_F(BannerTest, ReloadAfterRestoreListsImagesAgain) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
+    banner_->SetUp(photos);
+    const std::u16string images = MakeFolder(L"Images", {L"x.bmp", L"y.bmp"});
+    banner_->ReloadAfterRestore(images);
+    EXPECT_EQ(banner_->ImageFolder(), images);
+    EXPECT_EQ(status_[2], u"2 Image(s)");
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_TRUE(banner_->Enabled());
+    // Once more, although it is the folder in use: listed again.
+    MakeFolder(L"Images", {L"z.bmp"});
+    banner_->ReloadAfterRestore(images);
+    EXPECT_EQ(status_[2], u"3 Image(s)");
+    // A missing folder leaves the list empty and the timer off, without a box.
+    banner_->ReloadAfterRestore(images + u"\\gone");
+    EXPECT_TRUE(banner_->ImageFiles().empty());
+    EXPECT_FALSE(banner_->SlideTimerOn());
+    EXPECT_TRUE(dialogs_.warnings.empty());
+}
+
+TEST_F(BannerTest, StyleListChangesTheStyleAndItsLabel) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SelectItem(ids::kCbStyle, 41);
+    EXPECT_EQ(banner_->PicShow().Style(), 42);
+    EXPECT_EQ(Text(ids::kLblStyleNo), u"[ #42 ]");
+    // The style already set: nothing happens, not even to the label.
+    SetWindowTextW(Control(ids::kLblStyleNo), L"marker");
+    SelectItem(ids::kCbStyle, 41);
+    EXPECT_EQ(Text(ids::kLblStyleNo), u"marker");
+}
+
+TEST_F(BannerTest, DisplayIntervalTrackBarSetsTheTimerAndLabel) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    Slide(ids::kTbDisplayInterval, 9500);
+    EXPECT_EQ(banner_->SlideTimerInterval(), 9500);
+    EXPECT_EQ(Text(ids::kLblDisplayIntervalValue), u"[ 9.5 Seconds ]");
+    Slide(ids::kTbDisplayInterval, 500);
+    EXPECT_EQ(Text(ids::kLblDisplayIntervalValue), u"[ 0.5 Seconds ]");
+}
+
+TEST_F(BannerTest, ManualProgressIsDrivenByTheProgressTrackBar) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    win::TPicShow& show = banner_->PicShow();
+    Click(ids::kRbProgressManual);
+    EXPECT_TRUE(show.Manual());
+    EXPECT_FALSE(banner_->SlideTimerOn());
+    EXPECT_TRUE(show.TransitionRunning());  // set up, waiting for the track bar
+    EXPECT_TRUE(IsWindowEnabled(Control(ids::kTbProgress)));
+    for (int id : {ids::kEdtProgressStep, ids::kUdProgressStep, ids::kLblProgressStep, ids::kEdtProgressDelay,
+                   ids::kUdProgressDelay, ids::kLblProgressDelay, ids::kCkExactTiming, ids::kCkThreaded})
+        EXPECT_FALSE(IsWindowEnabled(Control(id))) << id;
+    Slide(ids::kTbProgress, 60);
+    EXPECT_EQ(show.TransitionProgress(), 60);
+    EXPECT_TRUE(show.TransitionRunning());
+
+    Click(ids::kRbProgressAuto);  // the transition goes on by itself and the show resumes
+    EXPECT_FALSE(show.Manual());
+    EXPECT_TRUE(IsWindowEnabled(Control(ids::kCkThreaded)));
+    EXPECT_FALSE(IsWindowEnabled(Control(ids::kTbProgress)));
+    PumpUntilIdle();
+    EXPECT_FALSE(show.TransitionRunning());
+    EXPECT_TRUE(banner_->SlideTimerOn());
+}
+
+TEST_F(BannerTest, PanelControlsWriteTheComponentSettings) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    win::TPicShow& show = banner_->PicShow();
+    SetUpDown(ids::kUdProgressStep, 7);
+    EXPECT_EQ(show.Step(), 7);
+    SetUpDown(ids::kUdProgressDelay, 120);
+    EXPECT_EQ(show.Delay(), 120);
+    SetUpDown(ids::kUdFrameWidth, 4);
+    EXPECT_EQ(show.FrameWidth(), 4);
+
+    const struct {
+        int id;
+        bool (win::TPicShow::*read)() const;
+    } boxes[] = {
+        {ids::kCkExactTiming, &win::TPicShow::ExactTiming}, {ids::kCkThreaded, &win::TPicShow::Threaded},
+        {ids::kCkOverDraw, &win::TPicShow::OverDraw},       {ids::kCkCenter, &win::TPicShow::Center},
+        {ids::kCkStretch, &win::TPicShow::Stretch},         {ids::kCkProportional, &win::TPicShow::Proportional},
+    };
+    for (const auto& box : boxes) {
+        const bool before = (show.*box.read)();
+        Click(box.id);
+        EXPECT_EQ((show.*box.read)(), !before) << box.id;
+        EXPECT_EQ(Checked(box.id), !before) << box.id;
+    }
+    SelectItem(ids::kCbBackgroundMode, 3);
+    EXPECT_EQ(show.BackgroundMode(), BgMode::Centered);
+    SelectItem(ids::kCbBackgroundMode, 0);
+    EXPECT_EQ(show.BackgroundMode(), BgMode::None);
+}
+
+TEST_F(BannerTest, DialogButtonsUseTheirDialogs) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
+    banner_->SetUp(photos);
+    win::TPicShow& show = banner_->PicShow();
+
+    // The folder chooser proposes the folder in use and lists the one chosen.
+    const std::u16string other = MakeFolder(L"Other", {L"p.bmp", L"q.bmp"});
+    dialogs_.folderAnswer = other;
+    Click(ids::kBtnChangePath);
+    EXPECT_EQ(dialogs_.browseInstruction, u"Select folder of images for slide show:");
+    EXPECT_EQ(dialogs_.browseProposed, photos);
+    EXPECT_EQ(banner_->ImageFolder(), other);
+    EXPECT_EQ(status_[2], u"2 Image(s)");
+
+    // The background: a damaged file keeps the old one and says why.
+    const win::PictureRef tile = show.BgPicture();
+    dialogs_.fileAnswer = MakeFolder(L"Bad", {}, {L"bad.jpg"}) + u"\\bad.jpg";
+    Click(ids::kBtnChangeBackground);
+    EXPECT_EQ(dialogs_.openTitle, u"Select Background Image");
+    EXPECT_EQ(show.BgPicture(), tile);
+    EXPECT_EQ(dialogs_.boxes.size(), 1u);
+    dialogs_.fileAnswer = other + u"\\p.bmp";
+    Click(ids::kBtnChangeBackground);
+    ASSERT_TRUE(show.BgPicture());
+    EXPECT_EQ(show.BgPicture()->width, 64);
+
+    // The frame colour dialog opens on the frame colour.
+    dialogs_.colourAnswer = RGB(1, 2, 3);
+    Click(ids::kBtnChangeFrameColor);
+    EXPECT_EQ(dialogs_.colourAsked, std::optional<std::uint32_t>(RGB(0x80, 0x80, 0x80)));
+    EXPECT_EQ(show.FrameColor(), RGB(1, 2, 3));
+    dialogs_.colourAnswer.reset();
+    Click(ids::kBtnChangeFrameColor);  // cancelled: unchanged
+    EXPECT_EQ(show.FrameColor(), RGB(1, 2, 3));
+}
+
+TEST_F(BannerTest, DoubleClickOpensTheSlideshowPage) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SendMessageW(banner_->PicShow().Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(dialogs_.opened, std::vector<std::u16string>{SlideshowPageAddress()});
+    EXPECT_EQ(dialogs_.openedShow, SW_SHOW);
+}
+
+}  // namespace
+}  // namespace lumaret

@@ -1,0 +1,111 @@
+// Scratch folders and picture files for the Win32 slideshow tests.
+#pragma once
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <string>
+
+#include "slideshow/pixels.h"
+
+namespace lumaret::testing_files {
+
+inline std::wstring MakeScratchFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"lumaret-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+inline void RemoveScratchFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveScratchFolder(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+// A picture with a horizontal and a vertical colour ramp, so that a mirrored,
+// shifted or channel-swapped decode shows.
+inline Pixels TestPattern(int width, int height) {
+    Pixels pixels(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.At(x, y) = (static_cast<Argb>(x * 255 / (width - 1)) << 16) |
+                              (static_cast<Argb>(y * 255 / (height - 1)) << 8) | 0x40;
+    }
+    return pixels;
+}
+
+// Encodes `pixels` with the imaging codecs into a file of `format`.
+inline bool Encode(const std::wstring& path, const GUID& format, const Pixels& pixels) {
+    IWICImagingFactory* factory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(&factory))))
+        return false;
+    bool ok = false;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    IWICBitmap* bitmap = nullptr;
+    if (SUCCEEDED(factory->CreateStream(&stream)) &&
+        SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+        SUCCEEDED(factory->CreateEncoder(format, nullptr, &encoder)) &&
+        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+        SUCCEEDED(factory->CreateBitmapFromMemory(pixels.width, pixels.height, GUID_WICPixelFormat32bppBGR,
+                                                  pixels.width * 4, static_cast<UINT>(pixels.data.size() * 4),
+                                                  reinterpret_cast<BYTE*>(const_cast<Argb*>(pixels.data.data())),
+                                                  &bitmap)) &&
+        SUCCEEDED(frame->SetSize(pixels.width, pixels.height)) && SUCCEEDED(frame->WriteSource(bitmap, nullptr)) &&
+        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit()))
+        ok = true;
+    for (IUnknown* object :
+         {static_cast<IUnknown*>(bitmap), static_cast<IUnknown*>(frame), static_cast<IUnknown*>(encoder),
+          static_cast<IUnknown*>(stream), static_cast<IUnknown*>(factory)}) {
+        if (object)
+            object->Release();
+    }
+    return ok;
+}
+
+}  // namespace lumaret::testing_files
