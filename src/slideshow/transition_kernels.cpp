@@ -48,12 +48,6 @@ LUMARET_FORCE_INLINE Argb BlendPixel(Argb x, Argb y, Argb a, Argb b) {
     return rb | ga;
 }
 
-LUMARET_FORCE_INLINE Argb ScalePixel(Argb x, Argb a) {
-    const Argb rb = (((x & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
-    const Argb ga = (((x >> 8) & 0xFF00FFu) * a) & 0xFF00FF00u;
-    return rb | ga;
-}
-
 LUMARET_FORCE_INLINE Argb SoftPixel(Argb x, Argb y, U16 key, int threshold, int shift) {
     int v = threshold - static_cast<int>(key);
     v = v < 0 ? 0 : v;
@@ -161,22 +155,10 @@ LUMARET_FORCE_INLINE void SoftKeyBody(Argb* LUMARET_RESTRICT d,
                                       int n,
                                       int threshold,
                                       int shift) {
-    U8* LUMARET_RESTRICT db = reinterpret_cast<U8*>(d);
-    const U8* LUMARET_RESTRICT fb = reinterpret_cast<const U8*>(f);
-    const U8* LUMARET_RESTRICT tb = reinterpret_cast<const U8*>(t);
     int i = 0;
     for (; i + kBlock <= n; i += kBlock) {
-        // The alphas of a block first, then its bytes blended in 16 bits as in BlendBody.
-        U16 alpha[kBlock];
         for (int k = 0; k < kBlock; ++k) {
-            int v = threshold - static_cast<int>(key[i + k]);
-            v = v < 0 ? 0 : v;
-            v >>= shift;
-            alpha[k] = static_cast<U16>(v > 256 ? 256 : v);
-        }
-        for (int k = 0; k < 4 * kBlock; ++k) {
-            const U16 a = alpha[k >> 2];
-            db[4 * i + k] = static_cast<U8>((fb[4 * i + k] * (256 - a) + tb[4 * i + k] * a) >> 8);
+            d[i + k] = SoftPixel(f[i + k], t[i + k], key[i + k], threshold, shift);
         }
     }
     for (; i < n; ++i) {
