@@ -11,8 +11,8 @@
 #include "app/splash_form.h"
 #include "app/system_queries.h"
 #include "registry/registry_win.h"
-#include "win/win32_dialog_port.h"
 #include "win/wide_text.h"
+#include "win/win32_dialog_port.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool HasCommandLineArgument() {
 }
 
 void ShowFatalError(lumaret::DialogPort& dialogs, const std::exception* error) {
-    const std::u16string text = error ? lumaret::win::FromMessageBytes(error->what())
-                                      : std::u16string(u"An unexpected error occurred.");
+    const std::u16string text =
+        error ? lumaret::win::FromMessageBytes(error->what()) : std::u16string(u"An unexpected error occurred.");
     dialogs.ShowMessageBox(nullptr, text, lumaret::kApplicationTitle, lumaret::mb::kOk | lumaret::mb::kIconError);
 }
 

@@ -44,7 +44,7 @@ public:
     // (FormCreate); the window stays hidden. An error in a creation step is
     // shown in the exception box and ends the steps, not the creation. False
     // only when the window itself could not be made.
-    bool Create();
+    [[nodiscard]] bool Create();
     // Centres the window on the screen at its size and shows it.
     void Show(int showCommand);
     // Whether destroying the window ends the message loop (on by default; a

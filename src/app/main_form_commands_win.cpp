@@ -103,8 +103,8 @@ bool TMainForm::CheckAdministrator() {
 // test and the start, so both see the real system folder; it is switched
 // back on in every case. Nothing is reported.
 void TMainForm::OpenDefaultAppsScreen() {
-    const std::u16string path = DefaultAppsProgramPath(win::GetEnvironmentText(L"windir"),
-                                                       DefaultAppsProgramName(WindowsEditionName));
+    const std::u16string path =
+        DefaultAppsProgramPath(win::GetEnvironmentText(L"windir"), DefaultAppsProgramName(WindowsEditionName));
     RedirectionOff redirectionOff(system_, IsWow64);
     if (FileExists(path))
         dialogs_.ShellOpen(Handle(), path, sw::kShow);

@@ -44,8 +44,8 @@ constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 // Panel1's controls in tab order. Each WS_GROUP starts a group of the arrow
 // keys: the six check boxes, the two radio buttons, the three buttons.
 const ControlPlace kPanelControls[] = {
-    {&TMainForm::GroupBox1, ids::kGroupBox1, WC_BUTTONW, u"Photo && Picture File Type", BS_GROUPBOX,
-     Within::Panel1, 14, 8, 707, 89},
+    {&TMainForm::GroupBox1, ids::kGroupBox1, WC_BUTTONW, u"Photo && Picture File Type", BS_GROUPBOX, Within::Panel1, 14,
+     8, 707, 89},
     {&TMainForm::cbJPEG, ids::kCbJpeg, WC_BUTTONW, u"JPEG/JPG/JPE/JFIF", kCheckBox | WS_GROUP, Within::GroupBox1, 26,
      40, 119, 17},
     {&TMainForm::cbBMP, ids::kCbBmp, WC_BUTTONW, u"BMP/DIB/ICO", kCheckBox, Within::GroupBox1, 168, 40, 97, 17},
@@ -53,20 +53,20 @@ const ControlPlace kPanelControls[] = {
     {&TMainForm::cbTIFF, ids::kCbTiff, WC_BUTTONW, u"TIFF/TIF", kCheckBox, Within::GroupBox1, 382, 40, 97, 17},
     {&TMainForm::cbWDP, ids::kCbWdp, WC_BUTTONW, u"WDP/JXR", kCheckBox, Within::GroupBox1, 512, 40, 97, 17},
     {&TMainForm::cbGIF, ids::kCbGif, WC_BUTTONW, u"GIF", kCheckBox, Within::GroupBox1, 623, 40, 66, 17},
-    {&TMainForm::GroupBox2, ids::kGroupBox2, WC_BUTTONW, u"Apply to Users", BS_GROUPBOX, Within::Panel1, 14, 103,
-     707, 66},
-    {&TMainForm::rbCurrentUser, ids::kRbCurrentUser, WC_BUTTONW, u"Just me", kRadio | WS_GROUP, Within::GroupBox2,
-     25, 32, 113, 17},
+    {&TMainForm::GroupBox2, ids::kGroupBox2, WC_BUTTONW, u"Apply to Users", BS_GROUPBOX, Within::Panel1, 14, 103, 707,
+     66},
+    {&TMainForm::rbCurrentUser, ids::kRbCurrentUser, WC_BUTTONW, u"Just me", kRadio | WS_GROUP, Within::GroupBox2, 25,
+     32, 113, 17},
     {&TMainForm::rbAllUsers, ids::kRbAllUsers, WC_BUTTONW, u"All users on this computer", kRadio, Within::GroupBox2,
      382, 32, 187, 17},
-    {&TMainForm::btnLumaret, ids::kBtnLumaret, WC_BUTTONW, u"Lumaret", kButton | WS_GROUP, Within::Panel1, 39, 190,
-     196, 26},
-    {&TMainForm::btnPhotosApp, ids::kBtnPhotosApp, WC_BUTTONW, u"Keep using Photos App", kButton, Within::Panel1,
-     290, 190, 196, 26},
+    {&TMainForm::btnLumaret, ids::kBtnLumaret, WC_BUTTONW, u"Lumaret", kButton | WS_GROUP, Within::Panel1, 39, 190, 196,
+     26},
+    {&TMainForm::btnPhotosApp, ids::kBtnPhotosApp, WC_BUTTONW, u"Keep using Photos App", kButton, Within::Panel1, 290,
+     190, 196, 26},
     {&TMainForm::btnExit, ids::kBtnExit, WC_BUTTONW, u"Exit", kButton, Within::Panel1, 536, 190, 167, 26},
     {&TMainForm::lblBottom, ids::kLblBottom, WC_STATICW,
-     u"Copyright \u00A9 2016-2021 Morvane Software. All rights reserved.",
-     SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP, Within::Panel1, 194, 238, 339, 13},
+     u"Copyright \u00A9 2016-2021 Morvane Software. All rights reserved.", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
+     Within::Panel1, 194, 238, 339, 13},
 };
 
 const char16_t* const kTabSheetCaptions[] = {u"Transition", u"Layout", u"Images"};
@@ -116,8 +116,8 @@ void TMainForm::CreateControls() {
 
     // The banner's settings panel: never shown, but its controls hold the
     // banner's settings.
-    PageControl = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0,
-                                  Handle(), IdOf(ids::kPageControl), instance, nullptr);
+    PageControl = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, Handle(),
+                                  IdOf(ids::kPageControl), instance, nullptr);
     HWND* sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
     const int sheetIds[] = {ids::kTabSheet1, ids::kTabSheet2, ids::kTabSheet3};
     for (int i = 0; i < 3; ++i) {
@@ -136,9 +136,9 @@ void TMainForm::CreateControls() {
     Panel1 = win::CreatePanel(Handle(), ids::kPanel1, WS_VISIBLE, 0, 0, 0, 0);
 
     for (const ControlPlace& control : kPanelControls) {
-        this->*control.field = CreateWindowExW(0, control.className, win::Wide(control.text),
-                                               control.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Panel1,
-                                               IdOf(control.id), instance, nullptr);
+        this->*control.field =
+            CreateWindowExW(0, control.className, win::Wide(control.text), control.style | WS_CHILD | WS_VISIBLE, 0, 0,
+                            0, 0, Panel1, IdOf(control.id), instance, nullptr);
     }
     for (HWND box : {cbJPEG, cbBMP, cbPNG, cbTIFF, cbWDP, cbGIF})
         SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);

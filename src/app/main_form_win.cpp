@@ -60,9 +60,9 @@ bool TMainForm::Create() {
     windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(IDI_LUMARET));
     if (!windowClass.hIcon)
         windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_LUMARET), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                        LR_DEFAULTCOLOR));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_LUMARET), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = ids::kMainWindowClass;
@@ -150,8 +150,8 @@ void TMainForm::ApplyYearRule() {
     const int year = system_.CurrentYear();
     if (year <= kYearOfTheNotice)
         return;
-    win::SetWindowTextOf(lblBottom, ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kYearOfTheNotice),
-                                               DecimalText(year)));
+    win::SetWindowTextOf(lblBottom,
+                         ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kYearOfTheNotice), DecimalText(year)));
 }
 
 void TMainForm::FormDestroy() {
@@ -210,8 +210,8 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NEXTDLGCTL: {
             // Keyboard navigation of IsDialogMessage on a window that is not a
             // dialog: lParam set means wParam is the control itself.
-            HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                         : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
+            HWND target =
+                LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
             if (target)
                 SetFocus(target);
             return 0;

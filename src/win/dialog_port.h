@@ -43,7 +43,9 @@ public:
 
     // A system message box; modal to `owner` when there is one. Returns the
     // button chosen (mb::kId*).
-    virtual int ShowMessageBox(NativeWindow owner, const std::u16string& text, const std::u16string& caption,
+    virtual int ShowMessageBox(NativeWindow owner,
+                               const std::u16string& text,
+                               const std::u16string& caption,
                                unsigned flags) = 0;
 
     // The application's standard message dialog: caption "Lumaret", no icon,
@@ -66,7 +68,8 @@ public:
 
     // The open-picture dialog: `filter` is "Description|*.a;*.b|..." pairs;
     // the file and its path must exist. nullopt when the user cancels.
-    virtual std::optional<std::u16string> OpenPictureFile(NativeWindow owner, const std::u16string& title,
+    virtual std::optional<std::u16string> OpenPictureFile(NativeWindow owner,
+                                                          const std::u16string& title,
                                                           const std::u16string& filter) = 0;
 
     // The colour dialog opened on `initial` (0x00BBGGRR). nullopt when the

@@ -22,10 +22,10 @@ public:
         AddDword(style);
         AddDword(0);  // extended style
         countIndex_ = words_.size();
-        words_.push_back(0);                     // number of controls
+        words_.push_back(0);                      // number of controls
         words_.insert(words_.end(), 4, WORD{0});  // x, y, cx, cy
-        words_.push_back(0);                     // no menu
-        words_.push_back(0);                     // the standard dialog class
+        words_.push_back(0);                      // no menu
+        words_.push_back(0);                      // the standard dialog class
         AddString(title);
         words_.push_back(pointSize);
         AddString(FromWide(face));
@@ -85,8 +85,8 @@ void LayOut(HWND dialog, const MessageDialogContent& content) {
     const int buttonWidth = Scale(75, dpi);
     const int buttonHeight = Scale(23, dpi);
 
-    HMONITOR monitor = MonitorFromWindow(GetWindow(dialog, GW_OWNER) ? GetWindow(dialog, GW_OWNER) : dialog,
-                                         MONITOR_DEFAULTTOPRIMARY);
+    HMONITOR monitor =
+        MonitorFromWindow(GetWindow(dialog, GW_OWNER) ? GetWindow(dialog, GW_OWNER) : dialog, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO monitorInfo{};
     monitorInfo.cbSize = sizeof(monitorInfo);
     GetMonitorInfoW(monitor, &monitorInfo);
@@ -125,8 +125,8 @@ void LayOut(HWND dialog, const MessageDialogContent& content) {
 
     const int clientWidth = std::max(textLeft + textWidth + margin, buttonWidth + 2 * margin);
     const int buttonTop = margin + contentHeight + margin;
-    SetWindowPos(GetDlgItem(dialog, content.buttonId), nullptr, (clientWidth - buttonWidth) / 2, buttonTop,
-                 buttonWidth, buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetDlgItem(dialog, content.buttonId), nullptr, (clientWidth - buttonWidth) / 2, buttonTop, buttonWidth,
+                 buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 
     // The frame is measured on the dialog as made, so the client area comes
     // out exactly as laid out.

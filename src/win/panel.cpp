@@ -52,9 +52,8 @@ HWND CreatePanel(HWND parent, int id, DWORD style, int x, int y, int width, int 
     RegisterOnce(kPanelClass, &PanelProc, COLOR_BTNFACE);
     // No WS_CLIPCHILDREN: a group box paints only its frame and caption, and
     // the panel's own background has to show through it.
-    return CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", style | WS_CHILD, x, y, width,
-                           height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Window::Instance(),
-                           nullptr);
+    return CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", style | WS_CHILD, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Window::Instance(), nullptr);
 }
 
 HWND CreateBevel(HWND parent, int id, DWORD style, int x, int y, int width, int height) {

@@ -57,7 +57,9 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
 
 }  // namespace
 
-int Win32DialogPort::ShowMessageBox(NativeWindow owner, const std::u16string& text, const std::u16string& caption,
+int Win32DialogPort::ShowMessageBox(NativeWindow owner,
+                                    const std::u16string& text,
+                                    const std::u16string& caption,
                                     unsigned flags) {
     return MessageBoxW(ToHwnd(owner), Wide(text), Wide(caption), flags);
 }
@@ -105,7 +107,8 @@ std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16str
     return chosen;
 }
 
-std::optional<std::u16string> Win32DialogPort::OpenPictureFile(NativeWindow owner, const std::u16string& title,
+std::optional<std::u16string> Win32DialogPort::OpenPictureFile(NativeWindow owner,
+                                                               const std::u16string& title,
                                                                const std::u16string& filter) {
     // "Description|*.a;*.b" pairs become the NUL-separated, doubly terminated
     // list the dialog reads.

@@ -9,14 +9,17 @@ namespace lumaret::win {
 
 class Win32DialogPort : public DialogPort {
 public:
-    int ShowMessageBox(NativeWindow owner, const std::u16string& text, const std::u16string& caption,
+    int ShowMessageBox(NativeWindow owner,
+                       const std::u16string& text,
+                       const std::u16string& caption,
                        unsigned flags) override;
     void MessageDialog(const std::u16string& text) override;
     void WarningDialog(const std::u16string& text) override;
     void ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) override;
     std::optional<std::u16string> BrowseForFolder(const std::u16string& instruction,
                                                   const std::u16string& proposed) override;
-    std::optional<std::u16string> OpenPictureFile(NativeWindow owner, const std::u16string& title,
+    std::optional<std::u16string> OpenPictureFile(NativeWindow owner,
+                                                  const std::u16string& title,
                                                   const std::u16string& filter) override;
     std::optional<std::uint32_t> PickColour(NativeWindow owner, std::uint32_t initial) override;
 };

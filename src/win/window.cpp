@@ -31,8 +31,16 @@ void Window::RegisterClassOnce(WNDCLASSEXW windowClass) {
     RegisterClassExW(&windowClass);
 }
 
-HWND Window::CreateNative(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
-                          int width, int height, HWND parent, HMENU menuOrId) {
+HWND Window::CreateNative(DWORD exStyle,
+                          const wchar_t* className,
+                          const wchar_t* title,
+                          DWORD style,
+                          int x,
+                          int y,
+                          int width,
+                          int height,
+                          HWND parent,
+                          HMENU menuOrId) {
     return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId, Instance(), this);
 }
 

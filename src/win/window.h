@@ -32,8 +32,16 @@ protected:
 
     // CreateWindowExW with `this` as the creation parameter; the object
     // receives messages from WM_NCCREATE on. nullptr on failure.
-    HWND CreateNative(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
-                      int width, int height, HWND parent, HMENU menuOrId);
+    HWND CreateNative(DWORD exStyle,
+                      const wchar_t* className,
+                      const wchar_t* title,
+                      DWORD style,
+                      int x,
+                      int y,
+                      int width,
+                      int height,
+                      HWND parent,
+                      HMENU menuOrId);
 
     // Handles one message; the default passes it to DefWindowProcW.
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,623 @@
+// The main window under Wine, with its services replaced: the registry in
+// memory, a dialog port that records what the window shows and answers it,
+// and a system whose edition, rights, WOW64 state and year the test sets.
+// The window is real: the tests click its controls and read its layout.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "app/main_form.h"
+#include "app/system_queries.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "system/admin_check.h"
+#include "system/os_error.h"
+#include "system/supported_system.h"
+#include "win/dialog_port.h"
+#include "win/wide_text.h"
+
+namespace lumaret {
+namespace {
+
+using win::FromWide;
+using win::Wide;
+
+// One thing the window did through its services, in the order it happened.
+struct Event {
+    std::string kind;  // "box", "dialog", "warning", "open", "disable", "revert", "admin"
+    NativeWindow owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    unsigned flags = 0;
+    int showCommand = -1;
+};
+
+class RecordingDialogs : public DialogPort {
+public:
+    explicit RecordingDialogs(std::vector<Event>& events) : events_(events) {}
+
+    int ShowMessageBox(NativeWindow owner,
+                       const std::u16string& text,
+                       const std::u16string& caption,
+                       unsigned flags) override {
+        events_.push_back({"box", owner, text, caption, flags, -1});
+        return (flags & 0xF) == mb::kYesNo ? mb::kIdNo : mb::kIdOk;
+    }
+    void MessageDialog(const std::u16string& text) override { events_.push_back({"dialog", nullptr, text, {}, 0}); }
+    void WarningDialog(const std::u16string& text) override { events_.push_back({"warning", nullptr, text, {}, 0}); }
+    void ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) override {
+        events_.push_back({"open", owner, file, {}, 0, showCommand});
+    }
+    std::optional<std::u16string> BrowseForFolder(const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> OpenPictureFile(NativeWindow, const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> PickColour(NativeWindow, std::uint32_t) override { return std::nullopt; }
+
+private:
+    std::vector<Event>& events_;
+};
+
+class FakeSystem : public SystemQueries {
+public:
+    explicit FakeSystem(std::vector<Event>& events) : events_(events) {}
+
+    std::u16string GetWindowsEdition() override { return edition; }
+    bool IsAdministrator() override {
+        events_.push_back({"admin"});
+        if (adminError)
+            throw EOSError(5, "Access is denied.");
+        return administrator;
+    }
+    bool DetectWow64() override {
+        if (wow64Error)
+            throw std::runtime_error("WOW64 query failed");
+        return wow64;
+    }
+    bool DisableFsRedirection(void*& state) override {
+        events_.push_back({"disable"});
+        state = &redirectionState;
+        return true;
+    }
+    bool RevertFsRedirection(void* state) override {
+        events_.push_back({"revert"});
+        EXPECT_EQ(state, &redirectionState);
+        return true;
+    }
+    OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
+    bool GetNtProductInfo() override { return false; }
+    std::u16string ProgramDirectory() override { return programDirectory; }
+    int CurrentYear() override { return year; }
+
+    std::u16string edition = u"Microsoft Windows 10 Pro";
+    bool administrator = true;
+    bool adminError = false;
+    bool wow64 = false;
+    bool wow64Error = false;
+    std::u16string programDirectory;
+    int year = 2021;
+    int redirectionState = 0;
+
+private:
+    std::vector<Event>& events_;
+};
+
+std::u16string TempFolder(const std::wstring& name) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder =
+        std::wstring(temp) + L"lumaret-main-form-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return FromWide(folder);
+}
+
+void RemoveTree(const std::u16string& folder) {
+    std::wstring pattern = win::ToWide(folder) + L"\\*";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::u16string path = folder + u"\\" + FromWide(name);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(Wide(path));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(Wide(folder));
+}
+
+void WriteEmptyFile(const std::u16string& path) {
+    HANDLE file = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+RECT ClientRectIn(HWND control, HWND window) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return SIZE{rect.right, rect.bottom};
+}
+
+bool Checked(HWND button) {
+    return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Click(HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programDirectory_ = TempFolder(L"program");
+        system_.programDirectory = programDirectory_;
+        windirBefore_ = win::GetEnvironmentText(L"windir");
+        windir_ = TempFolder(L"windir");
+        SetEnvironmentVariableW(L"windir", Wide(windir_));
+    }
+
+    void TearDown() override {
+        form_.reset();
+        SetEnvironmentVariableW(L"windir", windirBefore_.empty() ? nullptr : Wide(windirBefore_));
+        RemoveTree(programDirectory_);
+        RemoveTree(windir_);
+    }
+
+    void WithPhotosFolder() { CreateDirectoryW(Wide(programDirectory_ + u"\\Photos"), nullptr); }
+
+    // The program that opens the Default-apps screen, where the window looks
+    // for it.
+    std::u16string WithDefaultAppsProgram() {
+        CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
+        const std::u16string path = windir_ + u"\\system32\\ComputerDefaults.exe";
+        WriteEmptyFile(path);
+        return path;
+    }
+
+    TMainForm& CreateForm() {
+        form_ = std::make_unique<TMainForm>(registry_, dialogs_, system_);
+        form_->SetEndsProgram(false);
+        EXPECT_TRUE(form_->Create());
+        form_->Show(SW_SHOWNOACTIVATE);
+        return *form_;
+    }
+
+    int Scaled(int value) const { return MulDiv(value, form_->Dpi(), 96); }
+
+    std::vector<Event> Events(const std::string& kind) const {
+        std::vector<Event> found;
+        for (const Event& event : events_) {
+            if (event.kind == kind)
+                found.push_back(event);
+        }
+        return found;
+    }
+
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> kinds;
+        for (const Event& event : events_)
+            kinds.push_back(event.kind);
+        return kinds;
+    }
+
+    std::vector<Event> events_;
+    MemoryRegistryBackend registry_;
+    RecordingDialogs dialogs_{events_};
+    FakeSystem system_{events_};
+    std::u16string programDirectory_;
+    std::u16string windir_;
+    std::u16string windirBefore_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+constexpr char16_t kRestoreSuccess[] =
+    u"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default apps)->"
+    u"Photo Viewer.";
+constexpr char16_t kRevertSuccess[] =
+    u"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
+
+// Places of the layout at 96 DPI, in the coordinates of each control's
+// parent as designed: Panel1 starts at 0, 280; the group boxes inside it.
+struct DesignedPlace {
+    int id;
+    int parentId;  // 0: the window's client area
+    int x, y, width, height;
+    const char16_t* text;
+};
+
+const DesignedPlace kDesigned[] = {
+    {ids::kPanel1, 0, 0, 280, 732, 260, u""},
+    {ids::kGroupBox1, ids::kPanel1, 14, 8, 707, 89, u"Photo && Picture File Type"},
+    {ids::kCbJpeg, ids::kGroupBox1, 26, 40, 119, 17, u"JPEG/JPG/JPE/JFIF"},
+    {ids::kCbBmp, ids::kGroupBox1, 168, 40, 97, 17, u"BMP/DIB/ICO"},
+    {ids::kCbPng, ids::kGroupBox1, 287, 40, 66, 17, u"PNG"},
+    {ids::kCbTiff, ids::kGroupBox1, 382, 40, 97, 17, u"TIFF/TIF"},
+    {ids::kCbWdp, ids::kGroupBox1, 512, 40, 97, 17, u"WDP/JXR"},
+    {ids::kCbGif, ids::kGroupBox1, 623, 40, 66, 17, u"GIF"},
+    {ids::kGroupBox2, ids::kPanel1, 14, 103, 707, 66, u"Apply to Users"},
+    {ids::kRbCurrentUser, ids::kGroupBox2, 25, 32, 113, 17, u"Just me"},
+    {ids::kRbAllUsers, ids::kGroupBox2, 382, 32, 187, 17, u"All users on this computer"},
+    {ids::kBtnLumaret, ids::kPanel1, 39, 190, 196, 26, u"Lumaret"},
+    {ids::kBtnPhotosApp, ids::kPanel1, 290, 190, 196, 26, u"Keep using Photos App"},
+    {ids::kBtnExit, ids::kPanel1, 536, 190, 167, 26, u"Exit"},
+    {ids::kLblBottom, ids::kPanel1, 194, 238, 339, 13, nullptr},
+};
+
+POINT DesignedOrigin(int id) {
+    for (const DesignedPlace& place : kDesigned) {
+        if (place.id == id) {
+            const POINT parent = place.parentId ? DesignedOrigin(place.parentId) : POINT{0, 0};
+            return POINT{parent.x + place.x, parent.y + place.y};
+        }
+    }
+    return POINT{0, 0};
+}
+
+HWND Find(HWND window, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
+    WithPhotosFolder();
+    TMainForm& form = CreateForm();
+    HWND window = form.Handle();
+
+    EXPECT_EQ(win::GetWindowTextOf(window), u"Lumaret 1.23");
+    const SIZE client = ClientSize(window);
+    EXPECT_EQ(client.cx, Scaled(732));
+    EXPECT_EQ(client.cy, Scaled(540));
+
+    for (const DesignedPlace& place : kDesigned) {
+        SCOPED_TRACE(place.id);
+        HWND control = Find(window, place.id);
+        ASSERT_NE(control, nullptr);
+        const POINT origin = DesignedOrigin(place.id);
+        const RECT rect = ClientRectIn(control, window);
+        EXPECT_EQ(rect.left, Scaled(origin.x));
+        EXPECT_EQ(rect.top, Scaled(origin.y));
+        EXPECT_EQ(rect.right - rect.left, Scaled(place.width));
+        EXPECT_EQ(rect.bottom - rect.top, Scaled(place.height));
+        EXPECT_TRUE(IsWindowVisible(control));
+        if (place.text) {
+            EXPECT_EQ(win::GetWindowTextOf(control), place.text);
+        }
+    }
+
+    for (HWND box : {form.cbJPEG, form.cbBMP, form.cbPNG, form.cbTIFF, form.cbWDP, form.cbGIF})
+        EXPECT_TRUE(Checked(box));
+    EXPECT_FALSE(Checked(form.rbCurrentUser));
+    EXPECT_TRUE(Checked(form.rbAllUsers));
+
+    // The settings panel and the status bar exist but never show; the banner
+    // fills the area above Panel1 beside the one-pixel bevel.
+    EXPECT_FALSE(IsWindowVisible(form.PageControl));
+    EXPECT_FALSE(IsWindowVisible(form.StatusBar));
+    EXPECT_EQ(SendMessageW(form.PageControl, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(form.StatusBar, SB_GETPARTS, 0, 0), 4);
+    const RECT bevel = ClientRectIn(form.Bevel1, window);
+    EXPECT_EQ(bevel.left, 0);
+    EXPECT_EQ(bevel.right - bevel.left, Scaled(1));
+    const RECT banner = ClientRectIn(form.PicShow, window);
+    EXPECT_EQ(banner.left, bevel.right);
+    EXPECT_EQ(banner.top, 0);
+    EXPECT_EQ(banner.right, Scaled(732));
+    EXPECT_EQ(banner.bottom, Scaled(280));
+    EXPECT_TRUE(IsWindowVisible(form.PicShow));
+
+    // Every control uses the window's Tahoma of 11 pixels.
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form.btnExit, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+    EXPECT_EQ(font.lfHeight, -Scaled(11));
+}
+
+TEST_F(MainFormTest, WithoutPhotosTheBannerGoesAndTheWindowShowsOnlyPanel1) {
+    TMainForm& form = CreateForm();
+    const SIZE client = ClientSize(form.Handle());
+    EXPECT_EQ(client.cx, Scaled(732));
+    EXPECT_EQ(client.cy, Scaled(260));
+    EXPECT_FALSE(IsWindowVisible(form.PicShow));
+    EXPECT_FALSE(IsWindowEnabled(form.PicShow));
+    EXPECT_EQ(ClientRectIn(form.Panel1, form.Handle()).top, 0);
+    EXPECT_FALSE(form.ImageFiles);
+}
+
+TEST_F(MainFormTest, APhotosFileIsNotAPhotosFolder) {
+    WriteEmptyFile(programDirectory_ + u"\\Photos");
+    TMainForm& form = CreateForm();
+    EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(260));
+    EXPECT_FALSE(IsWindowVisible(form.PicShow));
+}
+
+TEST_F(MainFormTest, YearRuleOnTheRightsNotice) {
+    struct Case {
+        int year;
+        bool replaced;
+    };
+    for (const Case& c : {Case{2021, false}, Case{2020, false}, Case{2022, true}, Case{2030, true}}) {
+        SCOPED_TRACE(c.year);
+        system_.year = c.year;
+        TMainForm& form = CreateForm();
+        const std::u16string notice = win::GetWindowTextOf(form.lblBottom);
+        EXPECT_NE(notice.find(u"Morvane"), std::u16string::npos);
+        const std::string year = std::to_string(c.year);
+        EXPECT_EQ(notice.find(u"2021") == std::u16string::npos, c.replaced) << ToUtf8(notice);
+        if (c.replaced) {
+            EXPECT_NE(notice.find(std::u16string(year.begin(), year.end())), std::u16string::npos);
+        }
+    }
+}
+
+TEST_F(MainFormTest, AFailingCreationStepIsShownAndEndsTheSteps) {
+    WithPhotosFolder();
+    system_.wow64Error = true;
+    system_.year = 2030;
+    TMainForm& form = CreateForm();
+
+    const std::vector<Event> boxes = Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"WOW64 query failed");
+    EXPECT_EQ(boxes[0].caption, u"Lumaret");
+    EXPECT_EQ(boxes[0].flags, mb::kOk | mb::kIconError);
+    // The steps after it did not run: the banner is still at its designed
+    // place, disabled; the window is full height; the notice is unchanged.
+    EXPECT_TRUE(IsWindowVisible(form.PicShow));
+    EXPECT_FALSE(IsWindowEnabled(form.PicShow));
+    EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(540));
+    EXPECT_NE(win::GetWindowTextOf(form.lblBottom).find(u"2021"), std::u16string::npos);
+}
+
+TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps) {
+    const std::u16string program = WithDefaultAppsProgram();
+    TMainForm& form = CreateForm();
+    Click(form.cbJPEG);  // untick JPEG
+    ASSERT_FALSE(Checked(form.cbJPEG));
+    Click(form.btnLumaret);
+
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "open"}));
+    const std::vector<Event> boxes = Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kRestoreSuccess);
+    EXPECT_EQ(boxes[0].caption, u"Lumaret");
+    EXPECT_EQ(boxes[0].flags, mb::kOk);
+    EXPECT_EQ(boxes[0].owner, form.Handle());
+    const std::vector<Event> opens = Events("open");
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].text, program);
+    EXPECT_EQ(opens[0].owner, form.Handle());
+    EXPECT_EQ(opens[0].showCommand, SW_SHOW);
+    EXPECT_EQ(form.WindowsEditionName, u"Microsoft Windows 10 Pro");
+
+    EXPECT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_TRUE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png"));
+    EXPECT_FALSE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg"));
+    // "All users" is selected: the machine-wide open-with list has the viewer.
+    EXPECT_TRUE(registry_.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png\\OpenWithProgids",
+                              u"PhotoViewer.FileAssoc.Tiff"));
+    // Without WOW64 every key is opened in the process's own view.
+    for (const BackendCallRecord& call : registry_.Calls()) {
+        if (call.kind == BackendCall::CreateKey) {
+            EXPECT_EQ(call.mask, kKeyAllAccess);
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheSelectedScopeReachesTheRestore) {
+    TMainForm& form = CreateForm();
+    Click(form.rbCurrentUser);
+    ASSERT_TRUE(Checked(form.rbCurrentUser));
+    ASSERT_FALSE(Checked(form.rbAllUsers));
+    Click(form.btnLumaret);
+    EXPECT_TRUE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png"));
+    EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png\\OpenWithProgids"));
+}
+
+TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
+    WithDefaultAppsProgram();
+    TMainForm& form = CreateForm();
+    Click(form.btnLumaret);
+    ASSERT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    events_.clear();
+
+    Click(form.btnPhotosApp);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "open"}));
+    EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
+    EXPECT_EQ(Events("box")[0].caption, u"Lumaret");
+    EXPECT_EQ(Events("box")[0].flags, mb::kOk);
+    EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+}
+
+TEST_F(MainFormTest, AnUnsupportedSystemIsRefusedBeforeTheAdministratorCheck) {
+    system_.edition = u"Microsoft Windows 7";
+    system_.administrator = false;
+    TMainForm& form = CreateForm();
+    registry_.ClearCalls();
+    for (HWND button : {form.btnLumaret, form.btnPhotosApp}) {
+        events_.clear();
+        Click(button);
+        EXPECT_EQ(Kinds(), std::vector<std::string>{"dialog"});
+        EXPECT_EQ(Events("dialog")[0].text, UnsupportedSystemMessage(u"Microsoft Windows 7"));
+        EXPECT_EQ(form.WindowsEditionName, u"Microsoft Windows 7");
+    }
+    EXPECT_TRUE(registry_.Calls().empty());
+}
+
+TEST_F(MainFormTest, WithoutAdministratorRightsTheUnownedRefusalShows) {
+    system_.administrator = false;
+    TMainForm& form = CreateForm();
+    registry_.ClearCalls();
+    Click(form.btnLumaret);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box"}));
+    const Event refusal = Events("box")[0];
+    EXPECT_EQ(refusal.owner, nullptr);
+    EXPECT_EQ(refusal.caption, u"Lumaret 1.23");
+    EXPECT_EQ(refusal.text, kAdministratorRequiredMessage);
+    EXPECT_EQ(refusal.flags, mb::kOk | mb::kIconError);
+    EXPECT_TRUE(registry_.Calls().empty());
+}
+
+TEST_F(MainFormTest, ErrorsEndTheCommandAndAreShownOnce) {
+    struct Case {
+        const char* name;
+        bool adminError;
+        bool writeError;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {"OS error in the administrator check", true, false, FromUtf8(EOSError::Message(5, "Access is denied."))},
+        {"registry write error", false, true, u"Failed to set data for 'EditFlags'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithDefaultAppsProgram();
+        events_.clear();
+        system_.adminError = c.adminError;
+        registry_.ClearFaults();
+        if (c.writeError)
+            registry_.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"EditFlags");
+        TMainForm& form = CreateForm();
+        Click(form.btnLumaret);
+
+        const std::vector<Event> boxes = Events("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, u"Lumaret");
+        EXPECT_EQ(boxes[0].flags, mb::kOk | mb::kIconError);
+        EXPECT_TRUE(Events("open").empty());
+        EXPECT_TRUE(IsWindow(form.Handle()));
+    }
+}
+
+TEST_F(MainFormTest, Wow64UsesThe64BitViewAndSwitchesRedirectionAroundTheStart) {
+    system_.wow64 = true;
+    TMainForm& form = CreateForm();
+    ASSERT_TRUE(form.IsWow64);
+
+    // The program is missing: nothing starts, redirection still comes back.
+    Click(form.btnPhotosApp);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "disable", "revert"}));
+
+    const std::u16string program = WithDefaultAppsProgram();
+    events_.clear();
+    registry_.ClearCalls();
+    Click(form.btnLumaret);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "disable", "open", "revert"}));
+    EXPECT_EQ(Events("open")[0].text, program);
+    for (const BackendCallRecord& call : registry_.Calls()) {
+        if (call.kind == BackendCall::CreateKey) {
+            EXPECT_EQ(call.mask, kKeyAllAccess | kKeyWow64_64Key);
+        }
+    }
+}
+
+TEST_F(MainFormTest, AFolderNamedLikeTheProgramIsNotStarted) {
+    CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
+    CreateDirectoryW(Wide(windir_ + u"\\system32\\ComputerDefaults.exe"), nullptr);
+    TMainForm& form = CreateForm();
+    Click(form.btnLumaret);
+    EXPECT_EQ(Events("box").size(), 1u);
+    EXPECT_TRUE(Events("open").empty());
+}
+
+TEST_F(MainFormTest, ExitAndTheCloseBoxTakeTheSamePath) {
+    struct Case {
+        const char* name;
+        bool byExit;
+        int year;
+    };
+    for (const Case& c : {Case{"Exit", true, 2030}, Case{"close box", false, 2030}, Case{"Exit in 2021", true, 2021}}) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        system_.year = c.year;
+        TMainForm& form = CreateForm();
+        HWND window = form.Handle();
+        if (c.byExit)
+            Click(form.btnExit);
+        else
+            SendMessageW(window, WM_CLOSE, 0, 0);
+
+        EXPECT_FALSE(IsWindow(window));
+        const std::vector<Event> prompts = Events("box");
+        if (c.year == 2021) {
+            EXPECT_TRUE(prompts.empty());
+        } else {
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0].caption, u"Offering");
+            EXPECT_EQ(prompts[0].flags, mb::kYesNo);
+            EXPECT_EQ(prompts[0].owner, window);
+        }
+        // The counter is saved on every close; the prompt answered No moves it.
+        const std::optional<RegValue> saved =
+            registry_.Get(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret", u"Rotation");
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->type, ValueType::Dword);
+        EXPECT_EQ(saved->data[0], c.year == 2021 ? 0 : 1);
+        registry_.Set(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret", u"Rotation",
+                      RegValue{ValueType::Dword, Bytes{0, 0, 0, 0}});
+    }
+}
+
+TEST_F(MainFormTest, TabOrderFollowsTheScreenAndEntersTheRadioGroupAtTheSelection) {
+    TMainForm& form = CreateForm();
+    HWND window = form.Handle();
+    auto order = [&] {
+        std::vector<HWND> visited;
+        HWND control = form.cbJPEG;
+        for (int i = 0; i < 12; ++i) {
+            visited.push_back(control);
+            control = GetNextDlgTabItem(window, control, FALSE);
+        }
+        return visited;
+    };
+    EXPECT_EQ(order(), (std::vector<HWND>{form.cbJPEG, form.cbBMP, form.cbPNG, form.cbTIFF, form.cbWDP, form.cbGIF,
+                                          form.rbAllUsers, form.btnLumaret, form.btnPhotosApp, form.btnExit,
+                                          form.cbJPEG, form.cbBMP}));
+    Click(form.rbCurrentUser);
+    EXPECT_EQ(order()[6], form.rbCurrentUser);
+
+    // Enter on a focused button presses it: the window names it as default.
+    SetFocus(form.btnPhotosApp);
+    ASSERT_EQ(GetFocus(), form.btnPhotosApp);
+    EXPECT_EQ(SendMessageW(window, DM_GETDEFID, 0, 0), MAKELRESULT(ids::kBtnPhotosApp, DC_HASDEFID));
+    SetFocus(form.cbPNG);
+    EXPECT_EQ(SendMessageW(window, DM_GETDEFID, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace lumaret
