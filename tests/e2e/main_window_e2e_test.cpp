@@ -1,0 +1,287 @@
+// The main window as the user first sees it, at 96 DPI: every control at its
+// place, the captions, the initial states, the window shorter without the
+// "Photos" folder, the year on the bottom label, and a screenshot kept as an
+// artifact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "e2e/driver.h"
+#include "registry/registry.h"
+
+namespace lumaret::e2e {
+namespace {
+
+constexpr int kClientWidth = 732;
+constexpr int kClientHeight = 540;
+constexpr int kBannerHeight = 280;  // the area above Panel1
+
+// A control of the layout: its place inside its parent (0: the client area).
+struct Place {
+    int id;
+    const char* name;
+    int parent;
+    int x, y, width, height;
+    const wchar_t* caption;  // nullptr: not checked here
+};
+
+const Place kPlaces[] = {
+    {ids::kPanel1, "Panel1", 0, 0, 280, 732, 260, nullptr},
+    {ids::kGroupBox1, "GroupBox1", ids::kPanel1, 14, 8, 707, 89, L"Photo && Picture File Type"},
+    {ids::kCbJpeg, "cbJPEG", ids::kGroupBox1, 26, 40, 119, 17, L"JPEG/JPG/JPE/JFIF"},
+    {ids::kCbBmp, "cbBMP", ids::kGroupBox1, 168, 40, 97, 17, L"BMP/DIB/ICO"},
+    {ids::kCbPng, "cbPNG", ids::kGroupBox1, 287, 40, 66, 17, L"PNG"},
+    {ids::kCbTiff, "cbTIFF", ids::kGroupBox1, 382, 40, 97, 17, L"TIFF/TIF"},
+    {ids::kCbWdp, "cbWDP", ids::kGroupBox1, 512, 40, 97, 17, L"WDP/JXR"},
+    {ids::kCbGif, "cbGIF", ids::kGroupBox1, 623, 40, 66, 17, L"GIF"},
+    {ids::kGroupBox2, "GroupBox2", ids::kPanel1, 14, 103, 707, 66, L"Apply to Users"},
+    {ids::kRbCurrentUser, "rbCurrentUser", ids::kGroupBox2, 25, 32, 113, 17, L"Just me"},
+    {ids::kRbAllUsers, "rbAllUsers", ids::kGroupBox2, 382, 32, 187, 17, L"All users on this computer"},
+    {ids::kBtnLumaret, "btnLumaret", ids::kPanel1, 39, 190, 196, 26, L"Lumaret"},
+    {ids::kBtnPhotosApp, "btnPhotosApp", ids::kPanel1, 290, 190, 196, 26, L"Keep using Photos App"},
+    {ids::kBtnExit, "btnExit", ids::kPanel1, 536, 190, 167, 26, L"Exit"},
+    {ids::kLblBottom, "lblBottom", ids::kPanel1, 194, 238, 339, 13, nullptr},
+};
+
+const Place* PlaceOf(int id) {
+    for (const Place& place : kPlaces) {
+        if (place.id == id) {
+            return &place;
+        }
+    }
+    return nullptr;
+}
+
+// The table's place of a control in the client area: its parents' places
+// added up; `shift` moves Panel1 and everything in it up when the banner is
+// hidden.
+RECT ExpectedRect(const Place& place, int shift) {
+    int x = place.x;
+    int y = place.y;
+    for (const Place* parent = PlaceOf(place.parent); parent != nullptr; parent = PlaceOf(parent->parent)) {
+        x += parent->x;
+        y += parent->y;
+    }
+    y -= shift;
+    return RECT{x, y, x + place.width, y + place.height};
+}
+
+std::string Narrow(const std::wstring& text) {
+    return ToUtf8(RegText(text.begin(), text.end()));
+}
+
+std::string Show(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right - r.left) +
+           " x " + std::to_string(r.bottom - r.top) + ")";
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// Lets the program finish painting before a screenshot, with the pointer
+// out of the way so no tool tip covers the window.
+void SettlePainting(HWND window) {
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// Starts the program in its own folder, with or without "Photos", and closes
+// it through Exit at the end.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void Start(bool withPhotos, const LaunchOptions& options = {}) {
+        FolderSetup setup;
+        setup.photos = withPhotos;
+        folder_ = std::make_unique<ProgramFolder>(CurrentTestName(), setup);
+        ASSERT_TRUE(folder_->Ok()) << Narrow(folder_->Error());
+        app_ = std::make_unique<RunningApp>(folder_->Exe(), options);
+        ASSERT_TRUE(app_->Started()) << Narrow(app_->Error());
+        ASSERT_NE(app_->WaitForMainWindow(), nullptr) << "the main window did not appear";
+    }
+
+    void Close() {
+        if (app_ && app_->IsRunning()) {
+            bool exited = false;
+            app_->CloseByExit(&exited);
+            EXPECT_TRUE(exited) << "the program did not close through Exit";
+        }
+        app_.reset();
+        folder_.reset();
+    }
+
+    void TearDown() override { Close(); }
+
+    std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<RunningApp> app_;
+};
+
+class LayoutTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LayoutTest, MatchesTheLayoutTableAt96Dpi) {
+    ASSERT_EQ(ScreenDpi(), 96) << "the layout table holds at 96 DPI";
+    const bool withPhotos = GetParam();
+    Start(withPhotos);
+    ASSERT_FALSE(HasFatalFailure());
+    HWND main = app_->MainWindow();
+    const int shift = withPhotos ? 0 : kBannerHeight;
+
+    EXPECT_EQ(Narrow(TextOf(main)), "Lumaret 1.23");
+    RECT client = {};
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right - client.left, kClientWidth);
+    EXPECT_EQ(client.bottom - client.top, kClientHeight - shift);
+
+    // Centred on the screen at its final size.
+    RECT window = {};
+    GetWindowRect(main, &window);
+    EXPECT_NEAR((window.left + window.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
+    EXPECT_NEAR((window.top + window.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
+
+    for (const Place& place : kPlaces) {
+        SCOPED_TRACE(place.name);
+        HWND control = app_->Control(place.id);
+        ASSERT_NE(control, nullptr) << "no control with id " << place.id;
+        EXPECT_TRUE(IsWindowVisible(control));
+        EXPECT_EQ(Show(app_->ControlRect(place.id)), Show(ExpectedRect(place, shift)));
+        if (place.caption != nullptr) {
+            EXPECT_EQ(Narrow(TextOf(control)), Narrow(place.caption));
+        }
+    }
+
+    for (int id : {ids::kCbJpeg, ids::kCbBmp, ids::kCbPng, ids::kCbTiff, ids::kCbWdp, ids::kCbGif}) {
+        EXPECT_TRUE(app_->IsChecked(id)) << "check box " << id;
+    }
+    EXPECT_TRUE(app_->IsChecked(ids::kRbAllUsers));
+    EXPECT_FALSE(app_->IsChecked(ids::kRbCurrentUser));
+
+    // The settings panel and the status bar are part of the window but never
+    // shown.
+    for (int id : {ids::kPageControl, ids::kStatusBar}) {
+        EXPECT_NE(app_->Control(id), nullptr) << "control " << id;
+        EXPECT_FALSE(app_->IsVisible(id)) << "control " << id;
+    }
+    // The banner fills the area above Panel1, or is hidden with the window
+    // shortened.
+    EXPECT_EQ(app_->IsVisible(ids::kPicShow), withPhotos);
+    if (withPhotos) {
+        const RECT banner = app_->ControlRect(ids::kPicShow);
+        EXPECT_EQ(banner.top, 0);
+        EXPECT_EQ(banner.bottom, kBannerHeight);
+        EXPECT_EQ(banner.right, kClientWidth);
+    }
+
+    if (withPhotos) {
+        // Give the banner a display interval to show its first picture.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    SettlePainting(main);
+    EXPECT_FALSE(
+        SaveScreenshot(main, withPhotos ? L"main_window" : L"main_window_no_banner", ScreenshotArea::Client).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Banner, LayoutTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+    return std::string(param.param ? "WithPhotos" : "WithoutPhotos");
+});
+
+// Tab walks Panel1 in screen order: the six check boxes left to right, the
+// selected scope radio button, then the three buttons, and round again.
+TEST_F(MainWindowTest, TabOrderFollowsTheScreen) {
+    Start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<int> cycle = {ids::kCbJpeg,       ids::kCbBmp,  ids::kCbPng,      ids::kCbTiff,
+                                    ids::kCbWdp,        ids::kCbGif,  ids::kRbAllUsers, ids::kBtnLumaret,
+                                    ids::kBtnPhotosApp, ids::kBtnExit};
+    ASSERT_TRUE(app_->Activate());
+    HWND focus = app_->WaitForFocusChange(nullptr);
+    ASSERT_NE(focus, nullptr) << "no control has the focus";
+    std::vector<int> visited = {GetDlgCtrlID(focus)};
+    for (std::size_t step = 0; step < cycle.size(); ++step) {
+        ASSERT_TRUE(app_->PressKey(VK_TAB));
+        focus = app_->WaitForFocusChange(focus);
+        visited.push_back(GetDlgCtrlID(focus));
+    }
+    // Wherever the focus starts, the walk is the cycle from there.
+    const auto start = std::find(cycle.begin(), cycle.end(), visited.front());
+    ASSERT_NE(start, cycle.end()) << "the focus starts on control " << visited.front();
+    std::vector<int> expected(start, cycle.end());
+    expected.insert(expected.end(), cycle.begin(), start + 1);
+    EXPECT_EQ(visited, expected);
+}
+
+// At another DPI (forced by LUMARET_DPI) the window, its controls and their
+// places grow with it; a pixel of rounding is allowed.
+TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
+    for (int dpi : {120, 144}) {
+        SCOPED_TRACE(dpi);
+        Start(true, LaunchOptions{L"/nosplash", {{L"LUMARET_DPI", std::to_wstring(dpi)}}});
+        if (HasFatalFailure()) {
+            return;
+        }
+        auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
+        RECT client = {};
+        GetClientRect(app_->MainWindow(), &client);
+        EXPECT_NEAR(client.right, scaled(kClientWidth), 1);
+        EXPECT_NEAR(client.bottom, scaled(kClientHeight), 1);
+        for (const Place& place : kPlaces) {
+            SCOPED_TRACE(place.name);
+            const RECT expected = ExpectedRect(place, 0);
+            const RECT actual = app_->ControlRect(place.id);
+            EXPECT_NEAR(actual.left, scaled(expected.left), 1);
+            EXPECT_NEAR(actual.top, scaled(expected.top), 1);
+            EXPECT_NEAR(actual.right - actual.left, scaled(expected.right - expected.left), 1);
+            EXPECT_NEAR(actual.bottom - actual.top, scaled(expected.bottom - expected.top), 1);
+        }
+        SettlePainting(app_->MainWindow());
+        SaveScreenshot(app_->MainWindow(), L"main_window_" + std::to_wstring(dpi) + L"dpi", ScreenshotArea::Client);
+        Close();
+    }
+}
+
+// The year rule, with the year forced by LUMARET_YEAR: in 2021 the label
+// reads as laid out, in 2030 every "2021" in it reads "2030".
+TEST_F(MainWindowTest, BottomLabelFollowsTheYear) {
+    Start(false, LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", L"2021"}}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::wstring laidOut = app_->ControlText(ids::kLblBottom);
+    Close();
+    Start(false, LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", L"2030"}}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::wstring in2030 = app_->ControlText(ids::kLblBottom);
+    Close();
+
+    ASSERT_NE(laidOut.find(L"2021"), std::wstring::npos) << Narrow(laidOut);
+    std::wstring expected = laidOut;
+    for (std::size_t at = expected.find(L"2021"); at != std::wstring::npos; at = expected.find(L"2021", at + 4)) {
+        expected.replace(at, 4, L"2030");
+    }
+    EXPECT_EQ(Narrow(in2030), Narrow(expected));
+}
+
+TEST_F(MainWindowTest, BottomLabelShowsTheCurrentYear) {
+    Start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    SYSTEMTIME today = {};
+    GetLocalTime(&today);
+    const std::wstring caption = app_->ControlText(ids::kLblBottom);
+    if (today.wYear > 2021) {
+        EXPECT_NE(caption.find(std::to_wstring(today.wYear)), std::wstring::npos) << Narrow(caption);
+        EXPECT_EQ(caption.find(L"2021"), std::wstring::npos) << Narrow(caption);
+    } else {
+        EXPECT_NE(caption.find(L"2021"), std::wstring::npos) << Narrow(caption);
+    }
+}
+
+}  // namespace
+}  // namespace lumaret::e2e
