@@ -6,7 +6,8 @@
 // The window's code is split by concern:
 //   main_form_win.cpp             creation, messages, focus, DPI, close
 //   main_form_layout_win.cpp      the control table and its placement
-//   main_form_commands_win.cpp    the restore and revert commands
+//   main_form_commands_win.cpp    the restore and revert commands, the
+//                                 viewer check and the status line
 //   main_form_banner_win.cpp      the slideshow banner and its settings panel
 //   main_form_promotions_win.cpp  the rotation counter and the close prompt
 #pragma once
@@ -64,7 +65,13 @@ public:
     // Operations of the commands.
     bool CheckSupportedSystem();
     bool CheckAdministrator();
+    // True when the viewer is installed or the user answers Yes to
+    // registering it anyway.
+    bool ConfirmViewerPresent();
     void OpenDefaultAppsScreen();
+    // Sets lblState from the registry: the file-type groups that open with
+    // the viewer for this user. Never throws; a failed read empties it.
+    void RefreshStateLabel() noexcept;
     FileTypeGroupSet TickedFileTypeGroups() const;
     RegistryView SelectedRegistryView() const;
     UserScope SelectedUserScope() const;
@@ -112,6 +119,7 @@ public:
     HWND cbTIFF = nullptr;
     HWND cbWDP = nullptr;
     HWND cbGIF = nullptr;
+    HWND lblState = nullptr;
     HWND GroupBox2 = nullptr;
     HWND rbCurrentUser = nullptr;
     HWND rbAllUsers = nullptr;

@@ -1,13 +1,16 @@
-// TMainForm: the restore and revert commands, their checks and the hand-off
-// to the Default-apps screen. A registry write error or an OS error ends a
-// command where it happens; the window procedure shows it in the exception
-// box, once, and whatever was written before stays written.
+// TMainForm: the restore and revert commands, their checks, the viewer
+// check of the restore, the hand-off to the Default-apps screen and the
+// status line. A registry write error or an OS error ends a command where it
+// happens; the window procedure shows it in the exception box, once, and
+// whatever was written before stays written.
 #include "app/main_form.h"
 
 #include "app/system_queries.h"
-#include "association/default_apps.h"
+#include "association/default_apps_win.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "association/viewer_presence.h"
+#include "cli/status.h"
 #include "system/admin_check.h"
 #include "system/supported_system.h"
 #include "win/dialog_port.h"
@@ -27,31 +30,17 @@ bool IsChecked(HWND button) {
     return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// An existing file, not a folder of that name.
-bool FileExists(const std::u16string& path) {
-    const DWORD attributes = GetFileAttributesW(win::Wide(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Switches the thread's file-system redirection off for its lifetime when
-// asked to; the results of both switches are not looked at.
-class RedirectionOff {
+// Brings the status line up to date when the registry work ends, whether it
+// finished or stopped at a write error half-way.
+class StateLabelRefresh {
 public:
-    RedirectionOff(SystemQueries& system, bool active) : system_(system), active_(active) {
-        if (active_)
-            system_.DisableFsRedirection(state_);
-    }
-    ~RedirectionOff() {
-        if (active_)
-            system_.RevertFsRedirection(state_);
-    }
-    RedirectionOff(const RedirectionOff&) = delete;
-    RedirectionOff& operator=(const RedirectionOff&) = delete;
+    explicit StateLabelRefresh(TMainForm& form) : form_(form) {}
+    ~StateLabelRefresh() { form_.RefreshStateLabel(); }
+    StateLabelRefresh(const StateLabelRefresh&) = delete;
+    StateLabelRefresh& operator=(const StateLabelRefresh&) = delete;
 
 private:
-    SystemQueries& system_;
-    bool active_;
-    void* state_ = nullptr;
+    TMainForm& form_;
 };
 
 }  // namespace
@@ -61,19 +50,31 @@ void TMainForm::btnLumaretClick() {
         return;
     if (!CheckAdministrator())
         return;
-    RestoreAssociations(registry_, TickedFileTypeGroups(), SelectedRegistryView(), SelectedUserScope());
+    if (!ConfirmViewerPresent())
+        return;
+    {
+        const StateLabelRefresh refresh(*this);
+        RestoreAssociations(registry_, TickedFileTypeGroups(), SelectedRegistryView(), SelectedUserScope());
+    }
+    system_.NotifyAssociationsChanged();
     dialogs_.ShowMessageBox(Handle(), kRestoreSuccess, kApplicationTitle, mb::kOk);
     if (IsWindowEnabled(PicShow))
         ReloadBannerAfterRestore();
     OpenDefaultAppsScreen();
 }
 
+// The revert takes out only what is the viewer's, so it never asks whether
+// the viewer is installed.
 void TMainForm::btnPhotosAppClick() {
     if (!CheckSupportedSystem())
         return;
     if (!CheckAdministrator())
         return;
-    RevertAssociations(registry_, SelectedRegistryView());
+    {
+        const StateLabelRefresh refresh(*this);
+        RevertAssociations(registry_, SelectedRegistryView());
+    }
+    system_.NotifyAssociationsChanged();
     dialogs_.ShowMessageBox(Handle(), kRevertSuccess, kApplicationTitle, mb::kOk);
     OpenDefaultAppsScreen();
 }
@@ -98,16 +99,37 @@ bool TMainForm::CheckAdministrator() {
     return false;
 }
 
-// Starts the system program that opens the Default-apps screen. A 32-bit
-// process on 64-bit Windows switches file-system redirection off around the
-// test and the start, so both see the real system folder; it is switched
-// back on in every case. Nothing is reported.
+// Registering a viewer that is not there would leave every picture type
+// opening with nothing, so the user decides before anything is written.
+bool TMainForm::ConfirmViewerPresent() {
+    if (system_.FindViewer().found)
+        return true;
+    return dialogs_.ShowMessageBox(Handle(), kViewerMissingPrompt, kApplicationTitle, mb::kYesNo | mb::kIconWarning) ==
+           mb::kIdYes;
+}
+
+// The shared hand-off, with the window's services: redirection through the
+// system queries, the start through the dialog port, owned by this window.
 void TMainForm::OpenDefaultAppsScreen() {
-    const std::u16string path =
-        DefaultAppsProgramPath(win::GetEnvironmentText(L"windir"), DefaultAppsProgramName(WindowsEditionName));
-    RedirectionOff redirectionOff(system_, IsWow64);
-    if (FileExists(path))
+    DefaultAppsHooks hooks;
+    hooks.disableFsRedirection = [this](void*& state) { return system_.DisableFsRedirection(state); };
+    hooks.revertFsRedirection = [this](void* state) { return system_.RevertFsRedirection(state); };
+    hooks.start = [this](const std::u16string& path) {
         dialogs_.ShellOpen(Handle(), path, sw::kShow);
+        return true;
+    };
+    lumaret::OpenDefaultAppsScreen(WindowsEditionName, IsWow64, hooks);
+}
+
+// Read as the console companion's "status" reads it, in the view the
+// commands write through. The line is left empty when the registry cannot be
+// read, rather than claim a state that is not known.
+void TMainForm::RefreshStateLabel() noexcept {
+    try {
+        win::SetWindowTextOf(lblState, RegisteredNowText(RegisteredFileTypeGroups(registry_, SelectedRegistryView())));
+    } catch (...) {
+        SetWindowTextW(lblState, L"");
+    }
 }
 
 FileTypeGroupSet TMainForm::TickedFileTypeGroups() const {

@@ -42,7 +42,8 @@ constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 
 // Panel1's controls in tab order. Each WS_GROUP starts a group of the arrow
-// keys: the six check boxes, the two radio buttons, the three buttons.
+// keys: the six check boxes, the status line, the two radio buttons, the
+// three buttons.
 const ControlPlace kPanelControls[] = {
     {&TMainForm::GroupBox1, ids::kGroupBox1, WC_BUTTONW, u"Photo && Picture File Type", BS_GROUPBOX, Within::Panel1, 14,
      8, 707, 89},
@@ -53,6 +54,10 @@ const ControlPlace kPanelControls[] = {
     {&TMainForm::cbTIFF, ids::kCbTiff, WC_BUTTONW, u"TIFF/TIF", kCheckBox, Within::GroupBox1, 382, 40, 97, 17},
     {&TMainForm::cbWDP, ids::kCbWdp, WC_BUTTONW, u"WDP/JXR", kCheckBox, Within::GroupBox1, 512, 40, 97, 17},
     {&TMainForm::cbGIF, ids::kCbGif, WC_BUTTONW, u"GIF", kCheckBox, Within::GroupBox1, 623, 40, 66, 17},
+    // The status line below the check boxes; its own group, so the arrow keys
+    // stay among the check boxes.
+    {&TMainForm::lblState, ids::kLblState, WC_STATICW, u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
+     Within::GroupBox1, 26, 64, 660, 13},
     {&TMainForm::GroupBox2, ids::kGroupBox2, WC_BUTTONW, u"Apply to Users", BS_GROUPBOX, Within::Panel1, 14, 103, 707,
      66},
     {&TMainForm::rbCurrentUser, ids::kRbCurrentUser, WC_BUTTONW, u"Just me", kRadio | WS_GROUP, Within::GroupBox2, 25,

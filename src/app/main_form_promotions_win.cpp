@@ -1,6 +1,9 @@
 // TMainForm: the close-time promotion rotation and its persisted counter.
 #include "app/main_form.h"
 
+#include <cstdint>
+#include <exception>
+
 #include "app/system_queries.h"
 #include "promotions/product_page.h"
 #include "promotions/rotation.h"
@@ -34,9 +37,15 @@ void TMainForm::LoadRotationCounter() {
     RotationCounter = lumaret::LoadRotationCounter(registry_);
 }
 
+// The counter moves before the step acts, so a step whose page address
+// cannot be worked out (the edition query failing on an old system) still
+// counts as taken: the next close goes on to the next step instead of failing
+// on the same one again.
 void TMainForm::RunPromotionRotation() {
     MainFormPromotionPort port(dialogs_, Handle());
-    RotationCounter = lumaret::RunPromotionRotation(RotationCounter, port, [this] {
+    const std::int32_t counter = RotationCounter;
+    RotationCounter = NextRotationStep(counter).counterAfter;
+    lumaret::RunPromotionRotation(counter, port, [this] {
         return ProductPageAddress(system_.QueryVersionRecord(), system_.GetNtProductInfo(), WindowsEditionName,
                                   [this] { return system_.GetWindowsEdition(); });
     });
@@ -47,9 +56,18 @@ void TMainForm::SaveRotationCounter() {
     lumaret::SaveRotationCounter(registry_, RotationCounter);
 }
 
+// An error of the rotation is shown in the exception box and ends the
+// rotation only: the counter is still saved and the window still closes.
 void TMainForm::FormCloseQuery() {
-    if (PromotionsRunThisYear(system_.CurrentYear()))
-        RunPromotionRotation();
+    if (PromotionsRunThisYear(system_.CurrentYear())) {
+        try {
+            RunPromotionRotation();
+        } catch (const std::exception& error) {
+            ShowException(&error);
+        } catch (...) {
+            ShowException(nullptr);
+        }
+    }
     SaveRotationCounter();
 }
 

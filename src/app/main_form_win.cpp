@@ -126,6 +126,9 @@ void TMainForm::FormCreate() {
         SetUpBanner(photos);
 
     ApplyYearRule();
+    // The status line last, after the required steps; it reads in the view
+    // IsWow64 selects and never throws.
+    RefreshStateLabel();
 }
 
 // Without "Photos" the banner goes, and the window loses its height, so only

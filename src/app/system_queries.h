@@ -1,11 +1,13 @@
 // What the main window asks of the running system: the checks of the
-// commands, WOW64 and its file-system redirection, the program's folder and
-// the calendar year. The product asks Windows (Win32SystemQueries); a test of
-// the window gives its own answers.
+// commands, WOW64 and its file-system redirection, the viewer's presence, the
+// program's folder and the calendar year; and the one thing it tells it, that
+// the file associations changed. The product asks Windows
+// (Win32SystemQueries); a test of the window gives its own answers.
 #pragma once
 
 #include <string>
 
+#include "association/viewer_presence.h"
 #include "system/os_version.h"
 
 namespace lumaret {
@@ -21,6 +23,11 @@ public:
     virtual bool DetectWow64() = 0;
     virtual bool DisableFsRedirection(void*& state) = 0;
     virtual bool RevertFsRedirection(void* state) = 0;
+    // Whether the viewer the restore registers is installed.
+    virtual ViewerLookup FindViewer() = 0;
+    // Tells the shell that file associations changed, so it picks up a
+    // restore or revert without a restart.
+    virtual void NotifyAssociationsChanged() = 0;
     // The version record and the server flag the product page choice reads.
     virtual OsVersion QueryVersionRecord() = 0;
     virtual bool GetNtProductInfo() = 0;
@@ -42,6 +49,8 @@ public:
     bool DetectWow64() override;
     bool DisableFsRedirection(void*& state) override;
     bool RevertFsRedirection(void* state) override;
+    ViewerLookup FindViewer() override;
+    void NotifyAssociationsChanged() override;
     OsVersion QueryVersionRecord() override;
     bool GetNtProductInfo() override;
     std::u16string ProgramDirectory() override;

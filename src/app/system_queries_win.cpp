@@ -1,9 +1,12 @@
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cwchar>
 #include <vector>
 
 #include "app/system_queries.h"
+#include "association/viewer_presence_win.h"
 #include "system/system_win.h"
 #include "win/wide_text.h"
 
@@ -27,6 +30,14 @@ bool Win32SystemQueries::DisableFsRedirection(void*& state) {
 
 bool Win32SystemQueries::RevertFsRedirection(void* state) {
     return lumaret::RevertFsRedirection(state);
+}
+
+ViewerLookup Win32SystemQueries::FindViewer() {
+    return FindInstalledViewer();
+}
+
+void Win32SystemQueries::NotifyAssociationsChanged() {
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
 OsVersion Win32SystemQueries::QueryVersionRecord() {

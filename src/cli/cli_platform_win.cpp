@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "association/default_apps.h"
+#include "association/default_apps_win.h"
 #include "association/viewer_presence_win.h"
 #include "cli/cli_platform_win.h"
 #include "registry/registry.h"
@@ -14,11 +14,6 @@
 namespace lumaret {
 
 namespace {
-
-bool IsFile(const std::u16string& path) {
-    const DWORD attributes = GetFileAttributesW(win::Wide(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 // The system's text for an error code, without its line end.
 std::u16string SystemMessage(DWORD code) {
@@ -73,23 +68,18 @@ void Win32CliPlatform::NotifyAssociationsChanged() {
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
-// As the window does it: the program for the edition in the system folder
-// named by "windir", tested and started with redirection off for a 32-bit
-// process on 64-bit Windows, so that both see the real system folder.
+// The window's hand-off, without an owner window: the console companion has
+// none.
 bool Win32CliPlatform::OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64) {
-    const std::u16string path =
-        DefaultAppsProgramPath(win::GetEnvironmentText(L"windir"), DefaultAppsProgramName(editionName));
-    void* redirection = nullptr;
-    const bool redirectionOff = wow64 && DisableFsRedirection(redirection);
-    bool started = false;
-    if (IsFile(path)) {
+    DefaultAppsHooks hooks;
+    hooks.disableFsRedirection = [](void*& state) { return DisableFsRedirection(state); };
+    hooks.revertFsRedirection = [](void* state) { return RevertFsRedirection(state); };
+    hooks.start = [](const std::u16string& path) {
         const auto result =
             reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", win::Wide(path), nullptr, nullptr, SW_SHOW));
-        started = result > 32;
-    }
-    if (redirectionOff)
-        (void)RevertFsRedirection(redirection);
-    return started;
+        return result > 32;
+    };
+    return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
 }
 
 bool Win32CliPlatform::WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) {

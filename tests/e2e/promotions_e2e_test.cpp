@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,15 +45,6 @@ bool WriteRotationDword(DWORD value) {
         RegSetValueExW(key, L"Rotation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
-}
-
-std::string Describe(const std::optional<RegValue>& value) {
-    if (!value)
-        return "(missing)";
-    std::string text = "type " + std::to_string(static_cast<unsigned>(value->type)) + ":";
-    for (std::uint8_t byte : value->data)
-        text += " " + std::to_string(byte);
-    return text;
 }
 
 // Each test starts from a current user the program has never seen, in a
@@ -110,7 +102,7 @@ TEST_F(PromotionE2eTest, FirstCloseOffersAndAnsweringNoStoresOne) {
     EXPECT_FALSE(Stored()) << "the counter was written before the close";
     CloseThroughTheFirstPrompt();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Stored(), Dword(1)) << Describe(Stored());
+    EXPECT_EQ(Stored(), Dword(1));
 }
 
 // Step 30 opens its page without asking; the rotation then starts over.
@@ -123,7 +115,7 @@ TEST_F(PromotionE2eTest, AStored29ClosesWithoutAPromptAndStoresZero) {
     const std::vector<Box> boxes = app_->WaitForExitAnswering(AnswerToClose, kExitTimeout, &exited);
     EXPECT_TRUE(exited) << "the program did not end";
     EXPECT_TRUE(boxes.empty()) << "a box at the close: " << Narrow(boxes[0].caption);
-    EXPECT_EQ(Stored(), Dword(0)) << Describe(Stored());
+    EXPECT_EQ(Stored(), Dword(0));
 }
 
 // A "Rotation" of another type is taken as no counter at all: the window
@@ -145,7 +137,7 @@ TEST_F(PromotionE2eTest, ARotationOfAnotherTypeStillGivesAWholeWindowAndTheFirst
 
     CloseThroughTheFirstPrompt();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Stored(), Dword(1)) << Describe(Stored());
+    EXPECT_EQ(Stored(), Dword(1));
 }
 
 }  // namespace

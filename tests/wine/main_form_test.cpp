@@ -1,242 +1,30 @@
 // The main window under Wine, with its services replaced: the registry in
 // memory, a dialog port that records what the window shows and answers it,
 // and a system whose edition, rights, WOW64 state and year the test sets.
-// The window is real: the tests click its controls and read its layout.
+// The window is real: the tests click its controls and read its layout. The
+// restore's viewer check, the status line and the shell notification are in
+// main_form_state_test.cpp.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/control_ids.h"
 #include "app/main_form.h"
-#include "app/system_queries.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"
 #include "system/supported_system.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
+#include "wine/main_form_fixture.h"
 
-namespace lumaret {
+namespace lumaret::main_form_test {
 namespace {
-
-using win::FromWide;
-using win::Wide;
-
-// One thing the window did through its services, in the order it happened.
-struct Event {
-    std::string kind;  // "box", "dialog", "warning", "open", "disable", "revert", "admin"
-    NativeWindow owner = nullptr;
-    std::u16string text;
-    std::u16string caption;
-    unsigned flags = 0;
-    int showCommand = -1;
-};
-
-class RecordingDialogs : public DialogPort {
-public:
-    explicit RecordingDialogs(std::vector<Event>& events) : events_(events) {}
-
-    int ShowMessageBox(NativeWindow owner,
-                       const std::u16string& text,
-                       const std::u16string& caption,
-                       unsigned flags) override {
-        events_.push_back({"box", owner, text, caption, flags, -1});
-        return (flags & 0xF) == mb::kYesNo ? mb::kIdNo : mb::kIdOk;
-    }
-    void MessageDialog(const std::u16string& text) override { events_.push_back({"dialog", nullptr, text, {}, 0}); }
-    void WarningDialog(const std::u16string& text) override { events_.push_back({"warning", nullptr, text, {}, 0}); }
-    void ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) override {
-        events_.push_back({"open", owner, file, {}, 0, showCommand});
-    }
-    std::optional<std::u16string> BrowseForFolder(const std::u16string&, const std::u16string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::u16string> OpenPictureFile(NativeWindow, const std::u16string&, const std::u16string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::uint32_t> PickColour(NativeWindow, std::uint32_t) override { return std::nullopt; }
-
-private:
-    std::vector<Event>& events_;
-};
-
-class FakeSystem : public SystemQueries {
-public:
-    explicit FakeSystem(std::vector<Event>& events) : events_(events) {}
-
-    std::u16string GetWindowsEdition() override { return edition; }
-    bool IsAdministrator() override {
-        events_.push_back({"admin"});
-        if (adminError)
-            throw EOSError(5, "Access is denied.");
-        return administrator;
-    }
-    bool DetectWow64() override {
-        if (wow64Error)
-            throw std::runtime_error("WOW64 query failed");
-        return wow64;
-    }
-    bool DisableFsRedirection(void*& state) override {
-        events_.push_back({"disable"});
-        state = &redirectionState;
-        return true;
-    }
-    bool RevertFsRedirection(void* state) override {
-        events_.push_back({"revert"});
-        EXPECT_EQ(state, &redirectionState);
-        return true;
-    }
-    OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
-    bool GetNtProductInfo() override { return false; }
-    std::u16string ProgramDirectory() override { return programDirectory; }
-    int CurrentYear() override { return year; }
-
-    std::u16string edition = u"Microsoft Windows 10 Pro";
-    bool administrator = true;
-    bool adminError = false;
-    bool wow64 = false;
-    bool wow64Error = false;
-    std::u16string programDirectory;
-    int year = 2021;
-    int redirectionState = 0;
-
-private:
-    std::vector<Event>& events_;
-};
-
-std::u16string TempFolder(const std::wstring& name) {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder =
-        std::wstring(temp) + L"lumaret-main-form-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return FromWide(folder);
-}
-
-void RemoveTree(const std::u16string& folder) {
-    std::wstring pattern = win::ToWide(folder) + L"\\*";
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::u16string path = folder + u"\\" + FromWide(name);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(Wide(path));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(Wide(folder));
-}
-
-void WriteEmptyFile(const std::u16string& path) {
-    HANDLE file = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
-}
-
-RECT ClientRectIn(HWND control, HWND window) {
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-SIZE ClientSize(HWND window) {
-    RECT rect{};
-    GetClientRect(window, &rect);
-    return SIZE{rect.right, rect.bottom};
-}
-
-bool Checked(HWND button) {
-    return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void Click(HWND button) {
-    SendMessageW(button, BM_CLICK, 0, 0);
-}
-
-class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        programDirectory_ = TempFolder(L"program");
-        system_.programDirectory = programDirectory_;
-        windirBefore_ = win::GetEnvironmentText(L"windir");
-        windir_ = TempFolder(L"windir");
-        SetEnvironmentVariableW(L"windir", Wide(windir_));
-    }
-
-    void TearDown() override {
-        form_.reset();
-        SetEnvironmentVariableW(L"windir", windirBefore_.empty() ? nullptr : Wide(windirBefore_));
-        RemoveTree(programDirectory_);
-        RemoveTree(windir_);
-    }
-
-    void WithPhotosFolder() { CreateDirectoryW(Wide(programDirectory_ + u"\\Photos"), nullptr); }
-
-    // The program that opens the Default-apps screen, where the window looks
-    // for it.
-    std::u16string WithDefaultAppsProgram() {
-        CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
-        const std::u16string path = windir_ + u"\\system32\\ComputerDefaults.exe";
-        WriteEmptyFile(path);
-        return path;
-    }
-
-    TMainForm& CreateForm() {
-        form_ = std::make_unique<TMainForm>(registry_, dialogs_, system_);
-        form_->SetEndsProgram(false);
-        EXPECT_TRUE(form_->Create());
-        form_->Show(SW_SHOWNOACTIVATE);
-        return *form_;
-    }
-
-    int Scaled(int value) const { return MulDiv(value, form_->Dpi(), 96); }
-
-    std::vector<Event> Events(const std::string& kind) const {
-        std::vector<Event> found;
-        for (const Event& event : events_) {
-            if (event.kind == kind)
-                found.push_back(event);
-        }
-        return found;
-    }
-
-    std::vector<std::string> Kinds() const {
-        std::vector<std::string> kinds;
-        for (const Event& event : events_)
-            kinds.push_back(event.kind);
-        return kinds;
-    }
-
-    std::vector<Event> events_;
-    MemoryRegistryBackend registry_;
-    RecordingDialogs dialogs_{events_};
-    FakeSystem system_{events_};
-    std::u16string programDirectory_;
-    std::u16string windir_;
-    std::u16string windirBefore_;
-    std::unique_ptr<TMainForm> form_;
-};
-
-constexpr char16_t kRestoreSuccess[] =
-    u"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default apps)->"
-    u"Photo Viewer.";
-constexpr char16_t kRevertSuccess[] =
-    u"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
 
 // Places of the layout at 96 DPI, in the coordinates of each control's
 // parent as designed: Panel1 starts at 0, 280; the group boxes inside it.
@@ -256,6 +44,7 @@ const DesignedPlace kDesigned[] = {
     {ids::kCbTiff, ids::kGroupBox1, 382, 40, 97, 17, u"TIFF/TIF"},
     {ids::kCbWdp, ids::kGroupBox1, 512, 40, 97, 17, u"WDP/JXR"},
     {ids::kCbGif, ids::kGroupBox1, 623, 40, 66, 17, u"GIF"},
+    {ids::kLblState, ids::kGroupBox1, 26, 64, 660, 13, nullptr},
     {ids::kGroupBox2, ids::kPanel1, 14, 103, 707, 66, u"Apply to Users"},
     {ids::kRbCurrentUser, ids::kGroupBox2, 25, 32, 113, 17, u"Just me"},
     {ids::kRbAllUsers, ids::kGroupBox2, 382, 32, 187, 17, u"All users on this computer"},
@@ -410,7 +199,8 @@ TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps)
     ASSERT_FALSE(Checked(form.cbJPEG));
     Click(form.btnLumaret);
 
-    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "open"}));
+    // The viewer is installed: no question before the writing.
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "notify", "box", "open"}));
     const std::vector<Event> boxes = Events("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kRestoreSuccess);
@@ -456,7 +246,7 @@ TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
     events_.clear();
 
     Click(form.btnPhotosApp);
-    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "open"}));
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box", "open"}));
     EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
     EXPECT_EQ(Events("box")[0].caption, u"Lumaret");
     EXPECT_EQ(Events("box")[0].flags, mb::kOk);
@@ -531,13 +321,13 @@ TEST_F(MainFormTest, Wow64UsesThe64BitViewAndSwitchesRedirectionAroundTheStart) 
 
     // The program is missing: nothing starts, redirection still comes back.
     Click(form.btnPhotosApp);
-    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "disable", "revert"}));
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box", "disable", "revert"}));
 
     const std::u16string program = WithDefaultAppsProgram();
     events_.clear();
     registry_.ClearCalls();
     Click(form.btnLumaret);
-    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box", "disable", "open", "revert"}));
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "notify", "box", "disable", "open", "revert"}));
     EXPECT_EQ(Events("open")[0].text, program);
     for (const BackendCallRecord& call : registry_.Calls()) {
         if (call.kind == BackendCall::CreateKey) {
@@ -620,4 +410,4 @@ TEST_F(MainFormTest, TabOrderFollowsTheScreenAndEntersTheRadioGroupAtTheSelectio
 }
 
 }  // namespace
-}  // namespace lumaret
+}  // namespace lumaret::main_form_test

@@ -1,0 +1,33 @@
+// Starting the system program that opens the Default-apps settings screen,
+// the last step of the window's commands and of the console companion's
+// "--open-settings". Declared with portable types so callers need no
+// <windows.h>; what touches the system beyond the folder lookup and the file
+// test is given as hooks, so the window can route it through its injected
+// services.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lumaret {
+
+// The system calls of the hand-off.
+struct DefaultAppsHooks {
+    // Switch the calling thread's file-system redirection off (keeping the
+    // previous state) and back; the results are not looked at.
+    std::function<bool(void*& state)> disableFsRedirection;
+    std::function<bool(void* state)> revertFsRedirection;
+    // Starts the program at `path` (the shell's "open", SW_SHOW, owned by
+    // the caller's window if it has one); true when it started.
+    std::function<bool(const std::u16string& path)> start;
+};
+
+// In this order: the program's file name for `windowsEditionName`, the
+// folder in "windir" (one trailing separator dropped), the path
+// "<windir>\system32\<name>"; with `isWow64` redirection off; when the path
+// names an existing file (not a folder) `start`; with `isWow64` redirection
+// back, in every case. Returns what `start` returned, false when the file was
+// not there. Reports nothing.
+bool OpenDefaultAppsScreen(const std::u16string& windowsEditionName, bool isWow64, const DefaultAppsHooks& hooks);
+
+}  // namespace lumaret

@@ -1,0 +1,229 @@
+// The restore's viewer check and the status line through the real program.
+//
+// A Wine prefix has no photoviewer.dll, so the program would ask before every
+// restore. For the whole run, a placeholder file stands where the program
+// looks for the viewer ("%ProgramW6432%\Windows Photo Viewer"), as on a
+// machine with the viewer installed, so every test that clicks "Lumaret" sees
+// the success message first. The tests here point the program at folders of
+// their own instead, with and without the file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "association/catalogue.h"
+#include "association/viewer_presence.h"
+#include "e2e/driver.h"
+#include "e2e/registry_probe.h"
+#include "registry/registry.h"
+
+namespace lumaret::e2e {
+namespace {
+
+constexpr wchar_t kViewerFolder[] = L"\\Windows Photo Viewer";
+constexpr wchar_t kViewerFile[] = L"\\photoviewer.dll";
+const std::wstring kAllRegistered = L"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF";
+const std::wstring kRestoreSuccess =
+    L"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default "
+    L"apps)->Photo Viewer.";
+const std::wstring kRevertSuccess =
+    L"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
+
+std::string Narrow(const std::wstring& text) {
+    return ToUtf8(RegText(text.begin(), text.end()));
+}
+
+std::wstring EnvironmentText(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+bool WritePlaceholder(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The placeholder viewer of the run; what it made is removed again at the
+// end, a viewer that was there before is left alone.
+class InstalledViewerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::wstring programs = EnvironmentText(L"ProgramW6432");
+        if (programs.empty())
+            programs = EnvironmentText(L"ProgramFiles");
+        const std::wstring folder = programs + kViewerFolder;
+        const std::wstring file = folder + kViewerFile;
+        if (IsFile(file))
+            return;
+        if (CreateDirectoryW(folder.c_str(), nullptr))
+            folder_ = folder;
+        if (WritePlaceholder(file))
+            file_ = file;
+        ASSERT_TRUE(IsFile(file)) << "cannot place the viewer's file at " << Narrow(file);
+    }
+
+    void TearDown() override {
+        if (!file_.empty())
+            DeleteFileW(file_.c_str());
+        if (!folder_.empty())
+            RemoveDirectoryW(folder_.c_str());
+    }
+
+private:
+    std::wstring folder_;
+    std::wstring file_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kInstalledViewer =
+    ::testing::AddGlobalTestEnvironment(new InstalledViewerEnvironment);
+
+class ViewerStatusE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetViewerRegistry();
+        standIn_ = std::make_unique<DefaultAppsStandIn>(u"Microsoft Windows 10");
+        ASSERT_TRUE(standIn_->Ok()) << Narrow(standIn_->Error());
+        folder_ = std::make_unique<ProgramFolder>(CurrentTestName(), FolderSetup{});
+        ASSERT_TRUE(folder_->Ok()) << Narrow(folder_->Error());
+    }
+
+    void TearDown() override {
+        if (app_ && app_->IsRunning()) {
+            bool exited = false;
+            app_->CloseByExit(&exited);
+            EXPECT_TRUE(exited) << "the program did not close through Exit";
+        }
+        app_.reset();
+        folder_.reset();
+        standIn_.reset();
+        ResetViewerRegistry();
+    }
+
+    // Starts the program with its 64-bit program folder beside it, holding
+    // the viewer's file or not.
+    void Launch(bool viewerInstalled) {
+        const std::wstring programs = folder_->Folder() + L"\\Program Files";
+        ASSERT_TRUE(CreateDirectoryW(programs.c_str(), nullptr));
+        if (viewerInstalled) {
+            ASSERT_TRUE(CreateDirectoryW((programs + kViewerFolder).c_str(), nullptr));
+            ASSERT_TRUE(WritePlaceholder(programs + kViewerFolder + kViewerFile));
+        }
+        LaunchOptions options;
+        options.environment = {{L"ProgramW6432", programs}, {L"ProgramFiles", programs}};
+        app_ = std::make_unique<RunningApp>(folder_->Exe(), options);
+        ASSERT_TRUE(app_->Started()) << Narrow(app_->Error());
+        ASSERT_NE(app_->WaitForMainWindow(), nullptr) << "the main window did not appear";
+    }
+
+    // Polls the status line until it reads `expected`; returns what it read
+    // last.
+    std::wstring WaitForState(const std::wstring& expected) const {
+        const auto end = std::chrono::steady_clock::now() + kBoxTimeout;
+        std::wstring text = app_->ControlText(ids::kLblState);
+        while (text != expected && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(Milliseconds(50));
+            text = app_->ControlText(ids::kLblState);
+        }
+        return text;
+    }
+
+    // Clicks a command button and answers its success message with OK.
+    void RunCommand(int button, const std::wstring& message) {
+        standIn_->Forget();
+        ASSERT_TRUE(app_->Click(button));
+        std::optional<Box> box = app_->WaitForBox();
+        ASSERT_TRUE(box.has_value()) << "no message after the command";
+        EXPECT_EQ(Narrow(box->text), Narrow(message));
+        ASSERT_TRUE(app_->Answer(*box, IDOK));
+        EXPECT_TRUE(standIn_->WaitUntilStarted()) << "the Default-apps program was not started";
+    }
+
+    std::unique_ptr<DefaultAppsStandIn> standIn_;
+    std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<RunningApp> app_;
+};
+
+TEST_F(ViewerStatusE2eTest, TheStatusLineShowsTheRegistrationAfterEachCommand) {
+    Launch(true);
+    HWND label = app_->Control(ids::kLblState);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(app_->IsVisible(ids::kLblState));
+    // Inside the file-type group box, below the check boxes.
+    const RECT place = app_->ControlRect(ids::kLblState);
+    const RECT group = app_->ControlRect(ids::kGroupBox1);
+    const RECT checkBox = app_->ControlRect(ids::kCbJpeg);
+    EXPECT_GE(place.left, group.left);
+    EXPECT_LE(place.right, group.right);
+    EXPECT_GE(place.top, checkBox.bottom);
+    EXPECT_LE(place.bottom, group.bottom);
+    EXPECT_EQ(Narrow(app_->ControlText(ids::kLblState)), "Not registered");
+
+    RunCommand(ids::kBtnLumaret, kRestoreSuccess);
+    EXPECT_EQ(Narrow(WaitForState(kAllRegistered)), Narrow(kAllRegistered));
+
+    RunCommand(ids::kBtnPhotosApp, kRevertSuccess);
+    EXPECT_EQ(Narrow(WaitForState(L"Not registered")), "Not registered");
+
+    // Only some types: named in the order of the check boxes.
+    ASSERT_TRUE(app_->SetChecked(ids::kCbJpeg, false));
+    ASSERT_TRUE(app_->SetChecked(ids::kCbTiff, false));
+    RunCommand(ids::kBtnLumaret, kRestoreSuccess);
+    EXPECT_EQ(Narrow(WaitForState(L"Registered now: BMP, PNG, WDP, GIF")), "Registered now: BMP, PNG, WDP, GIF");
+}
+
+TEST_F(ViewerStatusE2eTest, AMissingViewerIsAskedAboutBeforeAnythingIsWritten) {
+    Launch(false);
+
+    // No: the command ends with nothing written and nothing started.
+    ASSERT_TRUE(app_->Click(ids::kBtnLumaret));
+    std::optional<Box> question = app_->WaitForBox();
+    ASSERT_TRUE(question.has_value()) << "no question about the missing viewer";
+    EXPECT_EQ(Narrow(question->text), ToUtf8(kViewerMissingPrompt));
+    EXPECT_EQ(Narrow(question->caption), "Lumaret");
+    EXPECT_EQ(question->ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+    EXPECT_TRUE(question->hasIcon);
+    EXPECT_EQ(GetWindow(question->window, GW_OWNER), app_->MainWindow());
+    ASSERT_TRUE(app_->Answer(*question, IDNO));
+    const std::optional<Box> after = app_->WaitForBox(Milliseconds(2000));
+    EXPECT_FALSE(after.has_value()) << Narrow(after ? after->text : L"");
+    EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll"));
+    for (const char16_t* progId : ProgIdKeys()) {
+        EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
+    }
+    EXPECT_FALSE(RegistryKeyExists(RootKey::LocalMachine, kCapabilitiesKey));
+    EXPECT_FALSE(standIn_->WasStarted());
+    EXPECT_EQ(Narrow(app_->ControlText(ids::kLblState)), "Not registered");
+
+    // Yes: the restore goes on as usual.
+    ASSERT_TRUE(app_->Click(ids::kBtnLumaret));
+    question = app_->WaitForBox();
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(Narrow(question->text), ToUtf8(kViewerMissingPrompt));
+    ASSERT_TRUE(app_->Answer(*question, IDYES));
+    std::optional<Box> success = app_->WaitForBox();
+    ASSERT_TRUE(success.has_value()) << "no success message after Yes";
+    EXPECT_EQ(Narrow(success->text), Narrow(kRestoreSuccess));
+    ASSERT_TRUE(app_->Answer(*success, IDOK));
+    EXPECT_TRUE(standIn_->WaitUntilStarted());
+    EXPECT_TRUE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll"));
+    EXPECT_EQ(Narrow(WaitForState(kAllRegistered)), Narrow(kAllRegistered));
+}
+
+}  // namespace
+}  // namespace lumaret::e2e

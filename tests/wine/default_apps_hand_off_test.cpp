@@ -1,0 +1,130 @@
+// The Default-apps hand-off shared by the window and the console companion:
+// the program looked for in the system folder "windir" names, the start only
+// for an existing file, and file-system redirection switched off around the
+// test and the start for a 32-bit process on 64-bit Windows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "association/default_apps.h"
+#include "association/default_apps_win.h"
+#include "win/wide_text.h"
+#include "wine/scratch_files.h"
+
+namespace lumaret {
+namespace {
+
+using testing_files::MakeScratchFolder;
+using testing_files::RemoveScratchFolder;
+using testing_files::WriteBytes;
+
+class DefaultAppsHandOffTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windirBefore_ = win::GetEnvironmentText(L"windir");
+        windir_ = MakeScratchFolder(L"hand-off-windir");
+        CreateDirectoryW((windir_ + L"\\system32").c_str(), nullptr);
+        SetEnvironmentVariableW(L"windir", windir_.c_str());
+
+        hooks_.disableFsRedirection = [this](void*& state) {
+            steps_.push_back("disable");
+            state = &redirectionState_;
+            return true;
+        };
+        hooks_.revertFsRedirection = [this](void* state) {
+            steps_.push_back("revert");
+            EXPECT_EQ(state, &redirectionState_);
+            return true;
+        };
+        hooks_.start = [this](const std::u16string& path) {
+            steps_.push_back("start");
+            started_.push_back(path);
+            if (startThrows_)
+                throw std::runtime_error("start failed");
+            return startResult_;
+        };
+    }
+
+    void TearDown() override {
+        SetEnvironmentVariableW(L"windir", windirBefore_.empty() ? nullptr : win::Wide(windirBefore_));
+        RemoveScratchFolder(windir_);
+    }
+
+    std::wstring ProgramPath(const std::u16string& editionName) const {
+        return windir_ + L"\\system32\\" + win::ToWide(DefaultAppsProgramName(editionName));
+    }
+
+    std::u16string windirBefore_;
+    std::wstring windir_;
+    DefaultAppsHooks hooks_;
+    std::vector<std::string> steps_;
+    std::vector<std::u16string> started_;
+    int redirectionState_ = 0;
+    bool startResult_ = true;
+    bool startThrows_ = false;
+};
+
+TEST_F(DefaultAppsHandOffTest, StartsAnExistingProgramWithRedirectionOffUnderWow64) {
+    const std::wstring program = ProgramPath(u"Microsoft Windows 11 Pro");
+    ASSERT_TRUE(WriteBytes(program, "stand-in"));
+
+    struct Case {
+        bool wow64;
+        bool startResult;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {false, true, {"start"}},
+        {false, false, {"start"}},
+        {true, true, {"disable", "start", "revert"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wow64);
+        steps_.clear();
+        started_.clear();
+        startResult_ = c.startResult;
+        EXPECT_EQ(OpenDefaultAppsScreen(u"Microsoft Windows 11 Pro", c.wow64, hooks_), c.startResult);
+        EXPECT_EQ(steps_, c.steps);
+        ASSERT_EQ(started_.size(), 1u);
+        EXPECT_EQ(win::ToWide(started_[0]), program);
+    }
+}
+
+// One trailing separator of "windir" is dropped, so the path has exactly one
+// before "system32".
+TEST_F(DefaultAppsHandOffTest, ATrailingSeparatorOfWindirIsDropped) {
+    const std::wstring program = ProgramPath(u"Microsoft Windows 10 Pro");
+    ASSERT_TRUE(WriteBytes(program, "stand-in"));
+    SetEnvironmentVariableW(L"windir", (windir_ + L"\\").c_str());
+    EXPECT_TRUE(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", false, hooks_));
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(win::ToWide(started_[0]), program);
+}
+
+TEST_F(DefaultAppsHandOffTest, NothingStartsWithoutTheFileAndRedirectionComesBack) {
+    // Missing altogether, then a folder that bears the program's name.
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder);
+        if (folder) {
+            ASSERT_TRUE(CreateDirectoryW(ProgramPath(u"Microsoft Windows 10 Pro").c_str(), nullptr));
+        }
+        steps_.clear();
+        EXPECT_FALSE(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", true, hooks_));
+        EXPECT_EQ(steps_, (std::vector<std::string>{"disable", "revert"}));
+        EXPECT_TRUE(started_.empty());
+    }
+}
+
+TEST_F(DefaultAppsHandOffTest, RedirectionComesBackWhenTheStartThrows) {
+    ASSERT_TRUE(WriteBytes(ProgramPath(u"Microsoft Windows 10 Pro"), "stand-in"));
+    startThrows_ = true;
+    EXPECT_THROW(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", true, hooks_), std::runtime_error);
+    EXPECT_EQ(steps_, (std::vector<std::string>{"disable", "start", "revert"}));
+}
+
+}  // namespace
+}  // namespace lumaret

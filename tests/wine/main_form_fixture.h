@@ -1,0 +1,255 @@
+// The main window's test fixture under Wine: the window is real, its
+// services are replaced by the registry in memory, a dialog port that records
+// what the window shows and answers it, and a system whose edition, rights,
+// WOW64 state, viewer and year the test sets. Shared by the window's test
+// files.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/system_queries.h"
+#include "association/viewer_presence.h"
+#include "registry/memory_backend.h"
+#include "system/os_error.h"
+#include "win/dialog_port.h"
+#include "win/wide_text.h"
+
+namespace lumaret::main_form_test {
+
+using win::FromWide;
+using win::Wide;
+
+// One thing the window did through its services, in the order it happened.
+struct Event {
+    // "box", "dialog", "warning", "open", "disable", "revert", "admin",
+    // "viewer" (the presence query), "notify" (associations changed)
+    std::string kind;
+    NativeWindow owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    unsigned flags = 0;
+    int showCommand = -1;
+};
+
+class RecordingDialogs : public DialogPort {
+public:
+    explicit RecordingDialogs(std::vector<Event>& events) : events_(events) {}
+
+    int ShowMessageBox(NativeWindow owner,
+                       const std::u16string& text,
+                       const std::u16string& caption,
+                       unsigned flags) override {
+        events_.push_back({"box", owner, text, caption, flags, -1});
+        const auto answer = answers.find(text);
+        if (answer != answers.end())
+            return answer->second;
+        return (flags & 0xF) == mb::kYesNo ? mb::kIdNo : mb::kIdOk;
+    }
+    void MessageDialog(const std::u16string& text) override { events_.push_back({"dialog", nullptr, text, {}, 0}); }
+    void WarningDialog(const std::u16string& text) override { events_.push_back({"warning", nullptr, text, {}, 0}); }
+    void ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) override {
+        events_.push_back({"open", owner, file, {}, 0, showCommand});
+    }
+    std::optional<std::u16string> BrowseForFolder(const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> OpenPictureFile(NativeWindow, const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> PickColour(NativeWindow, std::uint32_t) override { return std::nullopt; }
+
+    // The button chosen for a box with this text; a question is otherwise
+    // answered No, any other box OK.
+    std::map<std::u16string, int> answers;
+
+private:
+    std::vector<Event>& events_;
+};
+
+class FakeSystem : public SystemQueries {
+public:
+    explicit FakeSystem(std::vector<Event>& events) : events_(events) {}
+
+    std::u16string GetWindowsEdition() override { return edition; }
+    bool IsAdministrator() override {
+        events_.push_back({"admin"});
+        if (adminError)
+            throw EOSError(5, "Access is denied.");
+        return administrator;
+    }
+    bool DetectWow64() override {
+        if (wow64Error)
+            throw std::runtime_error("WOW64 query failed");
+        return wow64;
+    }
+    bool DisableFsRedirection(void*& state) override {
+        events_.push_back({"disable"});
+        state = &redirectionState;
+        return true;
+    }
+    bool RevertFsRedirection(void* state) override {
+        events_.push_back({"revert"});
+        EXPECT_EQ(state, &redirectionState);
+        return true;
+    }
+    ViewerLookup FindViewer() override {
+        events_.push_back({"viewer"});
+        return ViewerLookup{u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerFound};
+    }
+    void NotifyAssociationsChanged() override { events_.push_back({"notify"}); }
+    OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
+    bool GetNtProductInfo() override { return false; }
+    std::u16string ProgramDirectory() override { return programDirectory; }
+    int CurrentYear() override { return year; }
+
+    std::u16string edition = u"Microsoft Windows 10 Pro";
+    bool administrator = true;
+    bool adminError = false;
+    bool wow64 = false;
+    bool wow64Error = false;
+    bool viewerFound = true;
+    std::u16string programDirectory;
+    int year = 2021;
+    int redirectionState = 0;
+
+private:
+    std::vector<Event>& events_;
+};
+
+inline std::u16string TempFolder(const std::wstring& name) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder =
+        std::wstring(temp) + L"lumaret-main-form-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return FromWide(folder);
+}
+
+inline void RemoveTree(const std::u16string& folder) {
+    std::wstring pattern = win::ToWide(folder) + L"\\*";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::u16string path = folder + u"\\" + FromWide(name);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(Wide(path));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(Wide(folder));
+}
+
+inline void WriteEmptyFile(const std::u16string& path) {
+    HANDLE file = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+inline RECT ClientRectIn(HWND control, HWND window) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+inline SIZE ClientSize(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return SIZE{rect.right, rect.bottom};
+}
+
+inline bool Checked(HWND button) {
+    return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+inline void Click(HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programDirectory_ = TempFolder(L"program");
+        system_.programDirectory = programDirectory_;
+        windirBefore_ = win::GetEnvironmentText(L"windir");
+        windir_ = TempFolder(L"windir");
+        SetEnvironmentVariableW(L"windir", Wide(windir_));
+    }
+
+    void TearDown() override {
+        form_.reset();
+        SetEnvironmentVariableW(L"windir", windirBefore_.empty() ? nullptr : Wide(windirBefore_));
+        RemoveTree(programDirectory_);
+        RemoveTree(windir_);
+    }
+
+    void WithPhotosFolder() { CreateDirectoryW(Wide(programDirectory_ + u"\\Photos"), nullptr); }
+
+    // The program that opens the Default-apps screen, where the window looks
+    // for it.
+    std::u16string WithDefaultAppsProgram() {
+        CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
+        const std::u16string path = windir_ + u"\\system32\\ComputerDefaults.exe";
+        WriteEmptyFile(path);
+        return path;
+    }
+
+    TMainForm& CreateForm() {
+        form_ = std::make_unique<TMainForm>(registry_, dialogs_, system_);
+        form_->SetEndsProgram(false);
+        EXPECT_TRUE(form_->Create());
+        form_->Show(SW_SHOWNOACTIVATE);
+        return *form_;
+    }
+
+    int Scaled(int value) const { return MulDiv(value, form_->Dpi(), 96); }
+
+    std::vector<Event> Events(const std::string& kind) const {
+        std::vector<Event> found;
+        for (const Event& event : events_) {
+            if (event.kind == kind)
+                found.push_back(event);
+        }
+        return found;
+    }
+
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> kinds;
+        for (const Event& event : events_)
+            kinds.push_back(event.kind);
+        return kinds;
+    }
+
+    std::vector<Event> events_;
+    MemoryRegistryBackend registry_;
+    RecordingDialogs dialogs_{events_};
+    FakeSystem system_{events_};
+    std::u16string programDirectory_;
+    std::u16string windir_;
+    std::u16string windirBefore_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+constexpr char16_t kRestoreSuccess[] =
+    u"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default apps)->"
+    u"Photo Viewer.";
+constexpr char16_t kRevertSuccess[] =
+    u"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
+
+}  // namespace lumaret::main_form_test

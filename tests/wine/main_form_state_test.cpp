@@ -1,0 +1,226 @@
+// The main window's view of the association state under Wine: the restore's
+// question when the viewer is missing, the status line lblState, and the
+// shell being told after a command that changed the associations.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "association/catalogue.h"
+#include "association/restore.h"
+#include "association/viewer_presence.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "win/dialog_port.h"
+#include "win/wide_text.h"
+#include "wine/main_form_fixture.h"
+
+namespace lumaret::main_form_test {
+namespace {
+
+constexpr char16_t kAllRegistered[] = u"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF";
+
+bool IsWrite(const BackendCallRecord& call) {
+    return call.kind == BackendCall::CreateKey || call.kind == BackendCall::SetValue ||
+           call.kind == BackendCall::DeleteValue || call.kind == BackendCall::DeleteKey;
+}
+
+class MainFormStateTest : public MainFormTest {
+protected:
+    std::u16string StateText() const { return win::GetWindowTextOf(form_->lblState); }
+
+    size_t WriteCount() const {
+        size_t writes = 0;
+        for (const BackendCallRecord& call : registry_.Calls())
+            writes += IsWrite(call) ? 1 : 0;
+        return writes;
+    }
+};
+
+TEST_F(MainFormStateTest, AMissingViewerIsAskedAboutAndNoWritesNothing) {
+    system_.viewerFound = false;
+    WithDefaultAppsProgram();
+    TMainForm& form = CreateForm();
+    registry_.ClearCalls();
+    events_.clear();
+
+    Click(form.btnLumaret);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "box"}));
+    const Event question = Events("box")[0];
+    EXPECT_EQ(question.text, kViewerMissingPrompt);
+    EXPECT_EQ(question.text,
+              u"Windows Photo Viewer is not installed on this system (photoviewer.dll was not found). Register it "
+              u"anyway?");
+    EXPECT_EQ(question.caption, u"Lumaret");
+    EXPECT_EQ(question.flags, mb::kYesNo | mb::kIconWarning);
+    EXPECT_EQ(question.owner, form.Handle());
+    EXPECT_EQ(WriteCount(), 0u);
+    EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_EQ(StateText(), u"Not registered");
+}
+
+TEST_F(MainFormStateTest, AMissingViewerAnsweredYesIsRegisteredAnyway) {
+    system_.viewerFound = false;
+    dialogs_.answers[kViewerMissingPrompt] = mb::kIdYes;
+    const std::u16string program = WithDefaultAppsProgram();
+    TMainForm& form = CreateForm();
+    events_.clear();
+
+    Click(form.btnLumaret);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "box", "notify", "box", "open"}));
+    const std::vector<Event> boxes = Events("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, kViewerMissingPrompt);
+    EXPECT_EQ(boxes[1].text, kRestoreSuccess);
+    EXPECT_EQ(Events("open")[0].text, program);
+    EXPECT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_EQ(StateText(), kAllRegistered);
+}
+
+// The revert takes out only the viewer's own entries, so a missing viewer
+// changes nothing about it.
+TEST_F(MainFormStateTest, TheRevertNeverLooksForTheViewer) {
+    system_.viewerFound = false;
+    dialogs_.answers[kViewerMissingPrompt] = mb::kIdYes;
+    TMainForm& form = CreateForm();
+    Click(form.btnLumaret);
+    ASSERT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    events_.clear();
+
+    Click(form.btnPhotosApp);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box"}));
+    EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
+    EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+}
+
+TEST_F(MainFormStateTest, TheStatusLineFollowsEachCommand) {
+    TMainForm& form = CreateForm();
+    EXPECT_EQ(StateText(), u"Not registered");
+
+    Click(form.btnLumaret);
+    EXPECT_EQ(StateText(), kAllRegistered);
+
+    Click(form.btnPhotosApp);
+    EXPECT_EQ(StateText(), u"Not registered");
+
+    // Only the ticked groups, named in the order of the check boxes.
+    for (HWND box : {form.cbJPEG, form.cbBMP, form.cbTIFF})
+        Click(box);
+    Click(form.btnLumaret);
+    EXPECT_EQ(StateText(), u"Registered now: PNG, WDP, GIF");
+}
+
+TEST_F(MainFormStateTest, TheStatusLineShowsTheRegistryAtCreation) {
+    // Written for this user before the program starts; a group counts only
+    // when every extension of it opens with the viewer.
+    FileTypeGroupSet written;
+    written.Set(FileTypeGroup::Png).Set(FileTypeGroup::Bmp);
+    RestoreAssociations(registry_, written, RegistryView::Native, UserScope::CurrentUser);
+    Registry reg(registry_, RootKey::CurrentUser, kKeyAllAccess);
+    ASSERT_TRUE(reg.OpenRegistryKey(u"SOFTWARE\\Classes\\.dib", CreateMode::OpenExisting));
+    reg.WriteTextValue(u"", u"dibfile");
+    CreateForm();
+    EXPECT_EQ(StateText(), u"Registered now: PNG");
+}
+
+TEST_F(MainFormStateTest, UnderWow64TheStatusLineReadsThe64BitView) {
+    system_.wow64 = true;
+    registry_.ClearCalls();
+    CreateForm();
+    EXPECT_EQ(StateText(), u"Not registered");
+    int classReads = 0;
+    for (const BackendCallRecord& call : registry_.Calls()) {
+        if (call.kind == BackendCall::OpenKey && call.root == RootKey::CurrentUser &&
+            call.path.find(u"SOFTWARE\\Classes\\.") != RegText::npos) {
+            ++classReads;
+            EXPECT_EQ(call.mask, kKeyRead | kKeyWow64_64Key) << ToUtf8(call.path);
+        }
+    }
+    EXPECT_GT(classReads, 0);
+}
+
+// A registry whose reads of the per-user open-with keys throw, as a backend
+// may when something unforeseen goes wrong.
+class ThrowingOpenWithReads : public MemoryRegistryBackend {
+public:
+    RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) override {
+        if (!create && path.find(u"FileExts") != RegText::npos)
+            throw std::runtime_error("unreadable");
+        return MemoryRegistryBackend::OpenKey(parent, path, mask, create, out);
+    }
+};
+
+TEST_F(MainFormStateTest, AnUnreadableRegistryLeavesTheStatusLineEmptyAndCreationWhole) {
+    ThrowingOpenWithReads registry;
+    // The class values in place, so the status read goes on to the open-with
+    // keys.
+    RestoreAssociations(registry, FileTypeGroupSet::All(), RegistryView::Native, UserScope::CurrentUser);
+    system_.year = 2030;
+    TMainForm form(registry, dialogs_, system_);
+    form.SetEndsProgram(false);
+    ASSERT_TRUE(form.Create());
+    EXPECT_TRUE(Events("box").empty());
+    EXPECT_EQ(win::GetWindowTextOf(form.lblState), u"");
+    // The steps before it all ran: the rights notice reads the current year.
+    EXPECT_NE(win::GetWindowTextOf(form.lblBottom).find(u"2030"), std::u16string::npos);
+}
+
+// The shell hears of a change once per command that finished its registry
+// work, and never from a command that stopped before or during it.
+TEST_F(MainFormStateTest, TheShellIsToldOnlyAfterASuccessfulCommand) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool restore;  // else the revert
+        int notifications;
+    };
+    const Case cases[] = {
+        {"restore", [] {}, true, 1},
+        {"revert", [] {}, false, 1},
+        {"unsupported system", [this] { system_.edition = u"Microsoft Windows 7"; }, true, 0},
+        {"no administrator", [this] { system_.administrator = false; }, false, 0},
+        {"viewer missing, answered No", [this] { system_.viewerFound = false; }, true, 0},
+        {"restore write error",
+         [this] { registry_.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"EditFlags"); }, true,
+         0},
+        {"revert write error",
+         [this] { registry_.FailSetValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_.edition = u"Microsoft Windows 10 Pro";
+        system_.administrator = true;
+        system_.viewerFound = true;
+        registry_.ClearFaults();
+        TMainForm& form = CreateForm();
+        if (!c.restore) {
+            Click(form.btnLumaret);
+        }
+        c.arrange();
+        events_.clear();
+        Click(c.restore ? form.btnLumaret : form.btnPhotosApp);
+        EXPECT_EQ(Events("notify").size(), static_cast<size_t>(c.notifications));
+        if (c.notifications == 0) {
+            EXPECT_TRUE(Events("open").empty());
+        }
+    }
+}
+
+// A write error half-way through the restore: the status line shows what
+// was written before it.
+TEST_F(MainFormStateTest, AfterAWriteErrorTheStatusLineShowsWhatWasWritten) {
+    registry_.FailSetValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"");
+    TMainForm& form = CreateForm();
+    Click(form.btnLumaret);
+    ASSERT_EQ(Events("box").size(), 1u);
+    EXPECT_EQ(Events("box")[0].flags, mb::kOk | mb::kIconError);
+    EXPECT_EQ(StateText(), u"Registered now: JPEG, BMP, PNG");
+}
+
+}  // namespace
+}  // namespace lumaret::main_form_test
