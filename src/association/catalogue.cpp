@@ -1,5 +1,7 @@
 #include "association/catalogue.h"
 
+#include "registry/registry.h"
+
 namespace lumaret {
 
 const char16_t* const kFullScreenCommand =
@@ -174,15 +176,7 @@ const std::array<const char16_t*, 6>& ProgIdKeys() {
 }
 
 Bytes WideTextBytes(const RegText& text) {
-    Bytes bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
+    return TextValueBytes(text);
 }
 
 RegText ClassKeyOf(const RegText& extension) {

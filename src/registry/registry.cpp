@@ -45,19 +45,6 @@ std::string Message(const char* prefix, const RegText& name) {
     throw ERegistryException(Message("Invalid data type for '", name));
 }
 
-// UTF-16LE text and one zero code unit, as the registry holds a REG_SZ.
-Bytes TextBytes(const RegText& text) {
-    Bytes bytes;
-    bytes.reserve((text.size() + 1) * 2);
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
 // A REG_SZ or REG_EXPAND_SZ as text, without its terminating zeros and
 // without expanding anything.
 RegText DecodeText(const RegValue& value, const RegText& name) {
@@ -86,6 +73,19 @@ std::int32_t DecodeDword(const RegValue& value, const RegText& name) {
 }
 
 }  // namespace
+
+// UTF-16LE text and one zero code unit, as the registry holds a REG_SZ.
+Bytes TextValueBytes(const RegText& text) {
+    Bytes bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
 
 Registry::Registry(RegistryBackend& backend, RootKey root, AccessMask access)
     : backend_(backend), root_(root), access_(access) {}
@@ -154,7 +154,7 @@ void Registry::WriteValue(const RegText& name, ValueType type, const Bytes& data
 }
 
 void Registry::WriteTextValue(const RegText& name, const RegText& text) {
-    WriteValue(name, ValueType::Sz, TextBytes(text));
+    WriteValue(name, ValueType::Sz, TextValueBytes(text));
 }
 
 void Registry::WriteDwordValue(const RegText& name, std::int32_t value) {

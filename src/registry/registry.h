@@ -104,6 +104,10 @@ RegText ReadValueOrDefault(RegistryBackend& backend,
                            const RegText& fallback,
                            AccessMask access);
 
+// The bytes of a text as the registry stores it: UTF-16LE code units and
+// one zero code unit.
+Bytes TextValueBytes(const RegText& text);
+
 // UTF-16 <-> UTF-8 for messages and tests; registry text is UTF-16.
 std::string ToUtf8(const RegText& text);
 RegText FromUtf8(const std::string& text);
