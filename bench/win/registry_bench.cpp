@@ -210,11 +210,12 @@ int main() {
     std::printf("rounds: %d (restore + revert, all file types)\n", kRounds);
     std::printf("product median: %.3f ms\n", Median(product) * 1e3);
     std::printf("raw median:     %.3f ms\n", Median(raw) * 1e3);
-    std::printf("restore registry calls: %zu opens/creates, %zu writes, %zu closes, %zu other "
-                "(catalogue: %zu keys, %zu values)\n",
-                restoreCalls.opens + restoreCalls.creates, restoreCalls.setValues, restoreCalls.closes,
-                restoreCalls.queries + restoreCalls.deleteValues + restoreCalls.deleteKeys + restoreCalls.enumerations,
-                keys.size() + extensionKeys, values + extensionKeys);
+    std::printf(
+        "restore registry calls: %zu opens/creates, %zu writes, %zu closes, %zu other "
+        "(catalogue: %zu keys, %zu values)\n",
+        restoreCalls.opens + restoreCalls.creates, restoreCalls.setValues, restoreCalls.closes,
+        restoreCalls.queries + restoreCalls.deleteValues + restoreCalls.deleteKeys + restoreCalls.enumerations,
+        keys.size() + extensionKeys, values + extensionKeys);
     std::printf("revert registry calls: %zu in all (%zu opens/creates, %zu writes, %zu removals)\n",
                 revertCalls.Total(), revertCalls.opens + revertCalls.creates, revertCalls.setValues,
                 revertCalls.deleteKeys + revertCalls.deleteValues);

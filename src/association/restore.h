@@ -13,7 +13,9 @@ namespace lumaret {
 // list of each ticked extension. A key that cannot be opened or created is
 // skipped; a failing write throws ERegistryException and keeps what was
 // written before.
-void RestoreAssociations(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view,
+void RestoreAssociations(RegistryBackend& backend,
+                         FileTypeGroupSet ticked,
+                         RegistryView view,
                          UserScope scope = UserScope::CurrentUser);
 
 }  // namespace lumaret

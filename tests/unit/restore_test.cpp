@@ -64,7 +64,8 @@ TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
         {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\shell\\open", u"", ValueType::Binary, 118},
         {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\DefaultIcon", u"", ValueType::Sz, 78},
         {RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jxr", u"", ValueType::Sz, 54},
-        {RootKey::CurrentUser, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.dib\\OpenWithProgids",
+        {RootKey::CurrentUser,
+         u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.dib\\OpenWithProgids",
          u"PhotoViewer.FileAssoc.Tiff", ValueType::Sz, 2},
         {RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations", u".jfif",
          ValueType::Sz, 54},
@@ -175,8 +176,8 @@ TEST(RestoreTest, TicksSelectExtensionRowsOnly) {
                            "SOFTWARE\\Classes\\.tif",
                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.tif\\OpenWithProgids",
                        }));
-    const auto fileAssoc =
-        tiff.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
+    const auto fileAssoc = tiff.ValueNames(
+        RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
     ASSERT_EQ(fileAssoc.size(), 12u);
     EXPECT_EQ(fileAssoc[10], u".tif");
     EXPECT_EQ(fileAssoc[11], u".tiff");
@@ -227,7 +228,8 @@ TEST(RestoreTest, KeysThatCannotBeOpenedAreSkippedSilently) {
     reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
     reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon");  // P22
     EXPECT_NO_THROW(RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native));
-    EXPECT_TRUE(reg.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities").empty());
+    EXPECT_TRUE(
+        reg.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities").empty());
     EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon"));
     EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\shell\\open\\command", u""));
     EXPECT_TRUE(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u""));

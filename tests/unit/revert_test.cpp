@@ -75,7 +75,8 @@ TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Sz(kTiffProgId));
     RevertAssociations(reg, RegistryView::Native);
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""), Sz(u"Other.Viewer.Jpeg"));
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""), (RegValue{ValueType::Dword, {1, 0, 0, 0}}));
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""),
+              (RegValue{ValueType::Dword, {1, 0, 0, 0}}));
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u""), Sz(u"photoviewer.fileassoc.tiff"));
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""), Sz(u""));
 }

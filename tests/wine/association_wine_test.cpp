@@ -89,17 +89,19 @@ TEST_F(AssociationWineTest, RestoreWritesEveryRowByteForByte) {
             const auto value = ReadBack(backend_, row.root, Strip(row.key), row.value);
             ASSERT_TRUE(value);
             if (row.kind == RowKind::Dword) {
-                EXPECT_EQ(*value, (RegValue{ValueType::Dword,
-                                            {static_cast<std::uint8_t>(row.dword), static_cast<std::uint8_t>(row.dword >> 8),
-                                             static_cast<std::uint8_t>(row.dword >> 16),
-                                             static_cast<std::uint8_t>(row.dword >> 24)}}));
+                EXPECT_EQ(*value,
+                          (RegValue{ValueType::Dword,
+                                    {static_cast<std::uint8_t>(row.dword), static_cast<std::uint8_t>(row.dword >> 8),
+                                     static_cast<std::uint8_t>(row.dword >> 16),
+                                     static_cast<std::uint8_t>(row.dword >> 24)}}));
             } else {
                 const ValueType type = row.kind == RowKind::Text ? ValueType::Sz : ValueType::Binary;
                 EXPECT_EQ(*value, (RegValue{type, WideTextBytes(row.text)}));
             }
         }
     }
-    const auto command = ReadBack(backend_, RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"");
+    const auto command =
+        ReadBack(backend_, RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"");
     ASSERT_TRUE(command);
     EXPECT_EQ(command->data.size(), 228u);
     for (const ExtensionRow& row : ExtensionRows()) {
@@ -132,7 +134,8 @@ TEST_F(AssociationWineTest, RevertLeavesThePrintVerbAndTheTiffCapabilities) {
         EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""),
                   (RegValue{ValueType::Sz, {0, 0}}));
         EXPECT_FALSE(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId));
-        EXPECT_FALSE(ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
+        EXPECT_FALSE(
+            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
     }
 }
 
