@@ -23,6 +23,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     sleep "$LUMARET_RUN_SECONDS"
     import -window root build/screenshot.png
     echo "Screenshot: build/screenshot.png"
-    WINEPREFIX=build/wine/win10 wineserver -k || true
+    WINEPREFIX="$PWD/build/wine/win10" wineserver -k || true
     wait $pid || true
 ' "$exe" "$@"
