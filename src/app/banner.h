@@ -23,6 +23,15 @@ namespace lumaret {
 // The slide timer's id on the main window.
 constexpr UINT_PTR kSlideTimerId = 0x5D1E;
 
+// Posted to the main window at its creation; its banner makes the settings
+// panel's controls when the message loop delivers it, after the window shows.
+constexpr UINT kMsgCreateSettingsPanel = WM_APP + 0x5D2;
+
+// When the hidden settings panel's controls are made: with the component, or
+// later by CreateSettingsPanel, so the window does not wait for some thirty
+// controls nobody sees before it shows.
+enum class PanelTiming { kWithComponent, kLater };
+
 // Where the banner's windows go: the component's place (96-DPI client
 // coordinates of the main window) and the three (hidden) settings pages.
 struct BannerPlacement {
@@ -33,6 +42,7 @@ struct BannerPlacement {
     HWND imagesPage = nullptr;      // "Images"
     int dpi = 96;
     HFONT font = nullptr;
+    PanelTiming settingsPanel = PanelTiming::kWithComponent;
 };
 
 class Banner final : private SlideshowView, private PictureSource {
@@ -46,11 +56,17 @@ public:
     Banner(const Banner&) = delete;
     Banner& operator=(const Banner&) = delete;
 
-    // Creates the component (disabled, with its designed settings) and the
-    // settings panel's controls. False when the component's window could
-    // not be made.
+    // Creates the component (disabled, with its designed settings) and, as
+    // the placement says, the settings panel's controls. False when the
+    // component's window could not be made.
     bool Create(const BannerPlacement& placement);
-    // Places the settings controls and sets their font for `dpi`.
+    // Makes the settings panel's controls (and the hints) when they were left
+    // for later; they take the component's settings, and the style list once
+    // the banner is set up. Until then the slideshow runs on the component's
+    // own settings. Nothing when the panel exists.
+    void CreateSettingsPanel(int dpi, HFONT font);
+    // Places the settings controls and sets their font for `dpi`. Without a
+    // font it does nothing while `dpi` is the one they were placed for.
     void LayOut(int dpi, HFONT font);
 
     // The banner set-up at window creation when "Photos" exists.
@@ -127,7 +143,10 @@ private:
     void StateChanged();
     HWND Control(int id) const;
     HWND AddControl(HWND page, int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
-    void CreateSettingsPanel();
+    void MakePanelControls();
+    void ListStyles();
+    void SetProgressRange();
+    void ShowStyle();
     void SyncSettingsPanel();
     void SetProgressControlsEnabled(bool automatic);
     void AddTooltip(HWND tool, const std::u16string& text);
@@ -146,6 +165,10 @@ private:
     int timerInterval_ = 1000;
     // Off while the controls are being made: their first values are not changes.
     bool ready_ = false;
+    bool panelMade_ = false;
+    // The set-up has run: cbStyle lists the style names (now or when made).
+    bool stylesWanted_ = false;
+    int laidOutDpi_ = 0;
 };
 
 }  // namespace lumaret

@@ -188,17 +188,36 @@ bool Banner::Create(const BannerPlacement& placement) {
     picShow_.OnDblClick = [this] { PicShowDblClick(); };
     EnableWindow(picShow_.Handle(), FALSE);
 
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mainWindow_, nullptr,
-                               win::Window::Instance(), nullptr);
-    AddTooltip(picShow_.Handle(), win::FromWide(kPicShowHint));
-    CreateSettingsPanel();
-    LayOut(dpi, placement.font);
+    if (placement.settingsPanel == PanelTiming::kWithComponent)
+        CreateSettingsPanel(dpi, placement.font);
     ready_ = true;
     return true;
 }
 
-void Banner::CreateSettingsPanel() {
+void Banner::CreateSettingsPanel(int dpi, HFONT font) {
+    if (panelMade_ || !picShow_.Handle())
+        return;
+    // The first values of the controls are not changes.
+    const bool wasReady = ready_;
+    ready_ = false;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mainWindow_, nullptr,
+                               win::Window::Instance(), nullptr);
+    AddTooltip(picShow_.Handle(), win::FromWide(kPicShowHint));
+    MakePanelControls();
+    panelMade_ = true;
+    LayOut(dpi, font);
+    // The banner may have been set up before the panel existed.
+    if (stylesWanted_)
+        ListStyles();
+    SyncSettingsPanel();
+    // A style the slideshow chose meanwhile shows as cbStyleChange shows it.
+    if (picShow_.Style() > 0)
+        ShowStyle();
+    ready_ = wasReady;
+}
+
+void Banner::MakePanelControls() {
     for (const auto& control : kPanelControls) {
         HWND page = pages_[control.page];
         if (!page)
@@ -234,7 +253,6 @@ void Banner::CreateSettingsPanel() {
         SendMessageW(progress, TBM_SETTICFREQ, 10, 0);
     }
     AddTooltip(Control(kCbStyle), u"");
-    SyncSettingsPanel();
 }
 
 HWND Banner::AddControl(HWND page, int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle) {
@@ -254,6 +272,11 @@ HWND Banner::Control(int id) const {
 }
 
 void Banner::LayOut(int dpi, HFONT font) {
+    // The controls are placed in their pages' coordinates: a new size of the
+    // window leaves them where they are.
+    if (!panelMade_ || (!font && dpi == laidOutDpi_))
+        return;
+    laidOutDpi_ = dpi;
     for (const auto& control : kPanelControls) {
         HWND window = Control(control.id);
         if (!window)
@@ -292,22 +315,36 @@ void Banner::SyncSettingsPanel() {
 
 void Banner::SetUp(const std::u16string& photosFolder) {
     EnableWindow(picShow_.Handle(), TRUE);
-    if (HWND styles = Control(kCbStyle)) {
-        std::vector<std::u16string> names;
-        win::TPicShow::ListStyleNames(names);
-        SendMessageW(styles, CB_RESETCONTENT, 0, 0);
-        SendMessageW(styles, CB_INITSTORAGE, names.size(), names.size() * 32);
-        for (const auto& name : names)
-            SendMessageW(styles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Wide(name)));
+    stylesWanted_ = true;
+    if (panelMade_) {
+        ListStyles();
+        SyncSettingsPanel();
+        SetProgressRange();
     }
-    SyncSettingsPanel();
+    driver_.SetUp(photosFolder);
+    StateChanged();
+}
+
+void Banner::ListStyles() {
+    HWND styles = Control(kCbStyle);
+    if (!styles)
+        return;
+    std::vector<std::u16string> names;
+    win::TPicShow::ListStyleNames(names);
+    SendMessageW(styles, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(styles, CB_RESETCONTENT, 0, 0);
+    SendMessageW(styles, CB_INITSTORAGE, names.size(), names.size() * 32);
+    for (const auto& name : names)
+        SendMessageW(styles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Wide(name)));
+    SendMessageW(styles, WM_SETREDRAW, TRUE, 0);
+}
+
+void Banner::SetProgressRange() {
     if (HWND progress = Control(kTbProgress)) {
         SendMessageW(progress, TBM_SETRANGEMIN, FALSE, 0);
         SendMessageW(progress, TBM_SETRANGEMAX, TRUE, 100);
         SendMessageW(progress, TBM_SETTICFREQ, 10, 0);
     }
-    driver_.SetUp(photosFolder);
-    StateChanged();
 }
 
 void Banner::ReloadAfterRestore(const std::u16string& imagesFolder) {
@@ -448,7 +485,8 @@ void Banner::PicShowStop() {
 }
 
 void Banner::PicShowProgress() {
-    SendMessageW(Control(kTbProgress), TBM_SETPOS, TRUE, picShow_.TransitionProgress());
+    if (panelMade_)
+        SendMessageW(Control(kTbProgress), TBM_SETPOS, TRUE, picShow_.TransitionProgress());
 }
 
 void Banner::PicShowDblClick() {
@@ -473,16 +511,22 @@ void Banner::cbStyleChange() {
     if (item < 0 || item + 1 == picShow_.Style())
         return;
     picShow_.SetStyle(item + 1);
-    HWND label = Control(kLblStyleNo);
-    win::SetWindowTextOf(label, StyleNumberLabel(picShow_.Style()));
-    UpdateWindow(label);
-    HWND combo = Control(kCbStyle);
-    SetTooltip(combo, picShow_.StyleName());
+    ShowStyle();
     // A hint on show under the pointer goes, so the new one shows at the next pause.
+    HWND combo = Control(kCbStyle);
     POINT cursor{};
     RECT area{};
     if (tooltip_ && GetCursorPos(&cursor) && GetWindowRect(combo, &area) && PtInRect(&area, cursor))
         SendMessageW(tooltip_, TTM_POP, 0, 0);
+}
+
+// The style's number in lblStyleNo, repainted at once, and its name as the
+// hint of cbStyle.
+void Banner::ShowStyle() {
+    HWND label = Control(kLblStyleNo);
+    win::SetWindowTextOf(label, StyleNumberLabel(picShow_.Style()));
+    UpdateWindow(label);
+    SetTooltip(Control(kCbStyle), picShow_.StyleName());
 }
 
 void Banner::rbProgressAutoClick() {
@@ -608,6 +652,9 @@ void Banner::SetComponentEnabled(bool enabled) {
 }
 
 bool Banner::ProgressAutomatic() const {
+    // Before the panel exists its radio buttons would show the component's mode.
+    if (!panelMade_)
+        return !picShow_.Manual();
     return IsChecked(Control(kRbProgressAuto));
 }
 
@@ -624,10 +671,19 @@ void Banner::StartTransition() {
 }
 
 int Banner::StyleCount() const {
+    // Before the panel exists: the number of names it will list.
+    if (!panelMade_)
+        return stylesWanted_ ? kTransitionStyleCount : 0;
     return static_cast<int>(SendMessageW(Control(kCbStyle), CB_GETCOUNT, 0, 0));
 }
 
 void Banner::SelectStyle(int item) {
+    if (!panelMade_) {
+        // As cbStyleChange would; the panel shows the style when it is made.
+        if (item >= 0 && item + 1 != picShow_.Style())
+            picShow_.SetStyle(item + 1);
+        return;
+    }
     SendMessageW(Control(kCbStyle), CB_SETCURSEL, item, 0);
     cbStyleChange();
 }

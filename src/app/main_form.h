@@ -81,8 +81,9 @@ public:
     void RunPromotionRotation();
     void SaveRotationCounter();
 
-    // The banner (slideshow). CreateBanner makes PicShow and fills the
-    // settings panel; SetUpBanner runs when "Photos" exists at creation;
+    // The banner (slideshow). CreateBanner makes PicShow and asks for the
+    // settings panel's controls right after the window is first shown;
+    // SetUpBanner runs when "Photos" exists at creation;
     // ReloadBannerAfterRestore after a successful restore while the banner is
     // enabled. OnBannerMessage sees every message first and returns true for
     // one it has handled (timer ticks, the settings panel's controls).

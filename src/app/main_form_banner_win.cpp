@@ -34,10 +34,13 @@ void TMainForm::CreateBanner() {
     placement.imagesPage = TabSheet3;
     placement.dpi = dpi_;
     placement.font = font_.Get();
+    placement.settingsPanel = PanelTiming::kLater;
     if (!banner_->slideshow.Create(placement)) {
         banner_.reset();
         return;
     }
+    // The settings panel is never seen: it is made once the window shows.
+    PostMessageW(Handle(), kMsgCreateSettingsPanel, 0, 0);
     PicShow = banner_->slideshow.PicShow().Handle();
     banner_->slideshow.OnStateChanged = [this] {
         const ::lumaret::Banner& slideshow = banner_->slideshow;
@@ -69,6 +72,11 @@ void TMainForm::DestroyBanner() {
 bool TMainForm::OnBannerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (!banner_)
         return false;
+    if (message == kMsgCreateSettingsPanel) {
+        banner_->slideshow.CreateSettingsPanel(dpi_, font_.Get());
+        *result = 0;
+        return true;
+    }
     if (message == WM_SIZE) {
         // The settings controls follow the window's DPI; the window's own
         // layout places the component.

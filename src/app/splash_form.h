@@ -18,12 +18,11 @@ public:
     TSplashForm();
     ~TSplashForm() override;
 
-    // Creates the window, hidden, with its component and picture. False when
-    // it could not be made.
+    // Creates the bare window, hidden. False when it could not be made.
     bool Create();
-    // Centres, photographs the screen behind, shows and plays the splash;
-    // returns when it is done. Not called when the program has a
-    // command-line argument.
+    // Gives the window its component and picture, centres it, photographs
+    // the screen behind, shows and plays the splash; returns when it is done.
+    // Not called when the program has a command-line argument.
     void Play();
 
     // OnProgress of PicShow: at 100, going forward, turns the transition
@@ -36,6 +35,8 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    bool Prepare();
+
     RuntimeRandom random_;
     win::UniqueFont font_;
 };

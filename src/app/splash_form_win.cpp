@@ -38,7 +38,15 @@ bool TSplashForm::Create() {
     font_.Reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif"));
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    return true;
+}
 
+// The component and its picture are made only for a splash that plays: a
+// start with an argument frees the window unseen, and decoding the picture
+// would only delay the main window.
+bool TSplashForm::Prepare() {
+    if (PicShow.Handle())
+        return true;
     if (!PicShow.Create(Handle(), ids::kPicShow, 0, 0, kSplashWidth, kSplashHeight))
         return false;
     if (auto picture = win::LoadPictureResource(GetModuleHandleW(nullptr), kSplashPictureResource))
@@ -56,7 +64,7 @@ bool TSplashForm::Create() {
 }
 
 void TSplashForm::Play() {
-    if (!Handle())
+    if (!Handle() || !Prepare())
         return;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - kSplashWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - kSplashHeight) / 2;

@@ -77,6 +77,7 @@ void TPicShow::ListStyleNames(std::vector<std::u16string>& list) {
 void TPicShow::StartTransition() {
     if (PictureEmpty() || running_)
         return;
+    RenderStaleIdle();
     ++generation_;
     transitionPicture_ = picture_;
     // Between two pictures of one size the new one grows over the old;
@@ -271,9 +272,25 @@ void TPicShow::Resize(int width, int height) {
     }
 }
 
+// A hidden window's idle frame waits until it is needed: its first paint, a
+// transition that starts from it, or a look at Screen(). Settings made before
+// the window shows then cost one frame, not one each.
 void TPicShow::RenderIdle() {
+    if (Handle() && !IsWindowVisible(Handle())) {
+        idleStale_ = true;
+        return;
+    }
+    idleStale_ = false;
     RenderScene(shownPicture_.get(), bgPicture_.get(), scene_, dibWidth_, dibHeight_, screen_);
     Present();
+}
+
+void TPicShow::RenderStaleIdle() {
+    if (!idleStale_ || running_)
+        return;
+    idleStale_ = false;
+    RenderScene(shownPicture_.get(), bgPicture_.get(), scene_, dibWidth_, dibHeight_, screen_);
+    CopyToDib();
 }
 
 void TPicShow::RenderTarget() {
@@ -295,12 +312,19 @@ void TPicShow::SettingsChanged() {
     }
 }
 
-void TPicShow::Present() {
+bool TPicShow::CopyToDib() {
     if (!dibBits_ || screen_.width != dibWidth_ || screen_.height != dibHeight_)
-        return;
+        return false;
     GdiFlush();
     std::memcpy(dibBits_, screen_.data.data(), screen_.data.size() * sizeof(Argb));
-    if (Handle()) {
+    return true;
+}
+
+void TPicShow::Present() {
+    if (!CopyToDib())
+        return;
+    // A hidden window is painted from the DIB when it shows.
+    if (Handle() && IsWindowVisible(Handle())) {
         InvalidateRect(Handle(), nullptr, FALSE);
         UpdateWindow(Handle());
         // A window system that composes windows off screen shows the frame
@@ -312,6 +336,7 @@ void TPicShow::Present() {
 }
 
 void TPicShow::Paint() {
+    RenderStaleIdle();
     UniquePaintDc dc = BeginPaintDc(Handle());
     const RECT& area = dc.GetTraits().paint.rcPaint;
     if (memoryDc_) {

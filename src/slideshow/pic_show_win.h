@@ -102,8 +102,11 @@ public:
     Event OnProgress;
     Event OnDblClick;
 
-    // The frame on screen, for tests.
-    const Pixels& Screen() const { return screen_; }
+    // The frame on screen (for a hidden window: the one it would show), for tests.
+    const Pixels& Screen() {
+        RenderStaleIdle();
+        return screen_;
+    }
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -111,6 +114,8 @@ protected:
 private:
     void Resize(int width, int height);
     void RenderIdle();
+    void RenderStaleIdle();
+    bool CopyToDib();
     void RenderTarget();
     void ComposeFrame();
     void Present();
@@ -150,6 +155,7 @@ private:
     PictureRef fromPicture_;        // the picture the transition starts from, if any
 
     bool running_ = false;
+    bool idleStale_ = false;  // the idle frame awaits rendering (hidden window)
     int progress_ = 0;
     double exactProgress_ = 0;
     ULONGLONG lastStepTick_ = 0;

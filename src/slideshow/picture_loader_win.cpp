@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwctype>
 #include <fstream>
+#include <utility>
 
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
@@ -32,6 +33,7 @@ public:
     T* Get() const { return p_; }
     T* operator->() const { return p_; }
     T** Receive() { return &p_; }
+    T* Detach() { return std::exchange(p_, nullptr); }
     explicit operator bool() const { return p_ != nullptr; }
 
 private:
@@ -100,14 +102,68 @@ bool NewFactory(ComPtr<IWICImagingFactory>& factory) {
                                       reinterpret_cast<void**>(factory.Receive())));
 }
 
+// The decoder of the common formats, known by their first bytes.
+const CLSID* DecoderForSignature(const BYTE* head, ULONG size) {
+    const struct {
+        const char* bytes;
+        ULONG length;
+        const CLSID* decoder;
+    } signatures[] = {
+        {"\xFF\xD8\xFF", 3, &CLSID_WICJpegDecoder},
+        {"\x89PNG\r\n\x1A\n", 8, &CLSID_WICPngDecoder},
+        {"BM", 2, &CLSID_WICBmpDecoder},
+        {"GIF87a", 6, &CLSID_WICGifDecoder},
+        {"GIF89a", 6, &CLSID_WICGifDecoder},
+        {"II*\0", 4, &CLSID_WICTiffDecoder},
+        {"MM\0*", 4, &CLSID_WICTiffDecoder},
+        {"\0\0\1\0", 4, &CLSID_WICIcoDecoder},
+    };
+    for (const auto& signature : signatures) {
+        if (size >= signature.length && std::memcmp(head, signature.bytes, signature.length) == 0)
+            return signature.decoder;
+    }
+    return nullptr;
+}
+
+bool Rewind(IStream* stream) {
+    return SUCCEEDED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr));
+}
+
+// A decoder for the picture in `stream`. The common formats go straight to
+// their decoder: the factory's own search makes and asks every installed
+// decoder, which costs more than the decoding of a banner-sized picture. Any
+// other file, or one its signature decoder refuses, takes the search.
+bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmapDecoder>& decoder) {
+    BYTE head[8] = {};
+    ULONG read = 0;
+    if (FAILED(stream->Read(head, sizeof head, &read)) || !Rewind(stream))
+        return false;
+    if (const CLSID* known = DecoderForSignature(head, read)) {
+        ComPtr<IWICBitmapDecoder> direct;
+        if (SUCCEEDED(CoCreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                       reinterpret_cast<void**>(direct.Receive()))) &&
+            SUCCEEDED(direct->Initialize(stream, WICDecodeMetadataCacheOnDemand))) {
+            *decoder.Receive() = direct.Detach();
+            return true;
+        }
+        if (!Rewind(stream))
+            return false;
+    }
+    return SUCCEEDED(
+        factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive()));
+}
+
 std::optional<Pixels> DecodeFile(const std::wstring& path) {
     ComScope com;
     ComPtr<IWICImagingFactory> factory;
     if (!NewFactory(factory))
         return std::nullopt;
+    ComPtr<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Receive())) ||
+        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_READ)))
+        return std::nullopt;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  decoder.Receive())))
+    if (!OpenDecoder(factory.Get(), stream.Get(), decoder))
         return std::nullopt;
     return DecodeFrame(factory.Get(), decoder.Get());
 }
@@ -254,8 +310,7 @@ std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) {
         FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size))))
         return std::nullopt;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(
-            factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive())))
+    if (!OpenDecoder(factory.Get(), stream.Get(), decoder))
         return std::nullopt;
     return DecodeFrame(factory.Get(), decoder.Get());
 }

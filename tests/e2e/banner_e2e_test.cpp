@@ -108,6 +108,14 @@ protected:
 
     std::wstring Photos() const { return folder_->Folder() + L"\\Photos"; }
 
+    // The program makes its hidden settings panel once its window shows; the
+    // control with this id, after waiting for it.
+    HWND PanelControl(int id) {
+        HWND control = nullptr;
+        WaitFor([&] { return (control = app_->Control(id)) != nullptr; });
+        return control;
+    }
+
     // Sends what a control sends its parent when the user changes it.
     void NotifyParent(int id, UINT message, WPARAM wParam) {
         HWND control = app_->Control(id);
@@ -148,7 +156,7 @@ TEST_F(BannerE2eTest, ScreenshotOfATransitionHalfWay) {
     Launch(FolderSetup{true, false, 0});
     SetCursorPos(0, 0);  // no hint over the banner
     // The settings panel's progress bar follows the transition.
-    HWND progress = app_->Control(ids::kTbProgress);
+    HWND progress = PanelControl(ids::kTbProgress);
     ASSERT_NE(progress, nullptr);
     auto position = [&] {
         DWORD_PTR value = 0;
@@ -222,10 +230,13 @@ TEST_F(BannerE2eTest, ARestoreReloadsTheBannerFromImages) {
 TEST_F(BannerE2eTest, SettingsPanelControlsDriveTheBanner) {
     Launch(FolderSetup{true, false, 2});
     // A style picked in the list shows its number.
-    HWND styles = app_->Control(ids::kCbStyle);
+    HWND styles = PanelControl(ids::kCbStyle);
     ASSERT_NE(styles, nullptr);
     DWORD_PTR count = 0;
-    SendMessageTimeoutW(styles, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    WaitFor([&] {
+        SendMessageTimeoutW(styles, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+        return count != 0;
+    });
     EXPECT_EQ(count, 255u);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(styles, CB_SETCURSEL, 199, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
@@ -233,7 +244,7 @@ TEST_F(BannerE2eTest, SettingsPanelControlsDriveTheBanner) {
     EXPECT_EQ(app_->ControlText(ids::kLblStyleNo), L"[ #200 ]");
 
     // The display interval track bar at its end: 9.5 seconds.
-    HWND interval = app_->Control(ids::kTbDisplayInterval);
+    HWND interval = PanelControl(ids::kTbDisplayInterval);
     ASSERT_NE(interval, nullptr);
     SendMessageTimeoutW(interval, TBM_SETPOS, TRUE, 9500, SMTO_ABORTIFHUNG, 5000, &ignored);
     NotifyParent(ids::kTbDisplayInterval, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0));

@@ -116,6 +116,7 @@ protected:
         placement.transitionPage = pages_[0];
         placement.layoutPage = pages_[1];
         placement.imagesPage = pages_[2];
+        placement.settingsPanel = panelTiming_;
         ASSERT_TRUE(banner_->Create(placement));
     }
     void TearDown() override {
@@ -182,6 +183,7 @@ protected:
         }
     }
 
+    PanelTiming panelTiming_ = PanelTiming::kWithComponent;
     std::wstring folder_;
     Host host_;
     HWND pages_[3] = {};
@@ -466,6 +468,47 @@ TEST_F(BannerTest, DoubleClickOpensTheSlideshowPage) {
     SendMessageW(banner_->PicShow().Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
     EXPECT_EQ(dialogs_.opened, std::vector<std::u16string>{SlideshowPageAddress()});
     EXPECT_EQ(dialogs_.openedShow, SW_SHOW);
+}
+
+// The main window makes the settings panel only after it shows.
+class BannerWithLaterPanelTest : public BannerTest {
+protected:
+    BannerWithLaterPanelTest() { panelTiming_ = PanelTiming::kLater; }
+};
+
+TEST_F(BannerWithLaterPanelTest, TheShowRunsWithoutThePanelWhichThenTakesItsState) {
+    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    EXPECT_EQ(Control(ids::kCbStyle), nullptr);
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    Tick();
+    const int style = banner_->PicShow().Style();
+    EXPECT_GE(style, 1);
+    PumpUntilIdle();
+    EXPECT_TRUE(banner_->SlideTimerOn());
+
+    banner_->CreateSettingsPanel(96, nullptr);
+    HWND styles = Control(ids::kCbStyle);
+    ASSERT_NE(styles, nullptr);
+    EXPECT_EQ(SendMessageW(styles, CB_GETCOUNT, 0, 0), 255);
+    EXPECT_EQ(SendMessageW(styles, CB_GETCURSEL, 0, 0), style - 1);
+    const std::string number = std::to_string(style);
+    EXPECT_EQ(Text(ids::kLblStyleNo), u"[ #" + std::u16string(number.begin(), number.end()) + u" ]");
+    EXPECT_TRUE(Checked(ids::kRbProgressAuto));
+    EXPECT_TRUE(Checked(ids::kCkThreaded));
+    EXPECT_EQ(Text(ids::kEdtProgressDelay), u"25");
+    EXPECT_EQ(Text(ids::kLblDisplayIntervalValue), u"[ 1.0 Seconds ]");
+    EXPECT_FALSE(IsWindowEnabled(Control(ids::kTbProgress)));
+    EXPECT_EQ(SendMessageW(Control(ids::kTbProgress), TBM_GETPOS, 0, 0), 100);
+    EXPECT_EQ(banner_->PicShow().Step(), 1);
+    EXPECT_EQ(banner_->PicShow().Delay(), 25);
+    EXPECT_TRUE(banner_->SlideTimerOn());
+
+    // From now on the panel's controls drive the banner.
+    const int another = style % 255;  // the item of the next style
+    SelectItem(ids::kCbStyle, another);
+    EXPECT_EQ(banner_->PicShow().Style(), another + 1);
+    Slide(ids::kTbDisplayInterval, 2500);
+    EXPECT_EQ(banner_->SlideTimerInterval(), 2500);
 }
 
 }  // namespace
