@@ -35,6 +35,10 @@ class SystemQueries;
 constexpr char16_t kApplicationTitle[] = u"Lumaret";
 constexpr char16_t kMainFormCaption[] = u"Lumaret 1.23";
 
+// Posted to the window at its creation: the settings panel's tab control is
+// made when the message loop delivers it, after the window shows.
+constexpr UINT kMsgCreatePageControl = WM_APP + 0x5D0;
+
 class TMainForm : public win::Window {
 public:
     // The services must outlive the window.
@@ -152,6 +156,7 @@ private:
 
     // Layout (main_form_layout_win.cpp).
     void CreateControls();
+    void CreatePageControl();
     void LayOut();
     void ApplyFont();
     void UpdateStatusBarParts();
@@ -179,6 +184,14 @@ private:
     std::unique_ptr<Banner, BannerDeleter> banner_;
 
     int dpi_ = 96;
+    // What the last layout pass was made for; Panel1's controls are placed
+    // for panelControlsDpi_.
+    bool laidOut_ = false;
+    RECT laidOutClient_{};
+    int laidOutDpi_ = 0;
+    bool laidOutStatus_ = false;
+    bool laidOutPage_ = false;
+    int panelControlsDpi_ = 0;
     win::UniqueFont font_;
     bool bannerShown_ = true;
     bool endsProgram_ = true;

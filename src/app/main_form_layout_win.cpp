@@ -99,8 +99,14 @@ void Move(HWND control, int x, int y, int width, int height) {
         SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) {
-    SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+struct FontChange {
+    HFONT font;
+    BOOL redraw;
+};
+
+BOOL CALLBACK SetFontOfChild(HWND child, LPARAM change) {
+    const auto* fontChange = reinterpret_cast<const FontChange*>(change);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fontChange->font), fontChange->redraw);
     return TRUE;
 }
 
@@ -114,25 +120,22 @@ int TMainForm::DesignClientHeight() const {
     return bannerShown_ ? Scaled(kClientHeight) : Scaled(kPanelHeight);
 }
 
-// Creates every control in the order of the layout, which is also the
-// z-order and the tab order. Places are set by LayOut.
+// Creates the controls in the order of the layout, which is also the z-order
+// and the tab order. Panel1's controls are made at their places; LayOut
+// places the aligned ones. The banner's settings panel (PageControl) is never
+// shown: its sheets are made here, hidden, for the banner to know its pages,
+// and the tab control that holds them right after the first show
+// (CreatePageControl).
 void TMainForm::CreateControls() {
     HINSTANCE instance = Instance();
 
-    // The banner's settings panel: never shown, but its controls hold the
-    // banner's settings.
-    PageControl = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, Handle(),
-                                  IdOf(ids::kPageControl), instance, nullptr);
     HWND* sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
     const int sheetIds[] = {ids::kTabSheet1, ids::kTabSheet2, ids::kTabSheet3};
-    for (int i = 0; i < 3; ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        std::wstring caption = win::ToWide(kTabSheetCaptions[i]);
-        item.pszText = caption.data();
-        SendMessageW(PageControl, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        *sheets[i] = win::CreatePanel(PageControl, sheetIds[i], i == 0 ? WS_VISIBLE : 0, 0, 0, 0, 0);
-    }
+    for (int i = 0; i < 3; ++i)
+        *sheets[i] = win::CreatePanel(Handle(), sheetIds[i], 0, 0, 0, 0, 0);
+    // Posted before the banner posts its own request, so the sheets are in
+    // the tab control before the banner puts its controls on them.
+    PostMessageW(Handle(), kMsgCreatePageControl, 0, 0);
 
     Bevel1 = win::CreateBevel(Handle(), ids::kBevel1, WS_VISIBLE, 0, 0, 0, 0);
     CreateBanner();
@@ -141,14 +144,42 @@ void TMainForm::CreateControls() {
     Panel1 = win::CreatePanel(Handle(), ids::kPanel1, WS_VISIBLE, 0, 0, 0, 0);
 
     for (const ControlPlace& control : kPanelControls) {
+        const RECT place = PanelPlace(control);
         this->*control.field =
-            CreateWindowExW(0, control.className, win::Wide(control.text), control.style | WS_CHILD | WS_VISIBLE, 0, 0,
-                            0, 0, Panel1, IdOf(control.id), instance, nullptr);
+            CreateWindowExW(0, control.className, win::Wide(control.text), control.style | WS_CHILD | WS_VISIBLE,
+                            Scaled(place.left), Scaled(place.top), Scaled(control.width), Scaled(control.height),
+                            Panel1, IdOf(control.id), instance, nullptr);
     }
+    panelControlsDpi_ = dpi_;
     for (HWND box : {cbJPEG, cbBMP, cbPNG, cbTIFF, cbWDP, cbGIF})
         SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     SendMessageW(rbAllUsers, BM_SETCHECK, BST_CHECKED, 0);
     UpdateRadioTabStops();
+}
+
+// The tab control of the settings panel, first in the z-order as designed,
+// takes the three sheets made at creation.
+void TMainForm::CreatePageControl() {
+    if (PageControl || !TabSheet1)
+        return;
+    PageControl = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, Handle(),
+                                  IdOf(ids::kPageControl), Instance(), nullptr);
+    if (!PageControl)
+        return;
+    SetWindowPos(PageControl, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(PageControl, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    HWND sheets[] = {TabSheet1, TabSheet2, TabSheet3};
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        std::wstring caption = win::ToWide(kTabSheetCaptions[i]);
+        item.pszText = caption.data();
+        SendMessageW(PageControl, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        SetParent(sheets[i], PageControl);
+    }
+    ShowWindow(TabSheet1, SW_SHOWNA);
+    laidOut_ = false;
+    LayOut();
 }
 
 // Aligned controls follow the client size as the form's alignment rules
@@ -160,6 +191,19 @@ void TMainForm::LayOut() {
         return;
     RECT client{};
     GetClientRect(Handle(), &client);
+    const bool statusShown = IsWindowVisible(StatusBar) != FALSE;
+    const bool pageShown = IsWindowVisible(PageControl) != FALSE;
+    // The places follow from these alone; a pass with the same ones is
+    // skipped.
+    if (laidOut_ && client.right == laidOutClient_.right && client.bottom == laidOutClient_.bottom &&
+        dpi_ == laidOutDpi_ && statusShown == laidOutStatus_ && pageShown == laidOutPage_)
+        return;
+    laidOut_ = true;
+    laidOutClient_ = client;
+    laidOutDpi_ = dpi_;
+    laidOutStatus_ = statusShown;
+    laidOutPage_ = pageShown;
+
     const int width = client.right;
     const int panelHeight = Scaled(kPanelHeight);
     int bottom = client.bottom - panelHeight;
@@ -167,35 +211,43 @@ void TMainForm::LayOut() {
 
     const int statusHeight = Scaled(kStatusBarHeight);
     Move(StatusBar, 0, bottom - statusHeight, width, statusHeight);
-    if (IsWindowVisible(StatusBar))
+    if (statusShown)
         bottom -= statusHeight;
     if (bottom < 0)
         bottom = 0;
 
     int left = 0;
     Move(PageControl, 0, 0, Scaled(kPageControlWidth), bottom);
-    if (IsWindowVisible(PageControl))
+    if (pageShown)
         left += Scaled(kPageControlWidth);
     Move(Bevel1, left, 0, Scaled(kBevelWidth), bottom);
     left += Scaled(kBevelWidth);
     Move(PicShow, left, 0, width - left, bottom);
 
-    RECT page{0, 0, Scaled(kPageControlWidth), bottom};
-    SendMessageW(PageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
-    for (HWND sheet : {TabSheet1, TabSheet2, TabSheet3})
-        Move(sheet, page.left, page.top, page.right - page.left, page.bottom - page.top);
+    if (PageControl) {
+        RECT page{0, 0, Scaled(kPageControlWidth), bottom};
+        SendMessageW(PageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+        for (HWND sheet : {TabSheet1, TabSheet2, TabSheet3})
+            Move(sheet, page.left, page.top, page.right - page.left, page.bottom - page.top);
+    }
 
-    for (const ControlPlace& control : kPanelControls) {
-        const RECT place = PanelPlace(control);
-        Move(this->*control.field, Scaled(place.left), Scaled(place.top), Scaled(control.width),
-             Scaled(control.height));
+    // Panel1's controls move only with the DPI.
+    if (panelControlsDpi_ != dpi_) {
+        for (const ControlPlace& control : kPanelControls) {
+            const RECT place = PanelPlace(control);
+            Move(this->*control.field, Scaled(place.left), Scaled(place.top), Scaled(control.width),
+                 Scaled(control.height));
+        }
+        panelControlsDpi_ = dpi_;
     }
     UpdateStatusBarParts();
 }
 
 void TMainForm::ApplyFont() {
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    EnumChildWindows(Handle(), &SetFontOfChild, reinterpret_cast<LPARAM>(font_.Get()));
+    // Redrawn only when seen: at creation the window is still hidden.
+    FontChange change{font_.Get(), IsWindowVisible(Handle())};
+    EnumChildWindows(Handle(), &SetFontOfChild, reinterpret_cast<LPARAM>(&change));
 }
 
 void TMainForm::UpdateStatusBarParts() {

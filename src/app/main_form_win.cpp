@@ -31,6 +31,17 @@ std::u16string ReplaceAll(std::u16string text, const std::u16string& what, const
     return text;
 }
 
+// The top-left corner of a window of this size centred on the primary
+// monitor.
+POINT CentredOrigin(int width, int height) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& screen = monitor.rcMonitor;
+    return POINT{screen.left + (screen.right - screen.left - width) / 2,
+                 screen.top + (screen.bottom - screen.top - height) / 2};
+}
+
 std::u16string DecimalText(int value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -73,8 +84,11 @@ bool TMainForm::Create() {
     dpi_ = win::SystemDpi();
     RECT frame{0, 0, DesignClientWidth(), DesignClientHeight()};
     win::AdjustWindowRectForDpi(&frame, kFormStyle, kFormExStyle, dpi_);
-    if (!CreateNative(kFormExStyle, ids::kMainWindowClass, win::Wide(kMainFormCaption), kFormStyle, CW_USEDEFAULT,
-                      CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr))
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const POINT origin = CentredOrigin(width, height);
+    if (!CreateNative(kFormExStyle, ids::kMainWindowClass, win::Wide(kMainFormCaption), kFormStyle, origin.x, origin.y,
+                      width, height, nullptr, nullptr))
         return false;
 
     try {
@@ -90,15 +104,10 @@ bool TMainForm::Create() {
 void TMainForm::Show(int showCommand) {
     RECT window{};
     GetWindowRect(Handle(), &window);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& screen = monitor.rcMonitor;
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    SetWindowPos(Handle(), nullptr, screen.left + (screen.right - screen.left - width) / 2,
-                 screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT origin = CentredOrigin(window.right - window.left, window.bottom - window.top);
+    // Made centred at its designed size, the window usually is there already.
+    if (origin.x != window.left || origin.y != window.top)
+        SetWindowPos(Handle(), nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(Handle(), showCommand);
     UpdateWindow(Handle());
 }
@@ -191,6 +200,10 @@ void TMainForm::OnUnhandledException(const std::exception* error) {
 }
 
 LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgCreatePageControl) {
+        CreatePageControl();
+        return 0;
+    }
     LRESULT bannerResult = 0;
     if (message != WM_CREATE && OnBannerMessage(message, wParam, lParam, &bannerResult))
         return bannerResult;
@@ -305,6 +318,8 @@ void TMainForm::ResizeToClient(int clientWidth, int clientHeight) {
     RECT client{};
     GetWindowRect(Handle(), &window);
     GetClientRect(Handle(), &client);
+    if (client.right == clientWidth && client.bottom == clientHeight)
+        return;
     const int frameWidth = (window.right - window.left) - client.right;
     const int frameHeight = (window.bottom - window.top) - client.bottom;
     SetWindowPos(Handle(), nullptr, 0, 0, clientWidth + frameWidth, clientHeight + frameHeight,

@@ -167,7 +167,10 @@ TEST_P(LayoutTest, MatchesTheLayoutTableAt96Dpi) {
     EXPECT_FALSE(app_->IsChecked(ids::kRbCurrentUser));
 
     // The settings panel and the status bar are part of the window but never
-    // shown.
+    // shown. The settings panel's tab control comes right after the first
+    // show.
+    for (int waited = 0; !app_->Control(ids::kPageControl) && waited < 10000; waited += 50)
+        Sleep(50);
     for (int id : {ids::kPageControl, ids::kStatusBar}) {
         EXPECT_NE(app_->Control(id), nullptr) << "control " << id;
         EXPECT_FALSE(app_->IsVisible(id)) << "control " << id;

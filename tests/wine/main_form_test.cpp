@@ -114,7 +114,12 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
     EXPECT_TRUE(Checked(form.rbAllUsers));
 
     // The settings panel and the status bar exist but never show; the banner
-    // fills the area above Panel1 beside the one-pixel bevel.
+    // fills the area above Panel1 beside the one-pixel bevel. The settings
+    // panel's tab control is made once the window's posted messages run.
+    MSG message{};
+    while (!form.PageControl && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    ASSERT_NE(form.PageControl, nullptr);
     EXPECT_FALSE(IsWindowVisible(form.PageControl));
     EXPECT_FALSE(IsWindowVisible(form.StatusBar));
     EXPECT_EQ(SendMessageW(form.PageControl, TCM_GETITEMCOUNT, 0, 0), 3);
