@@ -18,6 +18,7 @@
 
 #include "app/control_ids.h"
 #include "e2e/driver.h"
+#include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"
 #include "registry/registry.h"
 
@@ -27,10 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr Milliseconds kCycleTimeout{20000};
-
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(RegText(text.begin(), text.end()));
-}
 
 // A status bar panel of another process: the text is written into memory
 // of that process and read back from there.
@@ -97,11 +94,7 @@ protected:
     }
 
     void TearDown() override {
-        if (app_ && app_->IsRunning()) {
-            bool exited = false;
-            app_->CloseByExit(&exited);
-            EXPECT_TRUE(exited) << "the program did not close through Exit";
-        }
+        CloseThroughExit(app_.get());
         app_.reset();
         folder_.reset();
     }

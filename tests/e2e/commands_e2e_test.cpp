@@ -11,17 +11,13 @@
 #include "app/control_ids.h"
 #include "association/catalogue.h"
 #include "e2e/driver.h"
+#include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"
 #include "registry/registry.h"
 
 namespace lumaret::e2e {
 namespace {
 
-const std::wstring kRestoreSuccess =
-    L"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default "
-    L"apps)->Photo Viewer.";
-const std::wstring kRevertSuccess =
-    L"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
 const std::wstring kWindows7Refusal =
     L"Microsoft Windows 7 is not a supported operating system. Only Windows 8, Windows 8.1, Windows 10, or higher "
     L"is required.";
@@ -97,31 +93,17 @@ void ExpectNothingWritten() {
     ExpectExtensionRows(FileTypeGroupSet::None(), UserScope::AllUsers);
 }
 
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(RegText(text.begin(), text.end()));
-}
-
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetViewerRegistry();
-        // Wine names itself as Windows 10 here; the stand-in takes the name
-        // of the program the commands start on that edition.
-        standIn_ = std::make_unique<DefaultAppsStandIn>(u"Microsoft Windows 10");
-        ASSERT_TRUE(standIn_->Ok()) << Narrow(standIn_->Error());
-        folder_ = std::make_unique<ProgramFolder>(CurrentTestName(), FolderSetup{});
-        ASSERT_TRUE(folder_->Ok()) << Narrow(folder_->Error());
+        ASSERT_NO_FATAL_FAILURE(PrepareCommandRun(standIn_, folder_));
         app_ = std::make_unique<RunningApp>(folder_->Exe());
         ASSERT_TRUE(app_->Started()) << Narrow(app_->Error());
         ASSERT_NE(app_->WaitForMainWindow(), nullptr) << "the main window did not appear";
     }
 
     void TearDown() override {
-        if (app_ && app_->IsRunning()) {
-            bool exited = false;
-            app_->CloseByExit(&exited);
-            EXPECT_TRUE(exited) << "the program did not close through Exit";
-        }
+        CloseThroughExit(app_.get());
         app_.reset();
         folder_.reset();
         standIn_.reset();

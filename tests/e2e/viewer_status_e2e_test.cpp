@@ -21,6 +21,7 @@
 #include "association/catalogue.h"
 #include "association/viewer_presence.h"
 #include "e2e/driver.h"
+#include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"
 #include "registry/registry.h"
 
@@ -30,15 +31,6 @@ namespace {
 constexpr wchar_t kViewerFolder[] = L"\\Windows Photo Viewer";
 constexpr wchar_t kViewerFile[] = L"\\photoviewer.dll";
 const std::wstring kAllRegistered = L"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF";
-const std::wstring kRestoreSuccess =
-    L"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default "
-    L"apps)->Photo Viewer.";
-const std::wstring kRevertSuccess =
-    L"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
-
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(RegText(text.begin(), text.end()));
-}
 
 std::wstring EnvironmentText(const wchar_t* name) {
     wchar_t buffer[MAX_PATH] = {};
@@ -95,20 +87,10 @@ private:
 
 class ViewerStatusE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetViewerRegistry();
-        standIn_ = std::make_unique<DefaultAppsStandIn>(u"Microsoft Windows 10");
-        ASSERT_TRUE(standIn_->Ok()) << Narrow(standIn_->Error());
-        folder_ = std::make_unique<ProgramFolder>(CurrentTestName(), FolderSetup{});
-        ASSERT_TRUE(folder_->Ok()) << Narrow(folder_->Error());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareCommandRun(standIn_, folder_)); }
 
     void TearDown() override {
-        if (app_ && app_->IsRunning()) {
-            bool exited = false;
-            app_->CloseByExit(&exited);
-            EXPECT_TRUE(exited) << "the program did not close through Exit";
-        }
+        CloseThroughExit(app_.get());
         app_.reset();
         folder_.reset();
         standIn_.reset();

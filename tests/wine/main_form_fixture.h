@@ -20,6 +20,7 @@
 #include "app/system_queries.h"
 #include "association/viewer_presence.h"
 #include "registry/memory_backend.h"
+#include "registry/registry.h"
 #include "system/os_error.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
@@ -53,7 +54,7 @@ public:
         const auto answer = answers.find(text);
         if (answer != answers.end())
             return answer->second;
-        return (flags & 0xF) == mb::kYesNo ? mb::kIdNo : mb::kIdOk;
+        return (flags & 0xF) == mb::kYesNo ? yesNoAnswer : mb::kIdOk;
     }
     void MessageDialog(const std::u16string& text) override { events_.push_back({"dialog", nullptr, text, {}, 0}); }
     void WarningDialog(const std::u16string& text) override { events_.push_back({"warning", nullptr, text, {}, 0}); }
@@ -69,8 +70,9 @@ public:
     std::optional<std::uint32_t> PickColour(NativeWindow, std::uint32_t) override { return std::nullopt; }
 
     // The button chosen for a box with this text; a question is otherwise
-    // answered No, any other box OK.
+    // answered with `yesNoAnswer`, any other box OK.
     std::map<std::u16string, int> answers;
+    int yesNoAnswer = mb::kIdNo;
 
 private:
     std::vector<Event>& events_;
@@ -80,7 +82,10 @@ class FakeSystem : public SystemQueries {
 public:
     explicit FakeSystem(std::vector<Event>& events) : events_(events) {}
 
-    std::u16string GetWindowsEdition() override { return edition; }
+    std::u16string GetWindowsEdition() override {
+        ++editionQueries;
+        return edition;
+    }
     bool IsAdministrator() override {
         events_.push_back({"admin"});
         if (adminError)
@@ -108,11 +113,19 @@ public:
     }
     void NotifyAssociationsChanged() override { events_.push_back({"notify"}); }
     OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
-    bool GetNtProductInfo() override { return false; }
+    bool GetNtProductInfo() override {
+        // The old-system fallback reads the product type from the registry,
+        // whose typed read can fail.
+        if (productInfoFails)
+            throw ERegistryException("Failed to get data for 'ProductType'");
+        return false;
+    }
     std::u16string ProgramDirectory() override { return programDirectory; }
     int CurrentYear() override { return year; }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
+    int editionQueries = 0;
+    bool productInfoFails = false;
     bool administrator = true;
     bool adminError = false;
     bool wow64 = false;
@@ -210,8 +223,11 @@ protected:
         return path;
     }
 
-    TMainForm& CreateForm() {
-        form_ = std::make_unique<TMainForm>(registry_, dialogs_, system_);
+    TMainForm& CreateForm() { return CreateFormOn(registry_); }
+
+    // A window on another registry than the fixture's.
+    TMainForm& CreateFormOn(RegistryBackend& registry) {
+        form_ = std::make_unique<TMainForm>(registry, dialogs_, system_);
         form_->SetEndsProgram(false);
         EXPECT_TRUE(form_->Create());
         form_->Show(SW_SHOWNOACTIVATE);

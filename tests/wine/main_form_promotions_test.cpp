@@ -1,7 +1,7 @@
 // The close-time promotion of the real main window under Wine: the prompt it
 // shows, the page it opens, and the counter it keeps in the registry, with the
 // registry in memory, a dialog port that records and answers, and a system
-// whose version, edition and year the test sets.
+// whose version, edition and year the test sets (the window's shared fixture).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "app/system_queries.h"
 #include "promotions/promotion_settings.h"
 #include "promotions/rotation.h"
 #include "registry/memory_backend.h"
@@ -22,82 +21,14 @@
 #include "scratch_files.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
+#include "wine/main_form_fixture.h"
 
 namespace lumaret {
 namespace {
 
+using main_form_test::Event;
+
 constexpr char16_t kKey[] = u"Software\\Morvane\\Lumaret";
-
-// What the window showed or started, in order.
-struct Shown {
-    std::string kind;  // "box", "open", "dialog", "warning"
-    NativeWindow owner = nullptr;
-    std::u16string text;
-    std::u16string caption;
-    unsigned flags = 0;
-    int showCommand = -1;
-};
-
-class AnsweringDialogs : public DialogPort {
-public:
-    explicit AnsweringDialogs(std::vector<Shown>& shown) : shown_(shown) {}
-
-    int ShowMessageBox(NativeWindow owner,
-                       const std::u16string& text,
-                       const std::u16string& caption,
-                       unsigned flags) override {
-        shown_.push_back({"box", owner, text, caption, flags});
-        return (flags & 0xF) == mb::kYesNo ? yesNoAnswer : mb::kIdOk;
-    }
-    void MessageDialog(const std::u16string& text) override { shown_.push_back({"dialog", nullptr, text}); }
-    void WarningDialog(const std::u16string& text) override { shown_.push_back({"warning", nullptr, text}); }
-    void ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) override {
-        shown_.push_back({"open", owner, file, {}, 0, showCommand});
-    }
-    std::optional<std::u16string> BrowseForFolder(const std::u16string&, const std::u16string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::u16string> OpenPictureFile(NativeWindow, const std::u16string&, const std::u16string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::uint32_t> PickColour(NativeWindow, std::uint32_t) override { return std::nullopt; }
-
-    int yesNoAnswer = mb::kIdNo;
-
-private:
-    std::vector<Shown>& shown_;
-};
-
-class TestSystem : public SystemQueries {
-public:
-    std::u16string GetWindowsEdition() override {
-        ++editionQueries;
-        return edition;
-    }
-    bool IsAdministrator() override { return true; }
-    bool DetectWow64() override { return wow64; }
-    bool DisableFsRedirection(void*&) override { return false; }
-    bool RevertFsRedirection(void*) override { return false; }
-    ViewerLookup FindViewer() override { return ViewerLookup{{}, true}; }
-    void NotifyAssociationsChanged() override {}
-    OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
-    bool GetNtProductInfo() override {
-        // The old-system fallback reads the product type from the registry,
-        // whose typed read can fail.
-        if (productInfoFails)
-            throw ERegistryException("Failed to get data for 'ProductType'");
-        return false;
-    }
-    std::u16string ProgramDirectory() override { return programDirectory; }
-    int CurrentYear() override { return year; }
-
-    std::u16string edition = u"Microsoft Windows 10 Pro";
-    int editionQueries = 0;
-    bool wow64 = false;
-    bool productInfoFails = false;
-    std::u16string programDirectory;
-    int year = 2030;
-};
 
 RegValue Dword(std::int32_t number) {
     const auto bits = static_cast<std::uint32_t>(number);
@@ -125,17 +56,17 @@ std::string Describe(const std::optional<RegValue>& value) {
     return text;
 }
 
-class MainFormPromotionTest : public ::testing::Test {
+class MainFormPromotionTest : public main_form_test::MainFormTest {
 protected:
     void SetUp() override {
         com_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        programDirectory_ = testing_files::MakeScratchFolder(L"promotions-program");
-        system_.programDirectory = win::FromWide(programDirectory_);
+        MainFormTest::SetUp();
+        // A year in which the rotation runs.
+        system_.year = 2030;
     }
 
     void TearDown() override {
-        form_.reset();
-        testing_files::RemoveScratchFolder(programDirectory_);
+        MainFormTest::TearDown();
         if (SUCCEEDED(com_))
             CoUninitialize();
     }
@@ -143,33 +74,24 @@ protected:
     // A "Photos" folder with one picture in it, so the banner is set up and
     // shows without a warning.
     void WithPhotos() {
-        const std::wstring photos = programDirectory_ + L"\\Photos";
-        CreateDirectoryW(photos.c_str(), nullptr);
-        ASSERT_TRUE(
-            testing_files::Encode(photos + L"\\one.bmp", GUID_ContainerFormatBmp, testing_files::TestPattern(16, 12)));
+        WithPhotosFolder();
+        ASSERT_TRUE(testing_files::Encode(win::ToWide(programDirectory_) + L"\\Photos\\one.bmp",
+                                          GUID_ContainerFormatBmp, testing_files::TestPattern(16, 12)));
     }
 
-    // A window on the fixture's registry.
+    // A window on the fixture's registry; the window of before goes first.
     TMainForm& CreateForm() {
         form_.reset();
-        CreateFormOn(registry_);
-        return *form_;
+        return CreateFormOn(registry_);
     }
 
     // An empty registry for the next case of a table; the window of the
     // previous case goes first.
     MemoryRegistryBackend& FreshRegistry() {
-        shown_.clear();
+        events_.clear();
         form_.reset();
         caseRegistry_ = std::make_unique<MemoryRegistryBackend>();
         return *caseRegistry_;
-    }
-
-    void CreateFormOn(RegistryBackend& registry) {
-        form_ = std::make_unique<TMainForm>(registry, dialogs_, system_);
-        form_->SetEndsProgram(false);
-        EXPECT_TRUE(form_->Create());
-        form_->Show(SW_SHOWNOACTIVATE);
     }
 
     // Closes the window through its close box, as the user would; returns the
@@ -181,27 +103,12 @@ protected:
         return window;
     }
 
-    std::vector<Shown> Of(const std::string& kind) const {
-        std::vector<Shown> found;
-        for (const Shown& s : shown_) {
-            if (s.kind == kind)
-                found.push_back(s);
-        }
-        return found;
-    }
-
     std::optional<RegValue> Stored(const MemoryRegistryBackend& registry) const {
         return registry.Get(RootKey::CurrentUser, kKey, u"Rotation");
     }
     std::optional<RegValue> Stored() const { return Stored(registry_); }
 
-    std::vector<Shown> shown_;
-    MemoryRegistryBackend registry_;
-    AnsweringDialogs dialogs_{shown_};
-    TestSystem system_;
-    std::wstring programDirectory_;
     std::unique_ptr<MemoryRegistryBackend> caseRegistry_;
-    std::unique_ptr<TMainForm> form_;
     HRESULT com_ = E_FAIL;
 };
 
@@ -234,10 +141,10 @@ TEST_F(MainFormPromotionTest, OneCloseFromEachKindOfStoredCounter) {
             registry.Set(RootKey::CurrentUser, kKey, u"Rotation", Dword(*c.stored));
         dialogs_.yesNoAnswer = c.answer;
         CreateFormOn(registry);
-        ASSERT_TRUE(shown_.empty()) << "creation showed something";
+        ASSERT_TRUE(events_.empty()) << "creation showed something";
         const HWND window = Close();
 
-        const std::vector<Shown> boxes = Of("box");
+        const std::vector<Event> boxes = Events("box");
         if (c.caption) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, c.caption);
@@ -247,7 +154,7 @@ TEST_F(MainFormPromotionTest, OneCloseFromEachKindOfStoredCounter) {
         } else {
             EXPECT_TRUE(boxes.empty());
         }
-        const std::vector<Shown> opened = Of("open");
+        const std::vector<Event> opened = Events("open");
         if (c.opened.empty()) {
             EXPECT_TRUE(opened.empty());
         } else {
@@ -311,7 +218,7 @@ TEST_F(MainFormPromotionTest, ARotationOfAnotherTypeStillGivesAWholeWindow) {
     registry_.Set(RootKey::CurrentUser, kKey, u"Rotation", Text(u"12"));
     TMainForm& form = CreateForm();
 
-    EXPECT_TRUE(shown_.empty()) << "creation showed something: " << ToUtf8(shown_.front().text);
+    EXPECT_TRUE(events_.empty()) << "creation showed something: " << ToUtf8(events_.front().text);
     EXPECT_EQ(form.RotationCounter, 0);
     EXPECT_TRUE(IsWindowEnabled(form.PicShow));
     EXPECT_TRUE(IsWindowVisible(form.PicShow));
@@ -322,7 +229,7 @@ TEST_F(MainFormPromotionTest, ARotationOfAnotherTypeStillGivesAWholeWindow) {
     EXPECT_EQ(notice.find(u"2021"), std::u16string::npos) << ToUtf8(notice);
 
     Close();
-    const std::vector<Shown> boxes = Of("box");
+    const std::vector<Event> boxes = Events("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"Offering");
     EXPECT_EQ(Describe(Stored()), Describe(Dword(1)));
@@ -345,7 +252,7 @@ TEST_F(MainFormPromotionTest, AFailingSaveStillClosesWithoutABox) {
         CreateFormOn(registry);
         Close();
 
-        const std::vector<Shown> boxes = Of("box");
+        const std::vector<Event> boxes = Events("box");
         ASSERT_EQ(boxes.size(), 1u) << "only the prompt, no error box";
         EXPECT_EQ(boxes[0].caption, u"Offering");
         EXPECT_FALSE(Stored(registry)) << Describe(Stored(registry));
@@ -362,14 +269,14 @@ TEST_F(MainFormPromotionTest, AFailingProductPageIsShownOnceAndTheCloseGoesOn) {
     CreateForm();
     const HWND window = Close();
 
-    const std::vector<Shown> boxes = Of("box");
+    const std::vector<Event> boxes = Events("box");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, u"Product Orientation");
     EXPECT_EQ(ToUtf8(boxes[1].text), "Failed to get data for 'ProductType'");
     EXPECT_EQ(boxes[1].caption, u"Lumaret");
     EXPECT_EQ(boxes[1].flags, mb::kOk | mb::kIconError);
     EXPECT_EQ(boxes[1].owner, window);
-    EXPECT_TRUE(Of("open").empty());
+    EXPECT_TRUE(Events("open").empty());
     EXPECT_EQ(Describe(Stored()), Describe(Dword(3)));
 }
 
@@ -390,7 +297,7 @@ TEST_F(MainFormPromotionTest, In2021TheCounterIsSavedUnchanged) {
         registry.ClearCalls();
         Close();
 
-        EXPECT_TRUE(shown_.empty());
+        EXPECT_TRUE(events_.empty());
         EXPECT_EQ(Describe(Stored(registry)), Describe(Dword(c.storedAfter)));
         int writes = 0;
         for (const BackendCallRecord& call : registry.Calls()) {
@@ -404,7 +311,7 @@ TEST_F(MainFormPromotionTest, In2021TheCounterIsSavedUnchanged) {
     registry_.Set(RootKey::CurrentUser, kKey, u"Rotation", Dword(29));
     CreateForm();
     Close();
-    EXPECT_EQ(Of("open").size(), 1u);
+    EXPECT_EQ(Events("open").size(), 1u);
     EXPECT_EQ(Describe(Stored()), Describe(Dword(0)));
 }
 

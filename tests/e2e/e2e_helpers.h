@@ -1,0 +1,50 @@
+// What several end-to-end tests share: readable text for failure messages,
+// the success messages of the two commands, the fresh start of a test that
+// runs a command, and the end of a test that closes the program through its
+// Exit command.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "e2e/driver.h"
+#include "e2e/registry_probe.h"
+#include "registry/registry.h"
+
+namespace lumaret::e2e {
+
+inline const std::wstring kRestoreSuccess =
+    L"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default "
+    L"apps)->Photo Viewer.";
+inline const std::wstring kRevertSuccess =
+    L"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
+
+inline std::string Narrow(const std::wstring& text) {
+    return ToUtf8(RegText(text.begin(), text.end()));
+}
+
+// No registration of the viewer in the registry, a stand-in for the
+// Default-apps program, and a program folder of the test's own. Wine names
+// itself as Windows 10 here; the stand-in takes the name of the program the
+// commands start on that edition. Call through ASSERT_NO_FATAL_FAILURE.
+inline void PrepareCommandRun(std::unique_ptr<DefaultAppsStandIn>& standIn, std::unique_ptr<ProgramFolder>& folder) {
+    ResetViewerRegistry();
+    standIn = std::make_unique<DefaultAppsStandIn>(u"Microsoft Windows 10");
+    ASSERT_TRUE(standIn->Ok()) << Narrow(standIn->Error());
+    folder = std::make_unique<ProgramFolder>(CurrentTestName(), FolderSetup{});
+    ASSERT_TRUE(folder->Ok()) << Narrow(folder->Error());
+}
+
+// Closes a program that is still running through its Exit command, and
+// expects it to go that way.
+inline void CloseThroughExit(RunningApp* app) {
+    if (app && app->IsRunning()) {
+        bool exited = false;
+        app->CloseByExit(&exited);
+        EXPECT_TRUE(exited) << "the program did not close through Exit";
+    }
+}
+
+}  // namespace lumaret::e2e
