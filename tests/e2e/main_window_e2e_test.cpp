@@ -12,6 +12,7 @@
 
 #include "app/control_ids.h"
 #include "e2e/driver.h"
+#include "e2e/e2e_helpers.h"
 #include "registry/registry.h"
 
 namespace lumaret::e2e {
@@ -71,10 +72,6 @@ RECT ExpectedRect(const Place& place, int shift) {
     return RECT{x, y, x + place.width, y + place.height};
 }
 
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(RegText(text.begin(), text.end()));
-}
-
 std::string Show(const RECT& r) {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right - r.left) +
            " x " + std::to_string(r.bottom - r.top) + ")";
@@ -112,11 +109,7 @@ protected:
     }
 
     void Close() {
-        if (app_ && app_->IsRunning()) {
-            bool exited = false;
-            app_->CloseByExit(&exited);
-            EXPECT_TRUE(exited) << "the program did not close through Exit";
-        }
+        CloseThroughExit(app_.get());
         app_.reset();
         folder_.reset();
     }

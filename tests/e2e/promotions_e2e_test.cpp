@@ -14,6 +14,7 @@
 
 #include "app/control_ids.h"
 #include "e2e/driver.h"
+#include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"
 #include "promotions/promotion_settings.h"
 #include "registry/registry.h"
@@ -25,10 +26,6 @@ constexpr char16_t kKey[] = u"Software\\Morvane\\Lumaret";
 constexpr char16_t kValue[] = u"Rotation";
 // A year in which the rotation runs, whatever the machine's clock says.
 constexpr wchar_t kYear[] = L"2030";
-
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(RegText(text.begin(), text.end()));
-}
 
 RegValue Dword(std::uint32_t number) {
     return RegValue{ValueType::Dword,
