@@ -18,20 +18,17 @@
 #include "e2e/registry_probe.h"
 #include "promotions/promotion_settings.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 
 namespace lumaret::e2e {
 namespace {
+
+using test::Dword;
 
 constexpr char16_t kKey[] = u"Software\\Morvane\\Lumaret";
 constexpr char16_t kValue[] = u"Rotation";
 // A year in which the rotation runs, whatever the machine's clock says.
 constexpr wchar_t kYear[] = L"2030";
-
-RegValue Dword(std::uint32_t number) {
-    return RegValue{ValueType::Dword,
-                    {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-                     static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
-}
 
 bool WriteRotationDword(DWORD value) {
     HKEY key = nullptr;

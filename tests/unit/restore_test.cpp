@@ -8,16 +8,15 @@
 #include "association/restore.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 
 namespace lumaret {
 namespace {
 
+using test::Sz;
+
 RegText Strip(const char16_t* key) {
     return RegText(key).substr(1);  // catalogue keys start with a backslash
-}
-
-RegValue Sz(const RegText& text) {
-    return {ValueType::Sz, WideTextBytes(text)};
 }
 
 // The labels of the rows in the order their values were written, read back

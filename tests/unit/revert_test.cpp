@@ -5,9 +5,12 @@
 #include "association/revert.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 
 namespace lumaret {
 namespace {
+
+using test::Sz;
 
 constexpr const char16_t* kCapabilities = u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities";
 constexpr const char16_t* kFileAssociations =
@@ -15,10 +18,6 @@ constexpr const char16_t* kFileAssociations =
 
 RegText Strip(const RegText& key) {
     return key.substr(1);
-}
-
-RegValue Sz(const RegText& text) {
-    return {ValueType::Sz, WideTextBytes(text)};
 }
 
 TEST(RevertTest, OnAFreshSystemCreatesOnlyTheTiffCapabilities) {

@@ -10,9 +10,13 @@
 #include "promotions/promotion_settings.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 
 namespace lumaret {
 namespace {
+
+using test::Dword;
+using test::Sz;
 
 constexpr char16_t kKey[] = u"Software\\Morvane\\Lumaret";
 
@@ -194,21 +198,6 @@ TEST_F(RunRotationTest, AFullRoundAnsweringYesUsesEachShowFlag) {
     for (int step = 1; step <= kRotationSteps; ++step)
         EXPECT_EQ(port.opened[step - 1].second, Shown(step) ? kShowShow : kShowHide) << step;
     EXPECT_EQ(productPageCalls, 2);
-}
-
-RegValue Sz(const std::u16string& text) {
-    RegValue value{ValueType::Sz, {}};
-    for (char16_t c : text + u'\0') {
-        value.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        value.data.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return value;
-}
-
-RegValue Dword(std::uint32_t number) {
-    return RegValue{ValueType::Dword,
-                    {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-                     static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
 }
 
 class RotationStoreTest : public testing::Test {

@@ -12,16 +12,15 @@
 #include "cli/status.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 
 namespace lumaret {
 namespace {
 
+using test::Sz;
+
 RegText Strip(const RegText& key) {
     return key.substr(1);
-}
-
-RegValue Sz(const RegText& text) {
-    return {ValueType::Sz, WideTextBytes(text)};
 }
 
 FileTypeGroupSet Only(FileTypeGroup group) {

@@ -7,27 +7,16 @@
 
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 
 namespace lumaret {
 namespace {
 
+using test::Dword;
+using test::Sz;
+
 constexpr char16_t kCurrentVersion[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char16_t kProductOptions[] = u"SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
-
-RegValue Sz(const std::u16string& text) {
-    RegValue value{ValueType::Sz, {}};
-    for (char16_t c : text + u'\0') {
-        value.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        value.data.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return value;
-}
-
-RegValue Dword(std::uint32_t number) {
-    return RegValue{ValueType::Dword,
-                    {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-                     static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
-}
 
 OsVersion Version(std::uint32_t platform, std::uint32_t major, std::uint32_t minor, std::string servicePack = "") {
     OsVersion v;

@@ -18,6 +18,7 @@
 #include "promotions/rotation.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 #include "scratch_files.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
@@ -26,16 +27,11 @@
 namespace lumaret {
 namespace {
 
+using test::Dword;
+
 using main_form_test::Event;
 
 constexpr char16_t kKey[] = u"Software\\Morvane\\Lumaret";
-
-RegValue Dword(std::int32_t number) {
-    const auto bits = static_cast<std::uint32_t>(number);
-    return RegValue{ValueType::Dword,
-                    {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                     static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
-}
 
 RegValue Text(const std::u16string& text) {
     RegValue value{ValueType::Sz, {}};
