@@ -9,7 +9,7 @@
 
 #include "app/main_form.h"
 #include "app/splash_form.h"
-#include "app/system_queries.h"
+#include "association/system_port_win.h"
 #include "registry/registry_win.h"
 #include "win/wide_text.h"
 #include "win/win32_dialog_port.h"
@@ -54,7 +54,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
     Advapi32RegistryBackend registry;
     win::Win32DialogPort dialogs;
-    Win32SystemQueries system;
+    Win32SystemPort system;
     TMainForm mainForm(registry, dialogs, system);
 
     bool created = false;

@@ -6,8 +6,8 @@
 // The window's code is split by concern:
 //   main_form_win.cpp             creation, messages, focus, DPI, close
 //   main_form_layout_win.cpp      the control table and its placement
-//   main_form_commands_win.cpp    the restore and revert commands, the
-//                                 viewer check and the status line
+//   main_form_commands_win.cpp    the window's side of the restore and
+//                                 revert commands, and the status line
 //   main_form_banner_win.cpp      the slideshow banner and its settings panel
 //   main_form_promotions_win.cpp  the rotation counter and the close prompt
 #pragma once
@@ -28,7 +28,9 @@ namespace lumaret {
 
 class DialogPort;
 class RegistryBackend;
-class SystemQueries;
+class SystemPort;
+struct CommandOutcome;
+struct CommandSettings;
 
 // The application title: the taskbar text and the caption of the standard
 // message dialogs and boxes.
@@ -42,7 +44,7 @@ constexpr UINT kMsgCreatePageControl = WM_APP + 0x5D0;
 class TMainForm : public win::Window {
 public:
     // The services must outlive the window.
-    TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemQueries& system);
+    TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemPort& system);
     ~TMainForm() override;
 
     // Creates the window and its controls and runs the creation steps
@@ -66,18 +68,10 @@ public:
     void btnPhotosAppClick();
     void btnExitClick();
 
-    // Operations of the commands.
-    bool CheckSupportedSystem();
-    bool CheckAdministrator();
-    // True when the viewer is installed or the user answers Yes to
-    // registering it anyway.
-    bool ConfirmViewerPresent();
-    void OpenDefaultAppsScreen();
     // Sets lblState from the registry: the file-type groups that open with
     // the viewer for this user. Never throws; a failed read empties it.
     void RefreshStateLabel() noexcept;
     FileTypeGroupSet TickedFileTypeGroups() const;
-    RegistryView SelectedRegistryView() const;
     UserScope SelectedUserScope() const;
 
     // The rotation counter (promotions).
@@ -167,13 +161,18 @@ private:
     int DesignClientHeight() const;
     void ResizeToClient(int clientWidth, int clientHeight);
 
+    // The commands (main_form_commands_win.cpp).
+    class CommandSide;
+    CommandSettings CommandSettingsOfWindow() const;
+    void ShowCommandOutcome(const CommandOutcome& outcome);
+
     // Creation steps (main_form_win.cpp).
     void HideBanner();
     void ApplyYearRule();
 
     RegistryBackend& registry_;
     DialogPort& dialogs_;
-    SystemQueries& system_;
+    SystemPort& system_;
 
     // The banner's own state (its component, driver and settings), defined
     // with the banner's code.

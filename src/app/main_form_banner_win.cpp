@@ -5,7 +5,7 @@
 #include "app/main_form.h"
 
 #include "app/banner.h"
-#include "app/system_queries.h"
+#include "association/system_port.h"
 #include "slideshow/random_source.h"
 
 namespace lumaret {

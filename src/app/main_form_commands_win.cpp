@@ -1,18 +1,16 @@
-// TMainForm: the restore and revert commands, their checks, the viewer
-// check of the restore, the hand-off to the Default-apps screen and the
-// status line. A registry write error or an OS error ends a command where it
-// happens; the window procedure shows it in the exception box, once, and
-// whatever was written before stays written.
+// TMainForm: the window's side of the restore and revert commands (its
+// questions, its boxes, the status line) and the status line itself. The
+// commands' flow is association/commands.h. A registry write error or an OS
+// error ends a command where it happens; it is shown in the exception box,
+// once, and whatever was written before stays written.
 #include "app/main_form.h"
 
-#include "app/system_queries.h"
-#include "association/default_apps_win.h"
-#include "association/restore.h"
-#include "association/revert.h"
+#include <exception>
+
+#include "association/commands.h"
+#include "association/status.h"
+#include "association/system_port.h"
 #include "association/viewer_presence.h"
-#include "cli/status.h"
-#include "system/admin_check.h"
-#include "system/supported_system.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
 
@@ -30,95 +28,86 @@ bool IsChecked(HWND button) {
     return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// Brings the status line up to date when the registry work ends, whether it
-// finished or stopped at a write error half-way.
-class StateLabelRefresh {
+}  // namespace
+
+// What a command asks of the window while it runs.
+class TMainForm::CommandSide : public CommandFrontDoor {
 public:
-    explicit StateLabelRefresh(TMainForm& form) : form_(form) {}
-    ~StateLabelRefresh() { form_.RefreshStateLabel(); }
-    StateLabelRefresh(const StateLabelRefresh&) = delete;
-    StateLabelRefresh& operator=(const StateLabelRefresh&) = delete;
+    CommandSide(TMainForm& form, const char16_t* successText, bool reloadsBanner)
+        : form_(form), successText_(successText), reloadsBanner_(reloadsBanner) {}
+
+    // Kept as soon as the checks pass, so the edition stays known also when
+    // a later step of the command throws.
+    void SystemAccepted(const std::u16string& edition) override { form_.WindowsEditionName = edition; }
+
+    // Registering a viewer that is not there would leave every picture type
+    // opening with nothing, so the user decides before anything is written.
+    bool ConfirmViewer(const ViewerLookup& viewer) override {
+        if (viewer.found)
+            return true;
+        return form_.dialogs_.ShowMessageBox(form_.Handle(), kViewerMissingPrompt, kApplicationTitle,
+                                             mb::kYesNo | mb::kIconWarning) == mb::kIdYes;
+    }
+
+    // The status line follows the registry whether the work finished or
+    // stopped at a write error half-way.
+    void RegistryWorkEnded() noexcept override { form_.RefreshStateLabel(); }
+
+    void ReportSuccess() override {
+        form_.dialogs_.ShowMessageBox(form_.Handle(), successText_, kApplicationTitle, mb::kOk);
+        if (reloadsBanner_ && IsWindowEnabled(form_.PicShow))
+            form_.ReloadBannerAfterRestore();
+    }
 
 private:
     TMainForm& form_;
+    const char16_t* successText_;
+    bool reloadsBanner_;
 };
 
-}  // namespace
-
 void TMainForm::btnLumaretClick() {
-    if (!CheckSupportedSystem())
-        return;
-    if (!CheckAdministrator())
-        return;
-    if (!ConfirmViewerPresent())
-        return;
-    {
-        const StateLabelRefresh refresh(*this);
-        RestoreAssociations(registry_, TickedFileTypeGroups(), SelectedRegistryView(), SelectedUserScope());
-    }
-    system_.NotifyAssociationsChanged();
-    dialogs_.ShowMessageBox(Handle(), kRestoreSuccess, kApplicationTitle, mb::kOk);
-    if (IsWindowEnabled(PicShow))
-        ReloadBannerAfterRestore();
-    OpenDefaultAppsScreen();
+    CommandSide side(*this, kRestoreSuccess, true);
+    AssociationCommands commands(registry_, system_, side);
+    ShowCommandOutcome(commands.Restore(TickedFileTypeGroups(), SelectedUserScope(), CommandSettingsOfWindow()));
 }
 
-// The revert takes out only what is the viewer's, so it never asks whether
-// the viewer is installed.
 void TMainForm::btnPhotosAppClick() {
-    if (!CheckSupportedSystem())
-        return;
-    if (!CheckAdministrator())
-        return;
-    {
-        const StateLabelRefresh refresh(*this);
-        RevertAssociations(registry_, SelectedRegistryView());
+    CommandSide side(*this, kRevertSuccess, false);
+    AssociationCommands commands(registry_, system_, side);
+    ShowCommandOutcome(commands.Revert(CommandSettingsOfWindow()));
+}
+
+// The Default-apps screen opens after every command that succeeds, owned by
+// this window, through the registry view IsWow64 chose at creation.
+CommandSettings TMainForm::CommandSettingsOfWindow() const {
+    CommandSettings settings;
+    settings.wow64 = IsWow64;
+    settings.openDefaultAppsScreen = true;
+    settings.owner = Handle();
+    return settings;
+}
+
+// The edition name is kept also when the gate refuses; the promotions read
+// it later. An error goes on to the window procedure, which shows it in the
+// exception box. The refusal of rights has no owner, so the main window stays
+// usable while it is open; its caption is the main window's.
+void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
+    if (outcome.edition)
+        WindowsEditionName = *outcome.edition;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    switch (outcome.result) {
+        case CommandResult::UnsupportedSystem:
+            dialogs_.MessageDialog(outcome.refusal);
+            break;
+        case CommandResult::NoAdministrator:
+            dialogs_.ShowMessageBox(nullptr, outcome.refusal, win::GetWindowTextOf(Handle()), mb::kOk | mb::kIconError);
+            break;
+        case CommandResult::Done:
+        case CommandResult::ViewerDeclined:
+        case CommandResult::RegistryWriteFailed:
+            break;
     }
-    system_.NotifyAssociationsChanged();
-    dialogs_.ShowMessageBox(Handle(), kRevertSuccess, kApplicationTitle, mb::kOk);
-    OpenDefaultAppsScreen();
-}
-
-// The edition name is kept also when the gate refuses; the Default-apps
-// hand-off reads it later in the same command.
-bool TMainForm::CheckSupportedSystem() {
-    WindowsEditionName = system_.GetWindowsEdition();
-    if (!IsUnsupportedEdition(WindowsEditionName))
-        return true;
-    dialogs_.MessageDialog(UnsupportedSystemMessage(WindowsEditionName));
-    return false;
-}
-
-// The refusal box has no owner, so the main window stays usable while it is
-// open; its caption is the main window's.
-bool TMainForm::CheckAdministrator() {
-    if (system_.IsAdministrator())
-        return true;
-    dialogs_.ShowMessageBox(nullptr, kAdministratorRequiredMessage, win::GetWindowTextOf(Handle()),
-                            mb::kOk | mb::kIconError);
-    return false;
-}
-
-// Registering a viewer that is not there would leave every picture type
-// opening with nothing, so the user decides before anything is written.
-bool TMainForm::ConfirmViewerPresent() {
-    if (system_.FindViewer().found)
-        return true;
-    return dialogs_.ShowMessageBox(Handle(), kViewerMissingPrompt, kApplicationTitle, mb::kYesNo | mb::kIconWarning) ==
-           mb::kIdYes;
-}
-
-// The shared hand-off, with the window's services: redirection through the
-// system queries, the start through the dialog port, owned by this window.
-void TMainForm::OpenDefaultAppsScreen() {
-    DefaultAppsHooks hooks;
-    hooks.disableFsRedirection = [this](void*& state) { return system_.DisableFsRedirection(state); };
-    hooks.revertFsRedirection = [this](void* state) { return system_.RevertFsRedirection(state); };
-    hooks.start = [this](const std::u16string& path) {
-        dialogs_.ShellOpen(Handle(), path, sw::kShow);
-        return true;
-    };
-    lumaret::OpenDefaultAppsScreen(WindowsEditionName, IsWow64, hooks);
 }
 
 // Read as the console companion's "status" reads it, in the view the
@@ -126,7 +115,8 @@ void TMainForm::OpenDefaultAppsScreen() {
 // read, rather than claim a state that is not known.
 void TMainForm::RefreshStateLabel() noexcept {
     try {
-        win::SetWindowTextOf(lblState, RegisteredNowText(RegisteredFileTypeGroups(registry_, SelectedRegistryView())));
+        win::SetWindowTextOf(lblState,
+                             RegisteredNowText(RegisteredFileTypeGroups(registry_, CommandRegistryView(IsWow64))));
     } catch (...) {
         SetWindowTextW(lblState, L"");
     }
@@ -141,10 +131,6 @@ FileTypeGroupSet TMainForm::TickedFileTypeGroups() const {
     ticked.Set(FileTypeGroup::Tiff, IsChecked(cbTIFF));
     ticked.Set(FileTypeGroup::Wdp, IsChecked(cbWDP));
     return ticked;
-}
-
-RegistryView TMainForm::SelectedRegistryView() const {
-    return IsWow64 ? RegistryView::Wide64 : RegistryView::Native;
 }
 
 UserScope TMainForm::SelectedUserScope() const {

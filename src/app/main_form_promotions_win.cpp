@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/system_queries.h"
+#include "association/system_port.h"
 #include "promotions/product_page.h"
 #include "promotions/rotation.h"
 #include "win/dialog_port.h"

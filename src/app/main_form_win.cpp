@@ -9,7 +9,7 @@
 
 #include "app/control_ids.h"
 #include "app/resource_ids.h"
-#include "app/system_queries.h"
+#include "association/system_port.h"
 #include "slideshow/random_source.h"
 #include "win/dialog_port.h"
 #include "win/dpi.h"
@@ -49,7 +49,7 @@ std::u16string DecimalText(int value) {
 
 }  // namespace
 
-TMainForm::TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemQueries& system)
+TMainForm::TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemPort& system)
     : registry_(registry), dialogs_(dialogs), system_(system) {}
 
 TMainForm::~TMainForm() {

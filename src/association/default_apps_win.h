@@ -2,8 +2,7 @@
 // the last step of the window's commands and of the console companion's
 // "--open-settings". Declared with portable types so callers need no
 // <windows.h>; what touches the system beyond the folder lookup and the file
-// test is given as hooks, so the window can route it through its injected
-// services.
+// test is given as hooks, so a test can record it instead.
 #pragma once
 
 #include <functional>

@@ -2,15 +2,12 @@
 
 #include <exception>
 
-#include "association/restore.h"
-#include "association/revert.h"
+#include "association/commands.h"
+#include "association/file_type_names.h"
+#include "association/reg_export.h"
+#include "association/status.h"
 #include "cli/cli_args.h"
-#include "cli/file_type_names.h"
-#include "cli/reg_export.h"
-#include "cli/status.h"
 #include "registry/registry.h"
-#include "system/admin_check.h"
-#include "system/supported_system.h"
 
 namespace lumaret {
 
@@ -41,61 +38,37 @@ std::u16string ScopeText(UserScope scope) {
     return scope == UserScope::AllUsers ? u"machine (all users on this computer)" : u"user (just me)";
 }
 
-RegistryView ViewFor(bool wow64) {
-    return wow64 ? RegistryView::Wide64 : RegistryView::Native;
+// The text of the error that ended a command.
+std::u16string ErrorText(const std::exception_ptr& error) {
+    std::u16string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        text = FromUtf8(caught.what());
+    }
+    return text;
 }
 
-class CommandRun {
+// One console verb: the console's side of the commands (its lines, the
+// --force answer to a missing viewer) and the verbs only the console has.
+class CommandRun : public CommandFrontDoor {
 public:
-    CommandRun(const CliCommand& command, CliPlatform& platform, CliOutput& output)
-        : command_(command), platform_(platform), output_(output) {}
+    CommandRun(const CliCommand& command, RegistryBackend& registry, SystemPort& system, CliOutput& output)
+        : command_(command), registry_(registry), system_(system), output_(output) {}
 
     int Restore() {
-        std::u16string edition;
-        if (const int refused = Checks(&edition))
-            return refused;
-        const ViewerLookup viewer = platform_.FindViewer();
-        if (viewer.found) {
-            output_.Out(u"Viewer: found " + viewer.path);
-        } else if (command_.force) {
-            output_.Out(u"Viewer: photoviewer.dll not found at " + viewer.path + u"; registering anyway (--force)");
-        } else {
-            output_.Err(u"Windows Photo Viewer is not installed on this system (photoviewer.dll was not found at " +
-                        viewer.path + u").");
-            output_.Err(u"Nothing was written; add --force to register it anyway.");
-            return Code(CliExitCode::ViewerMissing);
-        }
-        const bool wow64 = platform_.DetectWow64();
-        try {
-            RestoreAssociations(platform_.Backend(), command_.types, ViewFor(wow64), command_.scope);
-        } catch (const ERegistryException& error) {
-            return WriteFailed(error);
-        }
-        const std::u16string types = command_.types.Empty() ? u"none" : FileTypeGroupList(command_.types);
-        output_.Out(u"Restored: Windows Photo Viewer registered for file types " + types);
-        output_.Out(u"Scope: " + ScopeText(command_.scope));
-        Finish(edition, wow64, u"Windows Photo Viewer");
-        return Code(CliExitCode::Done);
+        AssociationCommands commands(registry_, system_, *this);
+        return Ended(commands.Restore(command_.types, command_.scope, Settings()));
     }
 
     int Revert() {
-        std::u16string edition;
-        if (const int refused = Checks(&edition))
-            return refused;
-        const bool wow64 = platform_.DetectWow64();
-        try {
-            RevertAssociations(platform_.Backend(), ViewFor(wow64));
-        } catch (const ERegistryException& error) {
-            return WriteFailed(error);
-        }
-        output_.Out(u"Reverted: Windows Photo Viewer taken out of the image-file associations");
-        Finish(edition, wow64, u"Photo Apps");
-        return Code(CliExitCode::Done);
+        AssociationCommands commands(registry_, system_, *this);
+        return Ended(commands.Revert(Settings()));
     }
 
     int Status() {
-        const AssociationStatus status = ReadAssociationStatus(platform_.Backend(), command_.types,
-                                                               ViewFor(platform_.DetectWow64()), command_.scope);
+        const AssociationStatus status = ReadAssociationStatus(
+            registry_, command_.types, CommandRegistryView(system_.DetectWow64()), command_.scope);
         for (const std::u16string& line : StatusReportLines(status))
             output_.Out(line);
         return Code(status.AllInPlace() ? CliExitCode::Done : CliExitCode::NotInPlace);
@@ -105,7 +78,7 @@ public:
         const bool restore = command_.exported == CliVerb::Restore;
         const std::u16string text = restore ? RestoreRegFileText(command_.types, command_.scope) : RevertRegFileText();
         std::u16string reason;
-        if (!platform_.WriteWholeFile(command_.file, RegFileBytes(text), &reason)) {
+        if (!output_.WriteWholeFile(command_.file, RegFileBytes(text), &reason)) {
             output_.Err(u"lumaret-cli: the export file '" + command_.file + u"' could not be written: " + reason);
             return Code(CliExitCode::ExportNotWritten);
         }
@@ -113,65 +86,95 @@ public:
         return Code(CliExitCode::Done);
     }
 
-private:
-    // The window's checks, in its order: the supported-system gate first,
-    // then administrator rights. 0 to go on, else the exit code. An error
-    // while checking ends the run with that check's code and the message.
-    int Checks(std::u16string* edition) {
-        try {
-            *edition = platform_.GetWindowsEdition();
-        } catch (const std::exception& error) {
-            EachLine(FromUtf8(error.what()), [&](const std::u16string& line) { output_.Err(line); });
-            return Code(CliExitCode::UnsupportedSystem);
+    void SystemAccepted(const std::u16string& edition) override { output_.Out(u"System: " + edition); }
+
+    // Without --force a missing viewer ends the restore before anything is
+    // written.
+    bool ConfirmViewer(const ViewerLookup& viewer) override {
+        if (viewer.found) {
+            output_.Out(u"Viewer: found " + viewer.path);
+            return true;
         }
-        if (IsUnsupportedEdition(*edition)) {
-            output_.Err(UnsupportedSystemMessage(*edition));
-            return Code(CliExitCode::UnsupportedSystem);
+        if (command_.force) {
+            output_.Out(u"Viewer: photoviewer.dll not found at " + viewer.path + u"; registering anyway (--force)");
+            return true;
         }
-        bool administrator = false;
-        try {
-            administrator = platform_.IsAdministrator();
-        } catch (const std::exception& error) {
-            EachLine(FromUtf8(error.what()), [&](const std::u16string& line) { output_.Err(line); });
-            return Code(CliExitCode::NoAdministrator);
-        }
-        if (!administrator) {
-            EachLine(kAdministratorRequiredMessage, [&](const std::u16string& line) { output_.Err(line); });
-            return Code(CliExitCode::NoAdministrator);
-        }
-        output_.Out(u"System: " + *edition);
-        return 0;
+        output_.Err(u"Windows Photo Viewer is not installed on this system (photoviewer.dll was not found at " +
+                    viewer.path + u").");
+        output_.Err(u"Nothing was written; add --force to register it anyway.");
+        return false;
     }
 
-    int WriteFailed(const ERegistryException& error) {
-        output_.Err(FromUtf8(error.what()));
+    void RegistryWorkEnded() noexcept override {}
+
+    void ReportSuccess() override {
+        const bool restore = command_.verb == CliVerb::Restore;
+        if (restore) {
+            const std::u16string types = command_.types.Empty() ? u"none" : FileTypeGroupList(command_.types);
+            output_.Out(u"Restored: Windows Photo Viewer registered for file types " + types);
+            output_.Out(u"Scope: " + ScopeText(command_.scope));
+        } else {
+            output_.Out(u"Reverted: Windows Photo Viewer taken out of the image-file associations");
+        }
+        output_.Out(u"Shell: told that the file associations changed");
+        output_.Out(u"Next: in Default apps (Choose default apps) -> Photo Viewer, choose '" +
+                    std::u16string(restore ? u"Windows Photo Viewer" : u"Photo Apps") + u"'");
+    }
+
+private:
+    CommandSettings Settings() const {
+        CommandSettings settings;
+        settings.wow64 = system_.DetectWow64();
+        settings.openDefaultAppsScreen = command_.openSettings;
+        return settings;
+    }
+
+    // A refusal or an error of a check prints each line of its text; a
+    // registry error prints its message as one line.
+    int Ended(const CommandOutcome& outcome) {
+        const auto eachErrLine = [&](const std::u16string& text) {
+            EachLine(text, [&](const std::u16string& line) { output_.Err(line); });
+        };
+        switch (outcome.result) {
+            case CommandResult::Done:
+                if (command_.openSettings) {
+                    output_.Out(outcome.defaultAppsOpened ? u"Settings: Default-apps screen opened"
+                                                          : u"Settings: Default-apps screen not found");
+                }
+                return Code(CliExitCode::Done);
+            case CommandResult::UnsupportedSystem:
+                if (outcome.error)
+                    eachErrLine(ErrorText(outcome.error));
+                else
+                    output_.Err(outcome.refusal);
+                return Code(CliExitCode::UnsupportedSystem);
+            case CommandResult::NoAdministrator:
+                eachErrLine(outcome.error ? ErrorText(outcome.error) : outcome.refusal);
+                return Code(CliExitCode::NoAdministrator);
+            case CommandResult::ViewerDeclined:
+                return Code(CliExitCode::ViewerMissing);
+            case CommandResult::RegistryWriteFailed:
+                output_.Err(ErrorText(outcome.error));
+                return Code(CliExitCode::RegistryWriteFailed);
+        }
         return Code(CliExitCode::RegistryWriteFailed);
     }
 
-    void Finish(const std::u16string& edition, bool wow64, const std::u16string& choice) {
-        platform_.NotifyAssociationsChanged();
-        output_.Out(u"Shell: told that the file associations changed");
-        output_.Out(u"Next: in Default apps (Choose default apps) -> Photo Viewer, choose '" + choice + u"'");
-        if (command_.openSettings) {
-            const bool opened = platform_.OpenDefaultAppsScreen(edition, wow64);
-            output_.Out(opened ? u"Settings: Default-apps screen opened" : u"Settings: Default-apps screen not found");
-        }
-    }
-
     const CliCommand& command_;
-    CliPlatform& platform_;
+    RegistryBackend& registry_;
+    SystemPort& system_;
     CliOutput& output_;
 };
 
 }  // namespace
 
-int RunCli(const std::vector<std::u16string>& args, CliPlatform& platform, CliOutput& output) {
+int RunCli(const std::vector<std::u16string>& args, RegistryBackend& registry, SystemPort& system, CliOutput& output) {
     const CliParseResult parsed = ParseCommandLine(args);
     if (!parsed.Ok()) {
         output.Err(u"lumaret-cli: " + parsed.error + u"; run 'lumaret-cli help' for usage");
         return Code(CliExitCode::BadArguments);
     }
-    CommandRun run(parsed.command, platform, output);
+    CommandRun run(parsed.command, registry, system, output);
     switch (parsed.command.verb) {
         case CliVerb::Help:
             EachLine(CliUsageText(), [&](const std::u16string& line) { output.Out(line); });

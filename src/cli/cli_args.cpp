@@ -3,7 +3,7 @@
 #include <optional>
 #include <set>
 
-#include "cli/file_type_names.h"
+#include "association/file_type_names.h"
 
 namespace lumaret {
 

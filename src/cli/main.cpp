@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "association/system_port_win.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
-#include "cli/cli_platform_win.h"
+#include "cli/cli_output_win.h"
 #include "registry/registry.h"
+#include "registry/registry_win.h"
 
 int wmain(int argc, wchar_t** argv) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
@@ -17,8 +19,9 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<std::u16string> args;
         for (int i = 1; i < argc; ++i)
             args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-        lumaret::Win32CliPlatform platform;
-        return lumaret::RunCli(args, platform, output);
+        lumaret::Advapi32RegistryBackend registry;
+        lumaret::Win32SystemPort system;
+        return lumaret::RunCli(args, registry, system, output);
     } catch (const std::exception& error) {
         // Nothing the commands expect ends here; it is reported like a failed
         // registry write, the only other way a command stops half-way.

@@ -9,10 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace lumaret {
+#include "system/native_window.h"
 
-// A window handle (HWND) as an opaque value; nullptr is "no owner".
-using NativeWindow = void*;
+namespace lumaret {
 
 // Message box flags and answers, with the values the system gives them.
 namespace mb {

@@ -7,44 +7,25 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "association/reg_export.h"
 #include "association/restore.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
-#include "cli/reg_export.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"
+#include "unit/fake_system_port.h"
 
 namespace lumaret {
 namespace {
 
-class FakePlatform : public CliPlatform {
+using test::FakeSystem;
+
+class RecordingOutput : public CliOutput {
 public:
-    RegistryBackend& Backend() override { return registry; }
-    std::u16string GetWindowsEdition() override {
-        ++editionQueries;
-        if (editionFails)
-            throw ERegistryException("Invalid data type for 'ProductType'");
-        return edition;
-    }
-    bool IsAdministrator() override {
-        ++adminQueries;
-        if (adminFails)
-            throw EOSError(5, "Access is denied.");
-        return administrator;
-    }
-    bool DetectWow64() override { return wow64; }
-    ViewerLookup FindViewer() override {
-        ++viewerLookups;
-        return {u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerPresent};
-    }
-    void NotifyAssociationsChanged() override { ++notifications; }
-    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64Flag) override {
-        settingsOpenedFor.push_back(editionName);
-        settingsWow64 = wow64Flag;
-        return true;
-    }
+    void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
+    void Err(const std::u16string& line) override { err.push_back(ToUtf8(line)); }
     bool WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) override {
         writtenPath = path;
         if (!fileWritable) {
@@ -55,31 +36,11 @@ public:
         return true;
     }
 
-    MemoryRegistryBackend registry;
-    std::u16string edition = u"Windows 10 Pro";
-    bool editionFails = false;
-    bool administrator = true;
-    bool adminFails = false;
-    bool wow64 = false;
-    bool viewerPresent = true;
-    bool fileWritable = true;
-    int editionQueries = 0;
-    int adminQueries = 0;
-    int viewerLookups = 0;
-    int notifications = 0;
-    std::vector<std::u16string> settingsOpenedFor;
-    bool settingsWow64 = false;
-    std::u16string writtenPath;
-    Bytes writtenBytes;
-};
-
-class RecordingOutput : public CliOutput {
-public:
-    void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
-    void Err(const std::u16string& line) override { err.push_back(ToUtf8(line)); }
-
     std::vector<std::string> out;
     std::vector<std::string> err;
+    bool fileWritable = true;
+    std::u16string writtenPath;
+    Bytes writtenBytes;
 };
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
@@ -92,10 +53,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 
 class CliRunTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::u16string> args) { return RunCli(args, system_, output_); }
+    int Run(std::vector<std::u16string> args) { return RunCli(args, system_.registry, system_, output_); }
     bool RegistryUntouched() const { return system_.registry.Snapshot().empty(); }
 
-    FakePlatform system_;
+    FakeSystem system_;
     RecordingOutput output_;
 };
 
@@ -142,36 +103,38 @@ TEST_F(CliRunTest, RestoreUsesTheSixtyFourBitViewUnderWow64AndOpensSettingsWhenA
     ASSERT_EQ(system_.settingsOpenedFor.size(), 1u);
     EXPECT_EQ(ToUtf8(system_.settingsOpenedFor[0]), "Windows 11 Pro");
     EXPECT_TRUE(system_.settingsWow64);
+    EXPECT_EQ(system_.settingsOwner, nullptr);
+    EXPECT_EQ(output_.out.back(), "Settings: Default-apps screen opened");
 }
 
 TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
     struct Case {
         const char* name;
-        void (*arrange)(FakePlatform&);
+        void (*arrange)(FakeSystem&);
         int exitCode;
         const char* message;
         int adminQueries;
     } const cases[] = {
-        {"unsupported system", [](FakePlatform& s) { s.edition = u"Microsoft Windows 7 Professional"; }, 3,
+        {"unsupported system", [](FakeSystem& s) { s.edition = u"Microsoft Windows 7 Professional"; }, 3,
          "Microsoft Windows 7 Professional is not a supported operating system.", 0},
         {"unsupported and no rights",
-         [](FakePlatform& s) {
+         [](FakeSystem& s) {
              s.edition = u"Microsoft Windows XP";
              s.administrator = false;
          },
          3, "is not a supported operating system", 0},
-        {"edition query fails", [](FakePlatform& s) { s.editionFails = true; }, 3,
-         "Invalid data type for 'ProductType'", 0},
-        {"no rights", [](FakePlatform& s) { s.administrator = false; }, 5, "Permission denied.", 1},
-        {"token unreadable", [](FakePlatform& s) { s.adminFails = true; }, 5, "System Error.  Code: 5.", 1},
+        {"edition query fails", [](FakeSystem& s) { s.editionFails = true; }, 3, "Invalid data type for 'ProductType'",
+         0},
+        {"no rights", [](FakeSystem& s) { s.administrator = false; }, 5, "Permission denied.", 1},
+        {"token unreadable", [](FakeSystem& s) { s.adminFails = true; }, 5, "System Error.  Code: 5.", 1},
     };
     for (const Case& c : cases) {
         for (const char16_t* verb : {u"restore", u"revert"}) {
             SCOPED_TRACE(std::string(c.name) + " " + ToUtf8(verb));
-            FakePlatform system;
+            FakeSystem system;
             c.arrange(system);
             RecordingOutput output;
-            EXPECT_EQ(RunCli({verb}, system, output), c.exitCode);
+            EXPECT_EQ(RunCli({verb}, system.registry, system, output), c.exitCode);
             EXPECT_TRUE(Contains(output.err, c.message));
             EXPECT_EQ(system.adminQueries, c.adminQueries);
             EXPECT_EQ(system.viewerLookups, 0);
@@ -249,18 +212,18 @@ TEST_F(CliRunTest, StatusNeedsNoChecksAndReportsByExitCode) {
 TEST_F(CliRunTest, ExportWritesTheFileAndNothingElse) {
     system_.administrator = false;
     EXPECT_EQ(Run({u"export", u"--file", u"C:\\out\\viewer.reg", u"restore", u"--types", u"jpeg,png"}), 0);
-    EXPECT_EQ(ToUtf8(system_.writtenPath), "C:\\out\\viewer.reg");
-    EXPECT_EQ(system_.writtenBytes,
+    EXPECT_EQ(ToUtf8(output_.writtenPath), "C:\\out\\viewer.reg");
+    EXPECT_EQ(output_.writtenBytes,
               RegFileBytes(RestoreRegFileText(FileTypeGroupSet::None().Set(FileTypeGroup::Jpeg).Set(FileTypeGroup::Png),
                                               UserScope::AllUsers)));
     EXPECT_EQ(Run({u"export", u"revert", u"--file=r.reg"}), 0);
-    EXPECT_EQ(system_.writtenBytes, RegFileBytes(RevertRegFileText()));
+    EXPECT_EQ(output_.writtenBytes, RegFileBytes(RevertRegFileText()));
     EXPECT_TRUE(system_.registry.Calls().empty());
     EXPECT_EQ(system_.editionQueries + system_.adminQueries + system_.notifications, 0);
 }
 
 TEST_F(CliRunTest, ExportThatCannotBeWrittenExitsSeven) {
-    system_.fileWritable = false;
+    output_.fileWritable = false;
     EXPECT_EQ(Run({u"export", u"--file", u"Z:\\locked.reg", u"revert"}), 7);
     ASSERT_EQ(output_.err.size(), 1u);
     EXPECT_EQ(output_.err[0], "lumaret-cli: the export file 'Z:\\locked.reg' could not be written: Access is denied.");

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "cli/reg_export.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 

@@ -9,7 +9,7 @@
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "cli/status.h"
+#include "association/status.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"

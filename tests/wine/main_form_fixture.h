@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "app/system_queries.h"
+#include "association/default_apps_win.h"
+#include "association/system_port.h"
 #include "association/viewer_presence.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
@@ -32,7 +33,8 @@ using win::Wide;
 
 // One thing the window did through its services, in the order it happened.
 struct Event {
-    // "box", "dialog", "warning", "open", "disable", "revert", "admin",
+    // "box", "dialog", "warning", "open" (a shell open, or the start of the
+    // Default-apps program), "disable", "revert", "admin",
     // "viewer" (the presence query), "notify" (associations changed)
     std::string kind;
     NativeWindow owner = nullptr;
@@ -78,7 +80,7 @@ private:
     std::vector<Event>& events_;
 };
 
-class FakeSystem : public SystemQueries {
+class FakeSystem : public SystemPort {
 public:
     explicit FakeSystem(std::vector<Event>& events) : events_(events) {}
 
@@ -97,21 +99,31 @@ public:
             throw std::runtime_error("WOW64 query failed");
         return wow64;
     }
-    bool DisableFsRedirection(void*& state) override {
-        events_.push_back({"disable"});
-        state = &redirectionState;
-        return true;
-    }
-    bool RevertFsRedirection(void* state) override {
-        events_.push_back({"revert"});
-        EXPECT_EQ(state, &redirectionState);
-        return true;
-    }
     ViewerLookup FindViewer() override {
         events_.push_back({"viewer"});
         return ViewerLookup{u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerFound};
     }
     void NotifyAssociationsChanged() override { events_.push_back({"notify"}); }
+    // The real hand-off, with its redirection switches and its start
+    // recorded instead of made.
+    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64Flag, NativeWindow owner) override {
+        DefaultAppsHooks hooks;
+        hooks.disableFsRedirection = [this](void*& state) {
+            events_.push_back({"disable"});
+            state = &redirectionState;
+            return true;
+        };
+        hooks.revertFsRedirection = [this](void* state) {
+            events_.push_back({"revert"});
+            EXPECT_EQ(state, &redirectionState);
+            return true;
+        };
+        hooks.start = [this, owner](const std::u16string& path) {
+            events_.push_back({"open", owner, path});
+            return true;
+        };
+        return lumaret::OpenDefaultAppsScreen(editionName, wow64Flag, hooks);
+    }
     OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
     bool GetNtProductInfo() override {
         // The old-system fallback reads the product type from the registry,

@@ -216,7 +216,6 @@ TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps)
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].text, program);
     EXPECT_EQ(opens[0].owner, form.Handle());
-    EXPECT_EQ(opens[0].showCommand, SW_SHOW);
     EXPECT_EQ(form.WindowsEditionName, u"Microsoft Windows 10 Pro");
 
     EXPECT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));

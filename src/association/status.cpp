@@ -1,6 +1,6 @@
-#include "cli/status.h"
+#include "association/status.h"
 
-#include "cli/file_type_names.h"
+#include "association/file_type_names.h"
 #include "registry/registry.h"
 
 namespace lumaret {

@@ -1,4 +1,4 @@
-#include "cli/file_type_names.h"
+#include "association/file_type_names.h"
 
 namespace lumaret {
 

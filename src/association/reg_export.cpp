@@ -1,12 +1,12 @@
-#include "cli/reg_export.h"
+#include "association/reg_export.h"
 
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "association/file_type_names.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "cli/file_type_names.h"
 #include "registry/registry.h"
 
 namespace lumaret {

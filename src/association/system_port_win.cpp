@@ -1,54 +1,62 @@
 #include <windows.h>
 
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cwchar>
 #include <vector>
 
-#include "app/system_queries.h"
+#include "association/default_apps_win.h"
+#include "association/system_port_win.h"
 #include "association/viewer_presence_win.h"
 #include "system/system_win.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
 
-std::u16string Win32SystemQueries::GetWindowsEdition() {
+std::u16string Win32SystemPort::GetWindowsEdition() {
     return lumaret::GetWindowsEdition();
 }
 
-bool Win32SystemQueries::IsAdministrator() {
+bool Win32SystemPort::IsAdministrator() {
     return lumaret::IsAdministrator();
 }
 
-bool Win32SystemQueries::DetectWow64() {
+bool Win32SystemPort::DetectWow64() {
     return lumaret::DetectWow64();
 }
 
-bool Win32SystemQueries::DisableFsRedirection(void*& state) {
-    return lumaret::DisableFsRedirection(state);
-}
-
-bool Win32SystemQueries::RevertFsRedirection(void* state) {
-    return lumaret::RevertFsRedirection(state);
-}
-
-ViewerLookup Win32SystemQueries::FindViewer() {
+ViewerLookup Win32SystemPort::FindViewer() {
     return FindInstalledViewer();
 }
 
-void Win32SystemQueries::NotifyAssociationsChanged() {
+void Win32SystemPort::NotifyAssociationsChanged() {
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
-OsVersion Win32SystemQueries::QueryVersionRecord() {
+// The shell's "open" of the program, with the redirection of this thread
+// switched by the system's own calls.
+bool Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) {
+    DefaultAppsHooks hooks;
+    hooks.disableFsRedirection = [](void*& state) { return lumaret::DisableFsRedirection(state); };
+    hooks.revertFsRedirection = [](void* state) { return lumaret::RevertFsRedirection(state); };
+    hooks.start = [owner](const std::u16string& path) {
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(static_cast<HWND>(owner), L"open", win::Wide(path), nullptr, nullptr, SW_SHOW));
+        return result > 32;
+    };
+    return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
+}
+
+OsVersion Win32SystemPort::QueryVersionRecord() {
     return lumaret::QueryVersionRecord();
 }
 
-bool Win32SystemQueries::GetNtProductInfo() {
+bool Win32SystemPort::GetNtProductInfo() {
     return lumaret::GetNtProductInfo();
 }
 
-std::u16string Win32SystemQueries::ProgramDirectory() {
+std::u16string Win32SystemPort::ProgramDirectory() {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -64,7 +72,7 @@ std::u16string Win32SystemQueries::ProgramDirectory() {
     return folder;
 }
 
-int Win32SystemQueries::CurrentYear() {
+int Win32SystemPort::CurrentYear() {
     wchar_t forced[16] = {};
     const DWORD length = GetEnvironmentVariableW(L"LUMARET_YEAR", forced, 16);
     if (length > 0 && length < 16) {

@@ -1,13 +1,9 @@
 #include <windows.h>
 
-#include <shellapi.h>
-#include <shlobj.h>
+#include <string>
 
-#include "association/default_apps_win.h"
-#include "association/viewer_presence_win.h"
-#include "cli/cli_platform_win.h"
+#include "cli/cli_output_win.h"
 #include "registry/registry.h"
-#include "system/system_win.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -48,41 +44,7 @@ void WriteLine(DWORD stream, const std::u16string& line) {
 
 }  // namespace
 
-std::u16string Win32CliPlatform::GetWindowsEdition() {
-    return lumaret::GetWindowsEdition();
-}
-
-bool Win32CliPlatform::IsAdministrator() {
-    return lumaret::IsAdministrator();
-}
-
-bool Win32CliPlatform::DetectWow64() {
-    return lumaret::DetectWow64();
-}
-
-ViewerLookup Win32CliPlatform::FindViewer() {
-    return FindInstalledViewer();
-}
-
-void Win32CliPlatform::NotifyAssociationsChanged() {
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
-}
-
-// The window's hand-off, without an owner window: the console companion has
-// none.
-bool Win32CliPlatform::OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64) {
-    DefaultAppsHooks hooks;
-    hooks.disableFsRedirection = [](void*& state) { return DisableFsRedirection(state); };
-    hooks.revertFsRedirection = [](void* state) { return RevertFsRedirection(state); };
-    hooks.start = [](const std::u16string& path) {
-        const auto result =
-            reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", win::Wide(path), nullptr, nullptr, SW_SHOW));
-        return result > 32;
-    };
-    return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
-}
-
-bool Win32CliPlatform::WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) {
+bool Win32CliOutput::WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) {
     const HANDLE created =
         CreateFileW(win::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {

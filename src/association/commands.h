@@ -1,0 +1,104 @@
+// The restore and revert commands as the window's buttons and the console's
+// verbs both run them: the supported-system gate, then administrator rights,
+// then (restore only) the viewer's presence, the registry work, the shell's
+// notification, the success report and the hand-off to the Default-apps
+// screen. What differs between the two front doors (asking about a missing
+// viewer, reporting success, refreshing a status line) comes through
+// CommandFrontDoor; how a command ended comes back as a CommandOutcome, which
+// each front door turns into its own message boxes or lines and exit code.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "association/catalogue.h"
+#include "association/system_port.h"
+#include "association/viewer_presence.h"
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+enum class CommandResult {
+    Done,
+    // The edition is older than Windows 8, or its query failed.
+    UnsupportedSystem,
+    // The token lacks administrator rights, or could not be read.
+    NoAdministrator,
+    // The viewer is missing and the front door chose not to register it.
+    ViewerDeclined,
+    // A registry write failed; what was written before stays written.
+    RegistryWriteFailed,
+};
+
+struct CommandOutcome {
+    CommandResult result = CommandResult::Done;
+    // The refusal's text, for UnsupportedSystem and NoAdministrator when the
+    // check answered.
+    std::u16string refusal;
+    // The error that ended the command, when an error rather than a refusal
+    // did: a failed check or a failed registry write.
+    std::exception_ptr error;
+    // The edition's name, once its query has answered (also when refused).
+    std::optional<std::u16string> edition;
+    // Whether the Default-apps screen opened; false when it was not asked for.
+    bool defaultAppsOpened = false;
+
+    bool Done() const { return result == CommandResult::Done; }
+};
+
+// The parts of a command that belong to the front door that runs it.
+class CommandFrontDoor {
+public:
+    virtual ~CommandFrontDoor() = default;
+
+    // Both checks passed on the system named `edition`.
+    virtual void SystemAccepted(const std::u16string& edition) = 0;
+    // The restore's viewer check, before anything is written: true to go on.
+    // Asked whether `viewer.found` or not.
+    virtual bool ConfirmViewer(const ViewerLookup& viewer) = 0;
+    // The registry work ended, finished or stopped by an error. Must not throw.
+    virtual void RegistryWorkEnded() noexcept = 0;
+    // The registry work is done and the shell told; the Default-apps hand-off
+    // comes after it.
+    virtual void ReportSuccess() = 0;
+};
+
+// How a command runs, beyond what it writes.
+struct CommandSettings {
+    // A 32-bit process on 64-bit Windows: the commands write through the
+    // 64-bit registry view and start the Default-apps program with
+    // redirection off.
+    bool wow64 = false;
+    bool openDefaultAppsScreen = false;
+    // The window that owns the started Default-apps program, if any.
+    NativeWindow owner = nullptr;
+};
+
+// The registry view the commands (and the status reads) use.
+RegistryView CommandRegistryView(bool wow64);
+
+// The two commands over one registry, one system port and one front door,
+// which must outlive them. A registry error ends a command with
+// RegistryWriteFailed; any other error of the registry work is thrown.
+class AssociationCommands {
+public:
+    AssociationCommands(RegistryBackend& registry, SystemPort& system, CommandFrontDoor& frontDoor)
+        : registry_(registry), system_(system), frontDoor_(frontDoor) {}
+
+    CommandOutcome Restore(FileTypeGroupSet ticked, UserScope scope, const CommandSettings& settings);
+    CommandOutcome Revert(const CommandSettings& settings);
+
+private:
+    bool Checks(CommandOutcome& outcome);
+    template <typename Work>
+    bool RegistryWork(CommandOutcome& outcome, Work work);
+    void Finish(CommandOutcome& outcome, const CommandSettings& settings);
+
+    RegistryBackend& registry_;
+    SystemPort& system_;
+    CommandFrontDoor& frontDoor_;
+};
+
+}  // namespace lumaret

@@ -1,0 +1,44 @@
+// What the commands and the window ask of the running system, and the few
+// things they tell it: the edition and administrator rights the commands
+// check, WOW64, the viewer's presence, the shell's notification of changed
+// associations, the hand-off to the Default-apps screen, the version record and server flag the product page reads, the
+// program's folder and the calendar year. The product asks Windows
+// (Win32SystemPort); tests give their own answers.
+#pragma once
+
+#include <string>
+
+#include "association/viewer_presence.h"
+#include "system/native_window.h"
+#include "system/os_version.h"
+
+namespace lumaret {
+
+class SystemPort {
+public:
+    virtual ~SystemPort() = default;
+
+    // The running edition's name; throws what the edition query throws.
+    virtual std::u16string GetWindowsEdition() = 0;
+    // Throws EOSError when the token cannot be read.
+    virtual bool IsAdministrator() = 0;
+    virtual bool DetectWow64() = 0;
+    // Whether the viewer the restore registers is installed.
+    virtual ViewerLookup FindViewer() = 0;
+    // Tells the shell that file associations changed, so it picks up a
+    // restore or revert without a restart.
+    virtual void NotifyAssociationsChanged() = 0;
+    // Starts the program that opens the Default-apps settings screen of
+    // `editionName` (with redirection off around it under WOW64), owned by
+    // `owner` when there is one; false when it is not there or did not start.
+    virtual bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) = 0;
+    // The version record and the server flag the product page choice reads.
+    virtual OsVersion QueryVersionRecord() = 0;
+    virtual bool GetNtProductInfo() = 0;
+    // The folder that holds the program file, without a trailing separator.
+    virtual std::u16string ProgramDirectory() = 0;
+    // The year of the local calendar date.
+    virtual int CurrentYear() = 0;
+};
+
+}  // namespace lumaret

@@ -1,0 +1,27 @@
+// The product's system port: every answer comes from Windows. Declared with
+// portable types so the entry points need no <windows.h> for it.
+//
+// Environment override, for tests: LUMARET_YEAR=<n> (1601 to 30827) stands
+// for the year of the local date, so the year rule and the promotions can be
+// checked in any year.
+#pragma once
+
+#include "association/system_port.h"
+
+namespace lumaret {
+
+class Win32SystemPort : public SystemPort {
+public:
+    std::u16string GetWindowsEdition() override;
+    bool IsAdministrator() override;
+    bool DetectWow64() override;
+    ViewerLookup FindViewer() override;
+    void NotifyAssociationsChanged() override;
+    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) override;
+    OsVersion QueryVersionRecord() override;
+    bool GetNtProductInfo() override;
+    std::u16string ProgramDirectory() override;
+    int CurrentYear() override;
+};
+
+}  // namespace lumaret

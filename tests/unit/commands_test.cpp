@@ -1,0 +1,161 @@
+// The restore and revert commands below both front doors: the order of the
+// checks and of the front door's parts, and the outcome each way of ending
+// hands back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "association/commands.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "system/admin_check.h"
+#include "unit/fake_system_port.h"
+
+namespace lumaret {
+namespace {
+
+using test::FakeSystem;
+
+// Records the front door's parts in the order the command reached them; a
+// success also records how often the shell had been told by then.
+class RecordingFrontDoor : public CommandFrontDoor {
+public:
+    explicit RecordingFrontDoor(const FakeSystem& system) : system_(system) {}
+
+    void SystemAccepted(const std::u16string& edition) override { steps.push_back("accepted " + ToUtf8(edition)); }
+    bool ConfirmViewer(const ViewerLookup& viewer) override {
+        steps.push_back(viewer.found ? "viewer found" : "viewer missing");
+        return viewer.found || registerMissingViewer;
+    }
+    void RegistryWorkEnded() noexcept override { steps.push_back("work ended"); }
+    void ReportSuccess() override {
+        steps.push_back("success after " + std::to_string(system_.notifications) + " notification");
+    }
+
+    std::vector<std::string> steps;
+    bool registerMissingViewer = false;
+
+private:
+    const FakeSystem& system_;
+};
+
+std::string ErrorText(const CommandOutcome& outcome) {
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandOutcome Restore(const CommandSettings& settings = {}) {
+        return commands_.Restore(FileTypeGroupSet::None().Set(FileTypeGroup::Png), UserScope::CurrentUser, settings);
+    }
+
+    FakeSystem system_;
+    RecordingFrontDoor frontDoor_{system_};
+    AssociationCommands commands_{system_.registry, system_, frontDoor_};
+};
+
+TEST_F(CommandsTest, RestoreRunsItsStepsInOrderAndHandsOffWhenAsked) {
+    CommandSettings settings;
+    settings.wow64 = true;
+    settings.openDefaultAppsScreen = true;
+    int owner = 0;
+    settings.owner = &owner;
+    const CommandOutcome outcome = Restore(settings);
+
+    EXPECT_TRUE(outcome.Done());
+    EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended",
+                                                          "success after 1 notification"}));
+    EXPECT_EQ(outcome.edition, u"Windows 10 Pro");
+    EXPECT_TRUE(outcome.defaultAppsOpened);
+    EXPECT_EQ(system_.settingsOpenedFor, std::vector<std::u16string>{u"Windows 10 Pro"});
+    EXPECT_TRUE(system_.settingsWow64);
+    EXPECT_EQ(system_.settingsOwner, &owner);
+    for (const BackendCallRecord& call : system_.registry.Calls()) {
+        if (call.kind == BackendCall::CreateKey) {
+            EXPECT_EQ(call.mask, kKeyAllAccess | kKeyWow64_64Key) << ToUtf8(call.path);
+        }
+    }
+}
+
+TEST_F(CommandsTest, RevertNeverAsksAboutTheViewerAndOpensNothingUnasked) {
+    const CommandOutcome outcome = commands_.Revert({});
+    EXPECT_TRUE(outcome.Done());
+    EXPECT_EQ(frontDoor_.steps,
+              (std::vector<std::string>{"accepted Windows 10 Pro", "work ended", "success after 1 notification"}));
+    EXPECT_EQ(system_.viewerLookups, 0);
+    EXPECT_FALSE(outcome.defaultAppsOpened);
+    EXPECT_TRUE(system_.settingsOpenedFor.empty());
+}
+
+TEST_F(CommandsTest, ChecksEndTheCommandWithARefusalOrTheirError) {
+    struct Case {
+        const char* name;
+        void (*arrange)(FakeSystem&);
+        CommandResult result;
+        std::u16string refusal;
+        const char* error;
+        bool editionKnown;
+    } const cases[] = {
+        {"old system", [](FakeSystem& s) { s.edition = u"Microsoft Windows 7"; }, CommandResult::UnsupportedSystem,
+         u"Microsoft Windows 7 is not a supported operating system. Only Windows 8, Windows 8.1, Windows 10, or "
+         u"higher is required.",
+         nullptr, true},
+        {"edition query fails", [](FakeSystem& s) { s.editionFails = true; }, CommandResult::UnsupportedSystem, u"",
+         "Invalid data type for 'ProductType'", false},
+        {"no rights", [](FakeSystem& s) { s.administrator = false; }, CommandResult::NoAdministrator,
+         kAdministratorRequiredMessage, nullptr, true},
+        {"token unreadable", [](FakeSystem& s) { s.adminFails = true; }, CommandResult::NoAdministrator, u"",
+         "System Error.  Code: 5.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        c.arrange(system);
+        RecordingFrontDoor frontDoor(system);
+        AssociationCommands commands(system.registry, system, frontDoor);
+        for (const CommandOutcome& outcome :
+             {commands.Restore(FileTypeGroupSet::All(), UserScope::AllUsers, {}), commands.Revert({})}) {
+            EXPECT_EQ(outcome.result, c.result);
+            EXPECT_EQ(outcome.refusal, c.refusal);
+            if (c.error) {
+                EXPECT_NE(ErrorText(outcome).find(c.error), std::string::npos) << ErrorText(outcome);
+            } else {
+                EXPECT_FALSE(outcome.error);
+            }
+            EXPECT_EQ(outcome.edition.has_value(), c.editionKnown);
+        }
+        EXPECT_TRUE(frontDoor.steps.empty());
+        EXPECT_TRUE(system.registry.Calls().empty());
+        EXPECT_EQ(system.viewerLookups + system.notifications, 0);
+    }
+}
+
+TEST_F(CommandsTest, ADeclinedViewerEndsTheRestoreBeforeAnyWrite) {
+    system_.viewerPresent = false;
+    EXPECT_EQ(Restore().result, CommandResult::ViewerDeclined);
+    EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer missing"}));
+    EXPECT_TRUE(system_.registry.Calls().empty());
+
+    frontDoor_.steps.clear();
+    frontDoor_.registerMissingViewer = true;
+    EXPECT_TRUE(Restore().Done());
+    EXPECT_TRUE(system_.registry.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""));
+}
+
+TEST_F(CommandsTest, AWriteErrorEndsTheCommandAfterTheWorkEndedAndTellsNoOne) {
+    system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
+    const CommandOutcome outcome = Restore();
+    EXPECT_EQ(outcome.result, CommandResult::RegistryWriteFailed);
+    EXPECT_EQ(ErrorText(outcome), "Failed to set data for 'FriendlyTypeName'");
+    EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended"}));
+    EXPECT_EQ(system_.notifications, 0);
+}
+
+}  // namespace
+}  // namespace lumaret

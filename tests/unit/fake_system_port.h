@@ -1,0 +1,63 @@
+// A system port for the native tests of the commands: the edition, rights,
+// WOW64 state and viewer the test sets, and a count of what was asked and
+// told. It holds the memory registry the commands write to.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "association/system_port.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "system/os_error.h"
+
+namespace lumaret::test {
+
+class FakeSystem : public SystemPort {
+public:
+    std::u16string GetWindowsEdition() override {
+        ++editionQueries;
+        if (editionFails)
+            throw ERegistryException("Invalid data type for 'ProductType'");
+        return edition;
+    }
+    bool IsAdministrator() override {
+        ++adminQueries;
+        if (adminFails)
+            throw EOSError(5, "Access is denied.");
+        return administrator;
+    }
+    bool DetectWow64() override { return wow64; }
+    ViewerLookup FindViewer() override {
+        ++viewerLookups;
+        return {u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerPresent};
+    }
+    void NotifyAssociationsChanged() override { ++notifications; }
+    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64Flag, NativeWindow owner) override {
+        settingsOpenedFor.push_back(editionName);
+        settingsWow64 = wow64Flag;
+        settingsOwner = owner;
+        return true;
+    }
+    OsVersion QueryVersionRecord() override { return {}; }
+    bool GetNtProductInfo() override { return false; }
+    std::u16string ProgramDirectory() override { return {}; }
+    int CurrentYear() override { return 2021; }
+
+    MemoryRegistryBackend registry;
+    std::u16string edition = u"Windows 10 Pro";
+    bool editionFails = false;
+    bool administrator = true;
+    bool adminFails = false;
+    bool wow64 = false;
+    bool viewerPresent = true;
+    int editionQueries = 0;
+    int adminQueries = 0;
+    int viewerLookups = 0;
+    int notifications = 0;
+    std::vector<std::u16string> settingsOpenedFor;
+    bool settingsWow64 = false;
+    NativeWindow settingsOwner = nullptr;
+};
+
+}  // namespace lumaret::test
