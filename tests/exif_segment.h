@@ -18,8 +18,8 @@ inline std::string WithExifOrientation(const std::string& jpeg, int orientation,
                              u32(1) + u16(static_cast<unsigned>(orientation)) + u16(0) + u32(0);
     const std::string body = std::string("Exif\0\0", 6) + tiff;
     const unsigned length = static_cast<unsigned>(body.size() + 2);
-    const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
-                                static_cast<char>(length & 0xFF) + body;
+    const std::string segment =
+        std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + body;
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 

@@ -355,8 +355,7 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                     component.h = c[1] >> 4;
                     component.v = c[1] & 15;
                     component.quant = c[2];
-                    if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 ||
-                        component.quant > 3)
+                    if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 || component.quant > 3)
                         return Walk::Fail;
                     components.push_back(component);
                 }
@@ -385,7 +384,8 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
     if (components.size() == 3 && components[0].id == 'R' && components[1].id == 'G' && components[2].id == 'B')
         return std::nullopt;
     for (const Component& c : components) {
-        if (!quantDefined[static_cast<std::size_t>(c.quant)] || !dcTables[static_cast<std::size_t>(c.dcTable)].defined ||
+        if (!quantDefined[static_cast<std::size_t>(c.quant)] ||
+            !dcTables[static_cast<std::size_t>(c.dcTable)].defined ||
             !acTables[static_cast<std::size_t>(c.acTable)].defined)
             return std::nullopt;
     }
@@ -433,8 +433,9 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                     if (!ReadBlock(bits, dcTables[static_cast<std::size_t>(c.dcTable)],
                                    acTables[static_cast<std::size_t>(c.acTable)], predictors[i]))
                         return std::nullopt;
-                    const std::size_t at = static_cast<std::size_t>(unitY * v + by) * static_cast<std::size_t>(c.blocksWide) +
-                                           static_cast<std::size_t>(unitX * h + bx);
+                    const std::size_t at =
+                        static_cast<std::size_t>(unitY * v + by) * static_cast<std::size_t>(c.blocksWide) +
+                        static_cast<std::size_t>(unitX * h + bx);
                     c.dc[at] = static_cast<std::int16_t>(predictors[i]);
                 }
             }

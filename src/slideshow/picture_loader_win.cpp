@@ -89,7 +89,10 @@ struct BitmapSourceTransform : IUnknown {
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-constexpr IID kIidBitmapSourceTransform = {0x3b16811b, 0x6a43, 0x4ec9, {0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40}};
+constexpr IID kIidBitmapSourceTransform = {0x3b16811b,
+                                           0x6a43,
+                                           0x4ec9,
+                                           {0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40}};
 
 struct EnhMetaFileTraits {
     using Handle = HENHMETAFILE;
@@ -174,8 +177,8 @@ public:
             return true;
         }
         if (FAILED(factory->CreateFormatConverter(converter_.Receive())) ||
-            FAILED(converter_->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                          0.0, WICBitmapPaletteTypeCustom)))
+            FAILED(converter_->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                          WICBitmapPaletteTypeCustom)))
             return false;
         bytesPerPixel_ = 4;
         source_ = converter_.Get();
@@ -197,7 +200,8 @@ public:
             // Front to back: each 4-byte pixel is written at or before the 3-byte one it comes from.
             for (size_t i = 0; i < out.data.size(); ++i) {
                 const BYTE* p = bytes + i * 3;
-                out.data[i] = static_cast<Argb>(p[0]) | (static_cast<Argb>(p[1]) << 8) | (static_cast<Argb>(p[2]) << 16);
+                out.data[i] =
+                    static_cast<Argb>(p[0]) | (static_cast<Argb>(p[1]) << 8) | (static_cast<Argb>(p[2]) << 16);
             }
         } else {
             for (auto& pixel : out.data)
@@ -216,7 +220,10 @@ private:
 
 // The source's picture scaled to width x height with the scene's own filter
 // (ResamplePicture), read band by band: rows are narrowed as they come, so
-// only one band of the source's width is ever held.
+// only one band of the source's width is ever held. The codecs' own scaler is
+// not used: some imaging runtimes give nearest-neighbour sampling in every
+// interpolation mode, which drops detail instead of averaging it, and the
+// picture must look as it would had the scene scaled the full decode.
 std::optional<Pixels> ReadScaled(IWICImagingFactory* factory, IWICBitmapSource* source, int width, int height) {
     RowReader rows;
     if (!rows.Open(factory, source) || rows.Width() <= 0 || rows.Height() <= 0)
@@ -334,8 +341,8 @@ bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmap
         return false;
     if (const CLSID* known = DecoderForSignature(head, read)) {
         ComPtr<IWICBitmapDecoder> direct;
-        if (SUCCEEDED(CoCreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
-                                       direct.ReceiveVoid())) &&
+        if (SUCCEEDED(
+                CoCreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder, direct.ReceiveVoid())) &&
             SUCCEEDED(direct->Initialize(stream, WICDecodeMetadataCacheOnDemand))) {
             *decoder.Receive() = direct.Detach();
             return true;
@@ -410,8 +417,8 @@ std::optional<Pixels> DecodeJpegForPlace(const std::uint8_t* data,
     const int uprightWidth = swap ? jpeg.height : jpeg.width;
     const int uprightHeight = swap ? jpeg.width : jpeg.height;
     const DecodeRequest request = RequestFor(uprightWidth, uprightHeight, &placement);
-    if (!jpeg.sequential || !IsWhole(request, uprightWidth, uprightHeight) ||
-        request.width * 8 > uprightWidth + 7 || request.height * 8 > uprightHeight + 7)
+    if (!jpeg.sequential || !IsWhole(request, uprightWidth, uprightHeight) || request.width * 8 > uprightWidth + 7 ||
+        request.height * 8 > uprightHeight + 7)
         return std::nullopt;
     const auto eighth = DecodeJpegEighth(data, size);
     if (!eighth)

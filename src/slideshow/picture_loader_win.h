@@ -26,7 +26,10 @@ std::optional<Pixels> LoadPictureFile(const std::wstring& path) noexcept;
 // never more pixels than the picture's place in the scene needs (see PlacePicture in slideshow/picture_layout.h),
 // upright by its EXIF orientation. Never throws: any failure (damaged, hostile, too large, unreadable) is a nullopt.
 // Safe to call on a worker thread that has initialised COM (CoInitializeEx) itself.
-std::optional<Pixels> LoadPictureFile(const std::wstring& path, const SceneSettings& scene, int width, int height) noexcept;
+std::optional<Pixels> LoadPictureFile(const std::wstring& path,
+                                      const SceneSettings& scene,
+                                      int width,
+                                      int height) noexcept;
 
 // A picture file held in memory (JPEG, PNG, bitmap, ...), at its own size.
 std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexcept;

@@ -32,7 +32,8 @@ constexpr Argb kGreyTiles[2][3] = {{0x4D4D4D, 0x7E7E7E, 0x474747}, {0xDADADA, 0x
 int WorstChannelDistance(Argb a, Argb b) {
     int worst = 0;
     for (int shift : {0, 8, 16})
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        worst =
+            std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     return worst;
 }
 
@@ -43,9 +44,8 @@ TEST(JpegEighth, EachPixelIsTheAverageOfItsBlock) {
         int height;
         bool grey;
     } cases[] = {
-        {"tiles_420.jpg", 6, 4, false},         {"tiles_422_restart.jpg", 6, 4, false},
-        {"tiles_444_restart.jpg", 6, 4, false}, {"tiles_grey.jpg", 6, 4, true},
-        {"tiles_odd.jpg", 6, 4, false},
+        {"tiles_420.jpg", 6, 4, false}, {"tiles_422_restart.jpg", 6, 4, false}, {"tiles_444_restart.jpg", 6, 4, false},
+        {"tiles_grey.jpg", 6, 4, true}, {"tiles_odd.jpg", 6, 4, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,11 +109,8 @@ TEST(JpegEighth, RefusesWhatItDoesNotRead) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"progressive", Fixture("tiles_progressive.jpg")},
-        {"not a JPEG", "GIF89a and more"},
-        {"empty", ""},
-        {"junk after the start of image", junk},
-        {"a size the data cannot hold", lying},
+        {"progressive", Fixture("tiles_progressive.jpg")}, {"not a JPEG", "GIF89a and more"},      {"empty", ""},
+        {"junk after the start of image", junk},           {"a size the data cannot hold", lying},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

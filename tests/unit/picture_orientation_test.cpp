@@ -30,9 +30,15 @@ TEST(PictureOrientation, EachTagShowsTheStoredPictureUpright) {
         int tag;
         Pixels upright;
     } cases[] = {
-        {1, Grid(3, 2, {a, b, c, d, e, f})}, {2, Grid(3, 2, {c, b, a, f, e, d})}, {3, Grid(3, 2, {f, e, d, c, b, a})},
-        {4, Grid(3, 2, {d, e, f, a, b, c})}, {5, Grid(2, 3, {a, d, b, e, c, f})}, {6, Grid(2, 3, {d, a, e, b, f, c})},
-        {7, Grid(2, 3, {f, c, e, b, d, a})}, {8, Grid(2, 3, {c, f, b, e, a, d})}, {0, stored},
+        {1, Grid(3, 2, {a, b, c, d, e, f})},
+        {2, Grid(3, 2, {c, b, a, f, e, d})},
+        {3, Grid(3, 2, {f, e, d, c, b, a})},
+        {4, Grid(3, 2, {d, e, f, a, b, c})},
+        {5, Grid(2, 3, {a, d, b, e, c, f})},
+        {6, Grid(2, 3, {d, a, e, b, f, c})},
+        {7, Grid(2, 3, {f, c, e, b, d, a})},
+        {8, Grid(2, 3, {c, f, b, e, a, d})},
+        {0, stored},
         {9, stored},
     };
     for (const auto& t : cases) {

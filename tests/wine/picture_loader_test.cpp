@@ -238,22 +238,36 @@ Pixels Quarters(int width, int height, Argb topLeft, Argb topRight, Argb bottomL
     Pixels p(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p.At(x, y) = y < height / 2 ? (x < width / 2 ? topLeft : topRight) : (x < width / 2 ? bottomLeft : bottomRight);
+            p.At(x, y) =
+                y < height / 2 ? (x < width / 2 ? topLeft : topRight) : (x < width / 2 ? bottomLeft : bottomRight);
     return p;
 }
 
 // An uncompressed RGB TIFF file with an orientation tag in its directory.
 std::string TiffWithOrientation(const Pixels& p, int orientation) {
     std::string file("II*\0\x08\0\0\0", 8);
-    auto u16 = [&](unsigned v) { file += static_cast<char>(v & 0xFF); file += static_cast<char>(v >> 8); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](unsigned v) {
+        file += static_cast<char>(v & 0xFF);
+        file += static_cast<char>(v >> 8);
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     const unsigned entries = 10;
     const unsigned bitsAt = 8 + 2 + entries * 12 + 4;
     const unsigned pixelsAt = bitsAt + 6;
     const unsigned bytes = static_cast<unsigned>(p.width * p.height * 3);
     auto entry = [&](unsigned tag, unsigned type, unsigned count, unsigned value) {
-        u16(tag); u16(type); u32(count);
-        if (type == 3 && count == 1) { u16(value); u16(0); } else { u32(value); }
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
     };
     u16(entries);
     entry(256, 4, 1, static_cast<unsigned>(p.width));
@@ -267,7 +281,8 @@ std::string TiffWithOrientation(const Pixels& p, int orientation) {
     entry(278, 4, 1, static_cast<unsigned>(p.height));
     entry(279, 4, 1, bytes);
     u32(0);
-    u16(8); u16(8); u16(8);
+    for (int sample = 0; sample < 3; ++sample)
+        u16(8);  // bits per sample
     for (Argb pixel : p.data) {
         file += static_cast<char>((pixel >> 16) & 0xFF);
         file += static_cast<char>((pixel >> 8) & 0xFF);
@@ -298,8 +313,8 @@ TEST_F(PictureLoaderTest, PhotosShowUprightByTheirExifOrientation) {
             for (int sceneWidth : {0, 130, 18}) {
                 SCOPED_TRACE(testing::Message() << "tag " << c.tag << " " << std::string(name, name + wcslen(name))
                                                 << " scene " << sceneWidth);
-                const auto upright = sceneWidth ? win::LoadPictureFile(Path(name), Scene(true, false, true),
-                                                                       sceneWidth, sceneWidth / 2 + 1)
+                const auto upright = sceneWidth ? win::LoadPictureFile(Path(name), Scene(true, false, true), sceneWidth,
+                                                                       sceneWidth / 2 + 1)
                                                 : win::LoadPictureFile(Path(name));
                 ASSERT_TRUE(upright.has_value());
                 ASSERT_EQ(upright->width, sceneWidth ? sceneWidth - 2 : 128);
