@@ -162,10 +162,19 @@ TEST_F(PictureLoaderTest, MetafilesArePlayedIntoPixels) {
         const auto loaded = win::LoadPictureFile(Path(c.name));
         ASSERT_TRUE(loaded.has_value());
         ASSERT_FALSE(loaded->Empty());
-        int matching = 0;
-        for (Argb pixel : loaded->data)
-            matching += pixel == c.colour;
-        EXPECT_GT(matching, static_cast<int>(loaded->data.size()) / 4);
+        // For a small banner the metafile is played straight at its place's size.
+        const SceneSettings scene = Scene(true, true, true);
+        const auto atSize = win::LoadPictureFile(Path(c.name), scene, 24, 12);
+        ASSERT_TRUE(atSize.has_value());
+        const PixelRect place = PlacePicture(loaded->width, loaded->height, scene, 24, 12);
+        EXPECT_EQ(atSize->width, place.width);
+        EXPECT_EQ(atSize->height, place.height);
+        for (const Pixels* picture : {&*loaded, &*atSize}) {
+            int matching = 0;
+            for (Argb pixel : picture->data)
+                matching += pixel == c.colour;
+            EXPECT_GT(matching, static_cast<int>(picture->data.size()) / 4);
+        }
     }
 }
 
