@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -20,6 +21,13 @@
 namespace {
 
 using namespace lumaret;
+
+double PeakMegabytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20);
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -64,6 +72,10 @@ int main() {
     std::vector<double> banner;
     Pixels fullPicture;
     Pixels bannerPicture;
+    // One banner-size decode before any full one, for the memory it needs.
+    const double startMegabytes = PeakMegabytes();
+    TimeMs([&] { return win::LoadPictureFile(path, scene, kBannerWidth, kBannerHeight); }, bannerPicture);
+    const double bannerMegabytes = PeakMegabytes();
     for (int round = 0; round < rounds; ++round) {
         full.push_back(TimeMs([&] { return win::LoadPictureFile(path); }, fullPicture));
         banner.push_back(
@@ -75,6 +87,8 @@ int main() {
                 rounds);
     std::printf("banner-size decode: %.1f ms (%d x %d for a %d x %d banner, median of %d)\n", bannerMs,
                 bannerPicture.width, bannerPicture.height, kBannerWidth, kBannerHeight, rounds);
+    std::printf("peak working set: %.0f MB at start, %.0f MB after a banner-size decode, %.0f MB after full decodes\n",
+                startMegabytes, bannerMegabytes, PeakMegabytes());
     std::printf("picture decode ratio: %.2f\n", bannerMs / fullMs);
     CoUninitialize();
     return 0;
