@@ -403,7 +403,7 @@ std::optional<Pixels> DecodeWithCodecs(const std::uint8_t* data,
     auto stored = ReadScaled(factory.Get(), source, width, height);
     if (!stored)
         return std::nullopt;
-    return UprightPixels(*stored, orientation);
+    return UprightPixels(std::move(*stored), orientation);
 }
 
 // A JPEG photo shown at an eighth of its size or less is read from its DC
@@ -424,7 +424,7 @@ std::optional<Pixels> DecodeJpegForPlace(const std::uint8_t* data,
     if (!eighth)
         return std::nullopt;
     Pixels out;
-    ResamplePicture(UprightPixels(*eighth, jpeg.orientation), request.width, request.height, out);
+    ResamplePicture(UprightPixels(std::move(*eighth), jpeg.orientation), request.width, request.height, out);
     return out;
 }
 

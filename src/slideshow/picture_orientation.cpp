@@ -40,7 +40,7 @@ bool SwapsAxes(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
 
-Pixels UprightPixels(const Pixels& stored, int orientation) {
+Pixels UprightPixels(Pixels stored, int orientation) {
     orientation = NormalOrientation(orientation);
     if (orientation == 1 || stored.Empty())
         return stored;

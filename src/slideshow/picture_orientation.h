@@ -18,8 +18,8 @@ int NormalOrientation(int tag);
 // True when the upright picture's width is the stored picture's height (values 5-8).
 bool SwapsAxes(int orientation);
 
-// The stored picture made upright.
-Pixels UprightPixels(const Pixels& stored, int orientation);
+// The stored picture made upright (an upright one is moved through unchanged).
+Pixels UprightPixels(Pixels stored, int orientation);
 
 // The part of a stored picture of storedWidth x storedHeight that shows as `upright` once the picture is upright.
 PixelRect StoredRect(const PixelRect& upright, int orientation, int storedWidth, int storedHeight);
