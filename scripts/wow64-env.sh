@@ -3,6 +3,8 @@
 # runs 32-bit Windows programs inside its 64-bit process (wow64 mode), with the
 # project folder bound in at its own path and the command run from the current
 # folder:   wow64-env.sh command [args...]      (wow64-env.sh true: set up only)
+#           wow64-env.sh --probe   exits 0 when this machine can run 32-bit
+#                                  x86 code at all, 3 (with a message) when not
 #
 # This kernel runs no 32-bit Linux program, so the Wine of the machine cannot
 # start a 32-bit Windows program; Wine 10 can, given only the 32-bit Windows
@@ -76,6 +78,54 @@ find_mirror() {
     } | head -n 1
 }
 
+# Whether this machine runs 32-bit x86 code at all. Wine's wow64 mode runs the
+# 32-bit program's instructions in the kernel's 32-bit user code segment, which
+# a kernel may not offer (a virtual machine that switched its 32-bit mode off);
+# then nothing can run the 32-bit build here. A small program far-calls two
+# instructions in that segment and sees whether they ran.
+can_run_32bit_code() {
+    local probe=$dir/probe-32bit-code
+    if [ ! -x "$probe" ]; then
+        cc -O0 -no-pie -x c -o "$probe.new" - <<'PROBE' || fail "cannot build the 32-bit code probe (is gcc installed?)"
+#include <sys/mman.h>
+struct FarPointer {
+    unsigned int offset;
+    unsigned short selector;
+} __attribute__((packed));
+static struct FarPointer target;
+static unsigned long savedStack;
+int main(void) {
+    unsigned char* code = mmap(0, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    unsigned char* stack = mmap(0, 65536, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (code == MAP_FAILED || stack == MAP_FAILED)
+        return 2;
+    code[0] = 0x40; /* in 32-bit mode: inc eax (a prefix in 64-bit mode) */
+    code[1] = 0x40;
+    code[2] = 0xcb; /* far return */
+    target.offset = (unsigned int)(unsigned long)code;
+    target.selector = 0x23; /* the 32-bit user code segment */
+    unsigned long result;
+    __asm__ volatile("mov %%rsp, savedStack(%%rip)\n\tmov %1, %%rsp\n\txor %%eax, %%eax\n\t"
+                     "lcall *target(%%rip)\n\tmov savedStack(%%rip), %%rsp"
+                     : "=a"(result)
+                     : "r"(stack + 65536 - 64)
+                     : "memory");
+    return result == 2 ? 0 : 1;
+}
+PROBE
+        mv "$probe.new" "$probe"
+    fi
+    # Through a shell of its own, whose report of the fault goes nowhere.
+    sh -c '"$0"; exit $?' "$probe" >/dev/null 2>&1
+}
+
+probe_or_fail() {
+    can_run_32bit_code && return 0
+    echo "wow64-env: this machine cannot run 32-bit x86 code: its kernel ($(uname -r)) offers no 32-bit" \
+        "user code segment (a far call into it faults), so no Wine can run the 32-bit build here" >&2
+    exit 3
+}
+
 # Runs inside the set-up's own mount namespace, with the lock held.
 set_up() {
     local mirror=${LUMARET_WOW64_MIRROR:-$(find_mirror)}
@@ -139,10 +189,12 @@ run)
     ;;
 esac
 
-[ $# -gt 0 ] || fail "usage: wow64-env.sh command [args...]"
+[ $# -gt 0 ] || fail "usage: wow64-env.sh command [args...] | --probe"
+mkdir -p "$dir"
+probe_or_fail
+[ "$1" != --probe ] || exit 0
 [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, mount and chroot)"
 command -v debootstrap >/dev/null || fail "debootstrap is missing (scripts/install-deps.sh installs it)"
-mkdir -p "$dir"
 (
     flock 9
     if [ ! -f "$root/.lumaret-ready" ]; then
