@@ -191,7 +191,7 @@ TEST_F(Wow64ProgramTest, TheGateReadsTheProductNameInTheSixtyFourBitView) {
         SCOPED_TRACE(Narrow(c.view64));
         ASSERT_TRUE(WriteProductName(KEY_WOW64_64KEY, std::wstring(c.view64)));
         ASSERT_TRUE(WriteProductName(KEY_WOW64_32KEY, std::wstring(c.view32)));
-        ASSERT_EQ(ReadProductName(KEY_WOW64_32KEY), std::optional<std::wstring>(c.view32))
+        ASSERT_EQ(ReadProductName(KEY_WOW64_64KEY), std::optional<std::wstring>(c.view64))
             << "the two views are one key here";
         const ProgramRun run = Cli(L"restore --types png");
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
