@@ -8,7 +8,8 @@
 #
 # This kernel runs no 32-bit Linux program, so the Wine of the machine cannot
 # start a 32-bit Windows program; Wine 10 can, given only the 32-bit Windows
-# DLLs of libwine:i386 (no i386 Linux package is installed).
+# DLLs of libwine:i386 (no i386 Linux package is installed), as long as the
+# kernel lets a 64-bit process run 32-bit code (see --probe).
 #
 # The chroot is made on first use under build/wow64 (LUMARET_WOW64_DIR), once,
 # under a lock; a set-up that did not finish is thrown away and made again.
@@ -132,6 +133,7 @@ set_up() {
     [ -n "$mirror" ] || fail "no Debian mirror found in /etc/apt/sources.list or /etc/apt/sources.list.d"
     echo "wow64-env: making the Debian 13 chroot for the 32-bit build in $root (mirror $mirror, log $log)" >&2
     local started=$SECONDS
+    : >"$log"
     rm -rf --one-file-system "$root" "$dir/wine"
     mkdir -p "$root"
     debootstrap --variant=minbase "$suite" "$root" "$mirror" >>"$log" 2>&1 ||
