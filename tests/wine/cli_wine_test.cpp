@@ -162,7 +162,9 @@ TEST_F(CliWineTest, ExportedRestoreImportsToWhatTheRestoreWrites) {
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
 
-    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\"", nullptr);
+    // Into the 64-bit view, where the restore writes, also from the 32-bit
+    // build's tests (whose system folder holds the 32-bit reg.exe).
+    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\" /reg:64", nullptr);
     ASSERT_EQ(imported.failure, "");
     ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
     const TreeSnapshot fromFile = ViewerEntries(backend_);
@@ -185,7 +187,7 @@ TEST_F(CliWineTest, ExportedRevertImportsToWhatTheRevertDoesApartFromTheClassVal
     ASSERT_EQ(Cli(L"export revert --file=\"" + file + L"\"").exitCode, 0u);
 
     ASSERT_EQ(Cli(L"restore").exitCode, 0u);
-    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\"", nullptr);
+    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\" /reg:64", nullptr);
     ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
     DeleteFileW(file.c_str());
     TreeSnapshot fromFile = ViewerEntries(backend_);
