@@ -47,12 +47,19 @@ protected:
         const std::u16string program = DefaultAppsProgramName(u"Microsoft Windows 10");
         program_ = std::wstring(program.begin(), program.end());
         test::RedirectionOffInScope realFolders;
+        for (const wchar_t* folder : {L"system32", L"syswow64"}) {
+            ASSERT_EQ(GetFileAttributesW(In(folder, program_).c_str()), INVALID_FILE_ATTRIBUTES)
+                << "the prefix has a program of that name of its own";
+        }
+        ours_ = true;
         // Only in the 32-bit folder: seen through "system32" exactly while
         // redirection is on.
         ASSERT_TRUE(WriteBytes(In(L"syswow64", kMarker), "32-bit folder"));
     }
 
     void TearDown() override {
+        if (!ours_)
+            return;
         test::RedirectionOffInScope realFolders;
         for (const wchar_t* folder : {L"system32", L"syswow64"})
             DeleteFileW(In(folder, program_).c_str());
@@ -94,6 +101,7 @@ protected:
     std::wstring started_;
     std::string startedProgram_;
     bool redirectionOnAtStart_ = true;
+    bool ours_ = false;  // the files of that name are the test's to remove
 };
 
 TEST_F(Wow64HandOffTest, StartsTheProgramOfTheRealSystemFolder) {
