@@ -71,8 +71,9 @@ bool WriteProductName(REGSAM view, const std::optional<std::wstring>& name) {
 }
 
 // Every key and value of the machine and user hives in the 64-bit view, which
-// shows the 32-bit view's keys below their Wow6432Node keys: "HKLM\path|name"
-// (key paths in lower case, as the registry compares them) to type and bytes.
+// shows the 32-bit view's keys below their Wow6432Node keys: "HKLM\path" for
+// a key and "HKLM\path|name" for a value (key paths in lower case, as the
+// registry compares them) to type and bytes.
 // HKLM\SYSTEM and HKLM\HARDWARE are left out: Wine keeps device keys there
 // that change from run to run and between Wine versions.
 using RegistrySnapshot = std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>>;
@@ -83,8 +84,9 @@ void AddKey(HKEY root, const std::wstring& label, const std::wstring& path, Regi
         return;
     std::wstring lower = path;
     CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    // The key itself without "|", so that it never meets its default value.
+    (*out)[label + L"\\" + lower] = {};
     const std::wstring prefix = label + L"\\" + lower + L"|";
-    (*out)[prefix] = {};
     DWORD subkeys = 0, longestSubkey = 0, values = 0, longestName = 0, longestData = 0;
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values, &longestName,
                      &longestData, nullptr, nullptr);
