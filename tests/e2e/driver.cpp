@@ -283,8 +283,7 @@ const bool kRunsAsStandIn = [] {
     }
     // Written aside and renamed, so a test never reads half a record.
     const std::wstring part = StandInRecord() + L".part";
-    HANDLE record =
-        CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE record = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (record != INVALID_HANDLE_VALUE) {
         const std::string tag = StandInTagText().substr(kTagPrefix);
         const std::wstring text = std::wstring(tag.begin(), tag.end()) + L"\n" + GetCommandLineW();
@@ -326,8 +325,8 @@ bool CopySelfTagged(const std::wstring& target, const std::wstring& tag) {
         return false;
     }
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }

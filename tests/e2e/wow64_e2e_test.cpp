@@ -109,8 +109,8 @@ void AddKey(HKEY root, const std::wstring& label, const std::wstring& path, Regi
     RegCloseKey(key);
     for (const std::wstring& name64 : children) {
         const std::wstring below = path.empty() ? name64 : path + L"\\" + name64;
-        if (root == HKEY_LOCAL_MACHINE && (_wcsicmp(below.c_str(), L"SYSTEM") == 0 ||
-                                           _wcsicmp(below.c_str(), L"HARDWARE") == 0))
+        if (root == HKEY_LOCAL_MACHINE &&
+            (_wcsicmp(below.c_str(), L"SYSTEM") == 0 || _wcsicmp(below.c_str(), L"HARDWARE") == 0))
             continue;
         AddKey(root, label, below, out);
     }
@@ -211,8 +211,8 @@ TEST_F(Wow64ProgramTest, TheGateReadsTheProductNameInTheSixtyFourBitView) {
 // does, and the 32-bit one writes nothing into the 32-bit view.
 TEST_F(Wow64ProgramTest, RestoreAndRevertLeaveTheRegistryOfTheSixtyFourBitBuild) {
     const std::wstring cli64 = WinePathFromLinux(EnvironmentText(L"LUMARET_CLI64"));
-    ASSERT_TRUE(FileExists(cli64)) << "the 64-bit build's lumaret-cli.exe is needed (LUMARET_CLI64='"
-                                   << Narrow(cli64) << "'): build the win64 preset first";
+    ASSERT_TRUE(FileExists(cli64)) << "the 64-bit build's lumaret-cli.exe is needed (LUMARET_CLI64='" << Narrow(cli64)
+                                   << "'): build the win64 preset first";
     auto run = [](const std::wstring& exe, const wchar_t* command) {
         const ProgramRun result = RunProgram(exe, command, nullptr);
         EXPECT_EQ(result.failure, "");
@@ -234,10 +234,10 @@ TEST_F(Wow64ProgramTest, RestoreAndRevertLeaveTheRegistryOfTheSixtyFourBitBuild)
     EXPECT_TRUE(reverted32 == reverted64) << "after the revert:\n" << Differences(reverted64, reverted32);
     const RegistrySnapshot view32 = ThirtyTwoBitView(reverted64);
     EXPECT_FALSE(view32.empty());
-    EXPECT_TRUE(ThirtyTwoBitView(restored32) == view32)
-        << "the restore wrote into the 32-bit view:\n" << Differences(view32, ThirtyTwoBitView(restored32));
-    EXPECT_TRUE(ThirtyTwoBitView(reverted32) == view32)
-        << "the revert wrote into the 32-bit view:\n" << Differences(view32, ThirtyTwoBitView(reverted32));
+    EXPECT_TRUE(ThirtyTwoBitView(restored32) == view32) << "the restore wrote into the 32-bit view:\n"
+                                                        << Differences(view32, ThirtyTwoBitView(restored32));
+    EXPECT_TRUE(ThirtyTwoBitView(reverted32) == view32) << "the revert wrote into the 32-bit view:\n"
+                                                        << Differences(view32, ThirtyTwoBitView(reverted32));
 }
 
 // The run's placeholder viewer stands in the 64-bit program folder; moved to

@@ -87,7 +87,8 @@ protected:
     }
 
     RegText ClassValue(const RegText& extension) {
-        return ReadValueOrDefault(backend_, RootKey::CurrentUser, ClassKeyOf(extension), u"", u"<none>", test::kReadView);
+        return ReadValueOrDefault(backend_, RootKey::CurrentUser, ClassKeyOf(extension), u"", u"<none>",
+                                  test::kReadView);
     }
 
     static constexpr const char16_t* kSystemTypeKeys[] = {u"\\jpegfile", u"\\pngfile"};

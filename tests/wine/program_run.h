@@ -95,7 +95,9 @@ struct ProgramRun {
 
 // Starts `exe` with `arguments`, its standard output and error in files, and
 // waits for it to end.
-inline ProgramRun RunProgram(const std::wstring& exe, const std::wstring& arguments, const std::vector<wchar_t>* environment) {
+inline ProgramRun RunProgram(const std::wstring& exe,
+                             const std::wstring& arguments,
+                             const std::vector<wchar_t>* environment) {
     ProgramRun run;
     static int serial = 0;
     const std::wstring base = TempFolder() + L"\\lumaret-cli-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
