@@ -6,6 +6,7 @@ packages=(
     cmake g++ make googletest libgtest-dev libgmock-dev clang-format
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
     wine wine64 xvfb xauth imagemagick xdotool python3
+    debootstrap util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

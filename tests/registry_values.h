@@ -7,6 +7,12 @@
 
 namespace lumaret::test {
 
+// The view the commands work in on 64-bit Windows: the 64-bit registry view,
+// also from a 32-bit test process (the flag changes nothing for a 64-bit one).
+// Tests read back and clean up what the program wrote through these.
+constexpr AccessMask kReadView = kKeyRead | kKeyWow64_64Key;
+constexpr AccessMask kAllAccessView = kKeyAllAccess | kKeyWow64_64Key;
+
 // REG_SZ: UTF-16LE text and one zero code unit.
 inline RegValue Sz(const RegText& text) {
     return {ValueType::Sz, TextValueBytes(text)};

@@ -10,6 +10,7 @@
 
 #include "app/control_ids.h"
 #include "association/default_apps.h"
+#include "wow64_file_system.h"
 
 namespace lumaret::e2e {
 
@@ -85,35 +86,38 @@ bool PollUntil(Milliseconds timeout, Predicate done) {
     }
 }
 
+// Window enumeration callbacks are stdcall on 32-bit Windows, which a
+// lambda cannot be: named functions serve both builds.
+struct WindowsOfProcess {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowsOfProcess*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->pid) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> TopLevelWindowsOf(DWORD pid) {
-    struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{pid, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s->pid) {
-                s->found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowsOfProcess search{pid, {}};
+    EnumWindows(CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 // Every descendant of `parent`, depth first, in z-order.
 std::vector<HWND> DescendantsOf(HWND parent) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND window, LPARAM param) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -249,8 +253,25 @@ std::wstring StandInRecord() {
     return TempFolder() + L"\\lumaret-e2e\\default-apps-started.txt";
 }
 
+// Which copy of the stand-in this is: a copy of this program gets the name of
+// the system folder it is put into patched over the dashes of its file (eight
+// characters, as "system32" and "syswow64"), so copies in different folders
+// tell which of them ran. Read through volatile so the text stays in the image.
+volatile const char kStandInTag[] = "lumaret-stand-in-folder:--------";
+constexpr std::size_t kTagPrefix = sizeof("lumaret-stand-in-folder:") - 1;
+constexpr std::size_t kTagLength = sizeof(kStandInTag) - 1 - kTagPrefix;
+
+std::string StandInTagText() {
+    std::string text;
+    for (std::size_t i = 0; i < sizeof(kStandInTag) - 1; ++i) {
+        text.push_back(kStandInTag[i]);
+    }
+    return text;
+}
+
 // When this test program runs under the Default-apps program's file name, it
-// is the stand-in: it records its start and ends before any test runs.
+// is the stand-in: it records its folder tag and its command line, and ends
+// before any test runs.
 const bool kRunsAsStandIn = [] {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -260,17 +281,55 @@ const bool kRunsAsStandIn = [] {
         !EqualsNoCase(name, ToWide(DefaultAppsProgramName(u"Windows 11")))) {
         return false;
     }
-    HANDLE record =
-        CreateFileW(StandInRecord().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Written aside and renamed, so a test never reads half a record.
+    const std::wstring part = StandInRecord() + L".part";
+    HANDLE record = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (record != INVALID_HANDLE_VALUE) {
-        const std::wstring commandLine = GetCommandLineW();
+        const std::string tag = StandInTagText().substr(kTagPrefix);
+        const std::wstring text = std::wstring(tag.begin(), tag.end()) + L"\n" + GetCommandLineW();
         DWORD written = 0;
-        WriteFile(record, commandLine.c_str(), static_cast<DWORD>(commandLine.size() * sizeof(wchar_t)), &written,
-                  nullptr);
+        WriteFile(record, text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
         CloseHandle(record);
+        MoveFileExW(part.c_str(), StandInRecord().c_str(), MOVEFILE_REPLACE_EXISTING);
     }
     ExitProcess(0);
 }();
+
+// A copy of this program's file with `tag` in place of the dashes of its
+// stand-in tag; false when the file cannot be read or written.
+bool CopySelfTagged(const std::wstring& target, const std::wstring& tag) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::string bytes;
+    {
+        HANDLE file = CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        char buffer[65536];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+            bytes.append(buffer, read);
+        }
+        CloseHandle(file);
+    }
+    const std::size_t at = bytes.find(StandInTagText());
+    if (at == std::string::npos || tag.size() > kTagLength) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kTagLength; ++i) {
+        bytes[at + kTagPrefix + i] = i < tag.size() ? static_cast<char>(tag[i]) : ' ';
+    }
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
 
 }  // namespace
 
@@ -772,18 +831,21 @@ void RunningApp::Kill() {
 
 // ---- The Default-apps program ----------------------------------------------
 
-DefaultAppsStandIn::DefaultAppsStandIn(const std::u16string& editionName) {
+DefaultAppsStandIn::DefaultAppsStandIn(const std::u16string& editionName, const std::wstring& systemFolder) {
     path_ = ToWide(DefaultAppsProgramPath(ToU16(Environment(L"windir")), DefaultAppsProgramName(editionName)));
+    const std::wstring programFolder = L"\\system32\\";
+    path_.replace(path_.rfind(programFolder), programFolder.size(), L"\\" + systemFolder + L"\\");
     DeleteFileW(StandInRecord().c_str());
     CreateFolders(TempFolder() + L"\\lumaret-e2e");
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    // In a 32-bit test process on 64-bit Windows "system32" would name the
+    // 32-bit system folder; the program under test looks in the real one.
+    test::RedirectionOffInScope realFolders;
     if (GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES) {
         error_ = path_ + L" already exists";
         path_.clear();
         return;
     }
-    if (!CopyFileW(self, path_.c_str(), TRUE)) {
+    if (!CopySelfTagged(path_, systemFolder)) {
         error_ = L"cannot copy the test program to " + path_;
         path_.clear();
     }
@@ -791,6 +853,7 @@ DefaultAppsStandIn::DefaultAppsStandIn(const std::u16string& editionName) {
 
 DefaultAppsStandIn::~DefaultAppsStandIn() {
     if (!path_.empty()) {
+        test::RedirectionOffInScope realFolders;
         // A stand-in just started may still hold its file for a moment.
         PollUntil(Milliseconds(5000), [&] { return DeleteFileW(path_.c_str()) != 0; });
     }
@@ -799,6 +862,24 @@ DefaultAppsStandIn::~DefaultAppsStandIn() {
 
 bool DefaultAppsStandIn::WasStarted() const {
     return GetFileAttributesW(StandInRecord().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring DefaultAppsStandIn::StartedFrom() const {
+    HANDLE file = CreateFileW(StandInRecord().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    wchar_t text[64] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof(text) - sizeof(wchar_t), &read, nullptr);
+    CloseHandle(file);
+    std::wstring record(text, read / sizeof(wchar_t));
+    record = record.substr(0, record.find(L'\n'));
+    while (!record.empty() && record.back() == L' ') {
+        record.pop_back();
+    }
+    return record;
 }
 
 void DefaultAppsStandIn::Forget() {

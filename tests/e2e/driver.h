@@ -207,12 +207,14 @@ private:
 
 // Puts a copy of this test program into the system folder under the name of
 // the program that opens the Default-apps screen (for `editionName`). Started
-// under that name, the copy only records its start and ends, so a test sees
-// whether and when the program under test started it. Removed again when the
-// object goes.
+// under that name, the copy only records its start and the folder it was put
+// into, and ends, so a test sees whether, when and from where the program
+// under test started it. `systemFolder` is the folder below "windir"; in a
+// 32-bit test process "system32" is the real 64-bit system folder, as the
+// program under test sees it. Removed again when the object goes.
 class DefaultAppsStandIn {
 public:
-    explicit DefaultAppsStandIn(const std::u16string& editionName);
+    explicit DefaultAppsStandIn(const std::u16string& editionName, const std::wstring& systemFolder = L"system32");
     ~DefaultAppsStandIn();
     DefaultAppsStandIn(const DefaultAppsStandIn&) = delete;
     DefaultAppsStandIn& operator=(const DefaultAppsStandIn&) = delete;
@@ -223,6 +225,9 @@ public:
     // Whether the stand-in has been started since this object was made.
     bool WasStarted() const;
     bool WaitUntilStarted(Milliseconds timeout = kBoxTimeout) const;
+    // The system folder of the stand-in that started last ("system32",
+    // "syswow64"); empty when none has started. Stand-ins share one record.
+    std::wstring StartedFrom() const;
     // Forgets earlier starts, before the next command.
     void Forget();
 

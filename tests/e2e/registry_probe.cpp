@@ -52,11 +52,17 @@ std::wstring KeyPath(const RegText& key) {
     return path;
 }
 
-// An open key, closed when it goes out of scope.
+// The program's commands work in the 64-bit registry view on 64-bit Windows;
+// the probe reads and cleans up there also from the 32-bit build's tests (the
+// flag changes nothing for a 64-bit process).
+constexpr REGSAM kProgramView = KEY_WOW64_64KEY;
+
+// An open key in the program's view, closed when it goes out of scope.
 class OpenedKey {
 public:
     OpenedKey(RootKey root, const RegText& key, REGSAM access) {
-        if (RegOpenKeyExW(PredefinedKey(root), KeyPath(key).c_str(), 0, access, &key_) != ERROR_SUCCESS) {
+        if (RegOpenKeyExW(PredefinedKey(root), KeyPath(key).c_str(), 0, access | kProgramView, &key_) !=
+            ERROR_SUCCESS) {
             key_ = nullptr;
         }
     }
@@ -121,8 +127,8 @@ std::vector<RegText> RegistryValueNames(RootKey root, const RegText& key) {
 
 bool WriteRegistryText(RootKey root, const RegText& key, const RegText& name, const RegText& text) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(PredefinedKey(root), KeyPath(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(PredefinedKey(root), KeyPath(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE | kProgramView, nullptr,
+                        &created, nullptr) != ERROR_SUCCESS) {
         return false;
     }
     const std::wstring data = Wide(text);
@@ -134,7 +140,16 @@ bool WriteRegistryText(RootKey root, const RegText& key, const RegText& name, co
 }
 
 void RemoveRegistryTree(RootKey root, const RegText& key) {
-    RegDeleteTreeW(PredefinedKey(root), KeyPath(key).c_str());
+    // RegDeleteTree takes no view: empty the key through a handle opened in
+    // the view, then remove the key itself in the same view.
+    {
+        OpenedKey opened(root, key, KEY_ALL_ACCESS);
+        if (opened.Get() == nullptr) {
+            return;
+        }
+        RegDeleteTreeW(opened.Get(), nullptr);
+    }
+    RegDeleteKeyExW(PredefinedKey(root), KeyPath(key).c_str(), kProgramView, 0);
 }
 
 void RemoveRegistryValue(RootKey root, const RegText& key, const RegText& name) {

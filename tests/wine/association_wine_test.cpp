@@ -9,6 +9,7 @@
 #include "association/revert.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
+#include "registry_values.h"
 
 namespace lumaret {
 namespace {
@@ -20,7 +21,7 @@ RegText Strip(const RegText& key) {
 // Reads one value through a fresh read-only key, as another program would.
 std::optional<RegValue> ReadBack(RegistryBackend& backend, RootKey root, const RegText& path, const RegText& name) {
     KeyHandle key = 0;
-    if (backend.OpenKey(RootHandle(root), path, kKeyRead, false, &key) != RegStatus::Ok) {
+    if (backend.OpenKey(RootHandle(root), path, test::kReadView, false, &key) != RegStatus::Ok) {
         return std::nullopt;
     }
     RegValue value;
@@ -34,7 +35,7 @@ std::optional<RegValue> ReadBack(RegistryBackend& backend, RootKey root, const R
 
 bool KeyExists(RegistryBackend& backend, RootKey root, const RegText& path) {
     KeyHandle key = 0;
-    if (backend.OpenKey(RootHandle(root), path, kKeyRead, false, &key) != RegStatus::Ok) {
+    if (backend.OpenKey(RootHandle(root), path, test::kReadView, false, &key) != RegStatus::Ok) {
         return false;
     }
     backend.CloseKey(key);
@@ -42,7 +43,7 @@ bool KeyExists(RegistryBackend& backend, RootKey root, const RegText& path) {
 }
 
 std::vector<RegText> ValueNames(RegistryBackend& backend, RootKey root, const RegText& path) {
-    Registry reg(backend, root, kKeyRead);
+    Registry reg(backend, root, test::kReadView);
     if (!reg.OpenRegistryKeyForReading(u"\\" + path)) {
         return {};
     }
@@ -58,15 +59,15 @@ protected:
     // where the viewer was never registered.
     void Clean() {
         for (const char16_t* progId : ProgIdKeys()) {
-            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, kKeyAllAccess);
+            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
         }
-        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", kKeyAllAccess);
+        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", test::kAllAccessView);
         (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
-                            kKeyAllAccess);
+                            test::kAllAccessView);
         for (const ExtensionRow& row : ExtensionRows()) {
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), kKeyAllAccess);
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, OpenWithKeyOf(row.extension), kKeyAllAccess);
-            Registry machine(backend_, RootKey::LocalMachine, kKeyAllAccess);
+            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), test::kAllAccessView);
+            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, OpenWithKeyOf(row.extension), test::kAllAccessView);
+            Registry machine(backend_, RootKey::LocalMachine, test::kAllAccessView);
             if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
                 (void)machine.RemoveValue(kTiffProgId);
             }

@@ -6,191 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "association/catalogue.h"
 #include "association/revert.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
+#include "registry_values.h"
+#include "wine/program_run.h"
 
 namespace lumaret {
 namespace {
 
-std::wstring Directory(const std::wstring& path) {
-    return path.substr(0, path.find_last_of(L"\\/"));
-}
-
-std::wstring ModulePath() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
-// build/win64/tests/lumaret_wine_tests.exe -> build/win64/lumaret-cli.exe
-std::wstring CliPath() {
-    return Directory(Directory(ModulePath())) + L"\\lumaret-cli.exe";
-}
-
-std::wstring SystemProgram(const wchar_t* name) {
-    wchar_t folder[MAX_PATH] = {};
-    GetSystemDirectoryW(folder, MAX_PATH);
-    return std::wstring(folder) + L"\\" + name;
-}
-
-std::wstring TempFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, path);
-    std::wstring folder = path;
-    if (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    return folder;
-}
-
-std::string Narrow(const std::wstring& text) {
-    return ToUtf8(std::u16string(text.begin(), text.end()));
-}
-
-std::string ReadText(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// The environment of this process with ProgramW6432 replaced, sorted by name
-// as CreateProcess expects.
-std::vector<wchar_t> EnvironmentWith(const std::wstring& programW6432) {
-    std::vector<std::wstring> entries;
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) {
-            if (_wcsnicmp(p, L"ProgramW6432=", 13) != 0)
-                entries.emplace_back(p);
-        }
-        FreeEnvironmentStringsW(block);
-    }
-    entries.push_back(L"ProgramW6432=" + programW6432);
-    std::sort(entries.begin(), entries.end(),
-              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
-    std::vector<wchar_t> block;
-    for (const std::wstring& entry : entries) {
-        block.insert(block.end(), entry.begin(), entry.end());
-        block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
-}
-
-struct ProgramRun {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string out;
-    std::string err;
-    std::string failure;  // why the program could not be run
-};
-
-// Starts `exe` with `arguments`, its standard output and error in files, and
-// waits for it to end.
-ProgramRun RunProgram(const std::wstring& exe, const std::wstring& arguments, const std::vector<wchar_t>* environment) {
-    ProgramRun run;
-    static int serial = 0;
-    const std::wstring base = TempFolder() + L"\\lumaret-cli-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++serial);
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE out = CreateFileW((base + L".out").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE err = CreateFileW((base + L".err").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    PROCESS_INFORMATION info = {};
-    const DWORD flags = CREATE_NO_WINDOW | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
-    const BOOL started =
-        CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
-                       environment ? const_cast<wchar_t*>(environment->data()) : nullptr, nullptr, &startup, &info);
-    CloseHandle(out);
-    CloseHandle(err);
-    if (!started) {
-        run.failure = "CreateProcess failed with error " + std::to_string(GetLastError()) + " for " + Narrow(exe);
-    } else {
-        if (WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) {
-            TerminateProcess(info.hProcess, 99);
-            WaitForSingleObject(info.hProcess, INFINITE);
-            run.failure = "did not end within two minutes";
-        }
-        GetExitCodeProcess(info.hProcess, &run.exitCode);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-    run.out = ReadText(base + L".out");
-    run.err = ReadText(base + L".err");
-    DeleteFileW((base + L".out").c_str());
-    DeleteFileW((base + L".err").c_str());
-    return run;
-}
-
-// Every value below a key, by "path|value name".
-using TreeSnapshot = std::map<std::string, RegValue>;
-
-// Key names compare without regard to case, as the registry compares them.
-RegText AsciiKey(RegText path) {
-    for (char16_t& c : path) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return path;
-}
-
-void AddTree(RegistryBackend& backend, RootKey root, const RegText& path, TreeSnapshot* out) {
-    Registry reg(backend, root, kKeyRead);
-    if (!reg.OpenRegistryKeyForReading(u"\\" + path))
-        return;
-    const std::string key = std::to_string(static_cast<std::uint32_t>(root)) + "\\" + ToUtf8(AsciiKey(path));
-    (*out)[key + "|<key>"] = RegValue{};
-    for (const RegText& name : reg.ListValueNames()) {
-        RegValue value;
-        if (reg.ReadRawValue(name, &value))
-            (*out)[key + "|" + ToUtf8(name)] = value;
-    }
-    for (const RegText& child : reg.ListSubkeyNames())
-        AddTree(backend, root, path + u"\\" + child, out);
-}
-
-// Everything a restore can write or a revert can touch, read back.
-TreeSnapshot ViewerEntries(RegistryBackend& backend) {
-    TreeSnapshot snapshot;
-    AddTree(backend, RootKey::ClassesRoot, u"Applications\\photoviewer.dll", &snapshot);
-    for (const char16_t* progId : ProgIdKeys())
-        AddTree(backend, RootKey::ClassesRoot, RegText(progId).substr(1), &snapshot);
-    AddTree(backend, RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer", &snapshot);
-    for (const ExtensionRow& row : ExtensionRows()) {
-        AddTree(backend, RootKey::CurrentUser, ClassKeyOf(row.extension).substr(1), &snapshot);
-        AddTree(backend, RootKey::CurrentUser, RegText(kFileExtsKeyPrefix).substr(1) + row.extension, &snapshot);
-        AddTree(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension).substr(1), &snapshot);
-    }
-    return snapshot;
-}
-
-std::string Describe(const TreeSnapshot& snapshot) {
-    std::string text;
-    for (const auto& [name, value] : snapshot) {
-        text += name + " type " + std::to_string(static_cast<int>(value.type)) + " bytes " +
-                std::to_string(value.data.size()) + "\n";
-    }
-    return text;
-}
+using namespace testing_programs;
 
 class CliWineTest : public ::testing::Test {
 protected:
@@ -212,7 +41,7 @@ protected:
         // they are missing; they go again.
         for (std::size_t i = 0; i < std::size(kSystemTypeKeys); ++i) {
             if (!systemTypeKeyExisted_[i])
-                (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, kSystemTypeKeys[i], kKeyAllAccess);
+                (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, kSystemTypeKeys[i], test::kAllAccessView);
         }
         RemoveViewer();
         RemoveDirectoryW((programFolder_ + L"\\Windows Photo Viewer").c_str());
@@ -238,27 +67,28 @@ protected:
     // where the viewer was never registered; other values stay.
     void Clean() {
         for (const char16_t* progId : ProgIdKeys())
-            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, kKeyAllAccess);
-        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", kKeyAllAccess);
+            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
+        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", test::kAllAccessView);
         (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
-                            kKeyAllAccess);
+                            test::kAllAccessView);
         for (const ExtensionRow& row : ExtensionRows()) {
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), kKeyAllAccess);
+            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), test::kAllAccessView);
             (void)DeleteKeyTree(backend_, RootKey::CurrentUser, kFileExtsKeyPrefix + RegText(row.extension),
-                                kKeyAllAccess);
-            Registry machine(backend_, RootKey::LocalMachine, kKeyAllAccess);
+                                test::kAllAccessView);
+            Registry machine(backend_, RootKey::LocalMachine, test::kAllAccessView);
             if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting))
                 (void)machine.RemoveValue(kTiffProgId);
         }
     }
 
     bool KeyExists(RootKey root, const RegText& path) {
-        Registry reg(backend_, root, kKeyRead);
+        Registry reg(backend_, root, test::kReadView);
         return reg.OpenRegistryKeyForReading(path);
     }
 
     RegText ClassValue(const RegText& extension) {
-        return ReadValueOrDefault(backend_, RootKey::CurrentUser, ClassKeyOf(extension), u"", u"<none>", kKeyRead);
+        return ReadValueOrDefault(backend_, RootKey::CurrentUser, ClassKeyOf(extension), u"", u"<none>",
+                                  test::kReadView);
     }
 
     static constexpr const char16_t* kSystemTypeKeys[] = {u"\\jpegfile", u"\\pngfile"};
@@ -282,7 +112,7 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "PhotoViewer.FileAssoc.Tiff");
     EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "<none>");
     EXPECT_TRUE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command"));
-    Registry machine(backend_, RootKey::LocalMachine, kKeyRead);
+    Registry machine(backend_, RootKey::LocalMachine, test::kReadView);
     ASSERT_TRUE(machine.OpenRegistryKeyForReading(MachineOpenWithKeyOf(u".png")));
     EXPECT_TRUE(machine.HasValue(kTiffProgId));
 
@@ -333,7 +163,9 @@ TEST_F(CliWineTest, ExportedRestoreImportsToWhatTheRestoreWrites) {
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
 
-    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\"", nullptr);
+    // Into the 64-bit view, where the restore writes, also from the 32-bit
+    // build's tests (whose system folder holds the 32-bit reg.exe).
+    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\" /reg:64", nullptr);
     ASSERT_EQ(imported.failure, "");
     ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
     const TreeSnapshot fromFile = ViewerEntries(backend_);
@@ -356,7 +188,7 @@ TEST_F(CliWineTest, ExportedRevertImportsToWhatTheRevertDoesApartFromTheClassVal
     ASSERT_EQ(Cli(L"export revert --file=\"" + file + L"\"").exitCode, 0u);
 
     ASSERT_EQ(Cli(L"restore").exitCode, 0u);
-    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\"", nullptr);
+    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\" /reg:64", nullptr);
     ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
     DeleteFileW(file.c_str());
     TreeSnapshot fromFile = ViewerEntries(backend_);

@@ -65,21 +65,23 @@ POINT DesignedOrigin(int id) {
     return POINT{0, 0};
 }
 
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+// A named stdcall function: on 32-bit Windows a lambda is not a WNDENUMPROC.
+BOOL CALLBACK MatchControlId(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ControlSearch*>(data);
+    if (GetDlgCtrlID(child) != search->id)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 HWND Find(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != s->id)
-                return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(window, MatchControlId, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
