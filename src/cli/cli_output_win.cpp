@@ -57,6 +57,13 @@ Win32CliOutput::Win32CliOutput()
 // is written and flushed; on any failure the new file goes and `path` is
 // untouched.
 bool Win32CliOutput::WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) {
+    // A read-only file is not replaced, whatever the file system's rename
+    // would allow.
+    const DWORD attributes = GetFileAttributesW(win::Wide(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        *reason = SystemMessage(ERROR_ACCESS_DENIED);
+        return false;
+    }
     const std::size_t slash = path.find_last_of(u"\\/");
     const std::u16string folder = slash == std::u16string::npos ? u"." : path.substr(0, slash + 1);
     wchar_t temporary[MAX_PATH] = {};
