@@ -39,9 +39,13 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
         {cu, u"SOFTWARE\\Classes\\.tif", u"", Sz(kTiffProgId)},
         {cu, u"SOFTWARE\\Classes\\.bmp", u"Extra", multi},
         // Other programs' open-with entries, and the viewer's own old one.
-        {cu, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg\\OpenWithProgids",
-         u"OtherViewer.jpg", {ValueType::None, {}}},
-        {cu, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids", kTiffProgId,
+        {cu,
+         u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg\\OpenWithProgids",
+         u"OtherViewer.jpg",
+         {ValueType::None, {}}},
+        {cu,
+         u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids",
+         kTiffProgId,
          {ValueType::None, {}}},
         {cu, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithList", u"a",
          Sz(u"other.exe")},
@@ -88,7 +92,8 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
 // Writes the seed, and the root-level keys every Windows has, through the
 // registry layer.
 inline void SeedUpgradedSystem(RegistryBackend& backend) {
-    for (const auto& [root, key] : {std::pair{RootKey::CurrentUser, u"SOFTWARE"}, std::pair{RootKey::LocalMachine, u"SOFTWARE"}}) {
+    for (const auto& [root, key] :
+         {std::pair{RootKey::CurrentUser, u"SOFTWARE"}, std::pair{RootKey::LocalMachine, u"SOFTWARE"}}) {
         Registry reg(backend, root, kKeyAllAccess);
         (void)reg.OpenRegistryKey(RegText(u"\\") + key, CreateMode::CreateMissing);
     }

@@ -108,9 +108,8 @@ private:
 
 TouchedKeys KeysTheCommandsTouch(RegistryView view) {
     TouchRecorder recorder;
-    for (TouchRecorder::Answer answer :
-         {TouchRecorder::Answer::Missing, TouchRecorder::Answer::ViewersValue,
-          TouchRecorder::Answer::AnotherProgramsValue}) {
+    for (TouchRecorder::Answer answer : {TouchRecorder::Answer::Missing, TouchRecorder::Answer::ViewersValue,
+                                         TouchRecorder::Answer::AnotherProgramsValue}) {
         recorder.SetAnswer(answer);
         for (UserScope scope : {UserScope::CurrentUser, UserScope::AllUsers})
             RestoreAssociations(recorder, FileTypeGroupSet::All(), view, scope);

@@ -73,9 +73,7 @@ public:
         return Ended(commands.Revert(Settings()));
     }
 
-    int Snapshot() {
-        return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten);
-    }
+    int Snapshot() { return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten); }
 
     int Status() {
         const AssociationStatus status = ReadAssociationStatus(

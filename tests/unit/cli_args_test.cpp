@@ -112,7 +112,8 @@ TEST(CliArgsTest, GoodLinesParseToTheirCommand) {
                   c.snapshotFile = u"s.reg";
                   c.types = Groups({FileTypeGroup::Png});
               })},
-        {{u"revert", u"--snapshot=s.reg"}, With(Command(CliVerb::Revert), [](CliCommand& c) { c.snapshotFile = u"s.reg"; })},
+        {{u"revert", u"--snapshot=s.reg"},
+         With(Command(CliVerb::Revert), [](CliCommand& c) { c.snapshotFile = u"s.reg"; })},
         {{u"help"}, Command(CliVerb::Help)},
         {{u"--help"}, Command(CliVerb::Help)},
         {{u"/?"}, Command(CliVerb::Help)},

@@ -13,9 +13,9 @@
 #include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "reg_file_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
-#include "reg_file_reader.h"
 
 namespace lumaret {
 namespace {

@@ -151,8 +151,7 @@ TEST(RevertTest, ASecondRestoreKeepsTheFirstKeptValue) {
     reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Chosen.Later"));
     RevertAssociations(reg, RegistryView::Native);
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"Chosen.Later"));
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1), u".png"),
-              Sz(u"First.Viewer"));
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1), u".png"), Sz(u"First.Viewer"));
 }
 
 TEST(RevertTest, ARestoreThatCannotKeepTheValueReplacesNothing) {

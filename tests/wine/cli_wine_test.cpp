@@ -16,9 +16,9 @@
 
 #include "association/catalogue.h"
 #include "association/revert.h"
+#include "cli/cli_output_win.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
-#include "cli/cli_output_win.h"
 #include "upgraded_system.h"
 
 namespace lumaret {
@@ -444,10 +444,8 @@ TreeSnapshot WholeHives(RegistryBackend& backend) {
 // state, its own settings, the shell's caches.
 bool WineKeepsIt(const std::string& entry) {
     static const char* const kPrefixes[] = {
-        "2147483650\\hardware\\",
-        "2147483650\\system\\",
-        "2147483650\\software\\wine\\",
-        "2147483649\\software\\wine\\",
+        "2147483650\\hardware\\",           "2147483650\\system\\",
+        "2147483650\\software\\wine\\",     "2147483649\\software\\wine\\",
         "2147483649\\volatile environment",
     };
     for (const char* prefix : kPrefixes) {
@@ -514,8 +512,7 @@ TEST_F(CliWineTest, SnapshotPutsTheWholeMachineBackAfterRestoreAndRevert) {
         if (!c.commands.empty() && std::wstring(c.commands.back()) == L"revert") {
             // The revert gave back the other programs' class values, each with
             // its type, and removed only the viewer's own drop target.
-            EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.jpg", u""),
-                      test::Sz(u"OtherViewer.jpg"));
+            EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.jpg", u""), test::Sz(u"OtherViewer.jpg"));
             EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.png", u""),
                       test::Typed(ValueType::ExpandSz, u"%OtherViewer%.png"));
             EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.gif", u""), test::Sz(u""));
