@@ -76,7 +76,7 @@ extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\Fil
 extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"
 extern const char16_t* const kCapabilitiesKey;
 extern const char16_t* const kFileAssociationsKey;
-// The drop target of the viewer's open verb, "Clsid" of rows A3 and P5 on.
+// The drop target ("Clsid") of the open verb of the viewer and its ProgIDs.
 extern const char16_t* const kViewerDropTarget;
 // HKEY_CURRENT_USER: where the restore keeps the per-user class value of
 // another program that it replaces, one value per extension (".jpg"), for
