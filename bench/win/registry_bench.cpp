@@ -95,7 +95,18 @@ void RawSetIn(HKEY root, const RegText& path, const RegText& name, const RegText
 void RawRestore() {
     RawWriteRows(ApplicationAndProgIdRows());
     for (const ExtensionRow& row : ExtensionRows()) {
-        RawSetIn(HKEY_CURRENT_USER, ClassKeyOf(row.extension).substr(1), u"", kTiffProgId);
+        // The class value is read first, as the restore reads it to keep
+        // another program's value.
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, W(ClassKeyOf(row.extension).substr(1)), 0, nullptr, 0, kAccess, nullptr,
+                            &key, nullptr) == ERROR_SUCCESS) {
+            BYTE buffer[256];
+            DWORD size = sizeof buffer;
+            DWORD type = 0;
+            RegQueryValueExW(key, L"", nullptr, &type, buffer, &size);
+            RawSet(key, u"", REG_SZ, WideTextBytes(kTiffProgId));
+            RegCloseKey(key);
+        }
         RawSetIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kTiffProgId, u"");
     }
     RawWriteRows(CapabilityRows());
@@ -119,14 +130,32 @@ void RawRevert() {
             DWORD size = sizeof buffer;
             DWORD type = 0;
             if (RegQueryValueExW(key, L"", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
+                // The revert looks for a kept value to give back first.
+                HKEY kept = nullptr;
+                if (RegOpenKeyExW(HKEY_CURRENT_USER, W(NoSlash(kPreviousClassValuesKey)), 0, kAccess, &kept) ==
+                    ERROR_SUCCESS)
+                    RegCloseKey(kept);
                 RawSet(key, u"", REG_SZ, WideTextBytes(u""));
             }
             RegCloseKey(key);
         }
         RawDeleteValueIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kTiffProgId);
     }
-    RawDeleteValueIn(HKEY_CLASSES_ROOT, u"jpegfile\\shell\\open\\DropTarget", u"Clsid");
-    RawDeleteValueIn(HKEY_CLASSES_ROOT, u"pngfile\\shell\\open\\DropTarget", u"Clsid");
+    // The drop targets are read and removed only when they are the viewer's.
+    for (const wchar_t* path : {L"jpegfile\\shell\\open\\DropTarget", L"pngfile\\shell\\open\\DropTarget"}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, kAccess, &key) == ERROR_SUCCESS) {
+            wchar_t buffer[64] = {};
+            DWORD size = sizeof buffer - sizeof(wchar_t);
+            DWORD type = 0;
+            if (RegQueryValueExW(key, L"Clsid", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+                    ERROR_SUCCESS &&
+                _wcsicmp(buffer, W(kViewerDropTarget)) == 0) {
+                RegDeleteValueW(key, L"Clsid");
+            }
+            RegCloseKey(key);
+        }
+    }
     auto deleteTree = [](HKEY root, const RegText& path) {
         if (RegDeleteTreeW(root, W(path)) == ERROR_SUCCESS) {
             RegDeleteKeyW(root, W(path));

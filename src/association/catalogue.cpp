@@ -19,13 +19,14 @@ const char16_t* const kOpenWithSuffix = u"\\OpenWithProgids";
 const char16_t* const kCapabilitiesKey = u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities";
 const char16_t* const kFileAssociationsKey =
     u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations";
+const char16_t* const kViewerDropTarget = u"{FFE2A43C-56B9-4bf5-9A79-CC6D4285608A}";
+const char16_t* const kPreviousClassValuesKey = u"\\Software\\Morvane\\Lumaret\\Previous";
 
 namespace {
 
 constexpr RootKey kCR = RootKey::ClassesRoot;
 constexpr RootKey kLM = RootKey::LocalMachine;
 constexpr const char16_t* kDefault = u"";
-constexpr const char16_t* kOpenDropTarget = u"{FFE2A43C-56B9-4bf5-9A79-CC6D4285608A}";
 constexpr const char16_t* kPrintDropTarget = u"{60fd46de-f830-4894-a628-6fa81bc0190d}";
 
 CatalogueRow Sz(const char* label, RootKey root, const char16_t* key, const char16_t* value, const char16_t* text) {
@@ -47,7 +48,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
     static const std::vector<CatalogueRow> rows = {
         Sz("A1", kCR, u"\\Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", u"@photoviewer.dll,-3043"),
         Wide("A2", u"\\Applications\\photoviewer.dll\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("A3", kCR, u"\\Applications\\photoviewer.dll\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("A3", kCR, u"\\Applications\\photoviewer.dll\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
         KeyOnly("A4", u"\\Applications\\photoviewer.dll\\shell\\print"),
         Wide("A5", u"\\Applications\\photoviewer.dll\\shell\\print\\command", kDefault, kFullScreenCommand),
         Sz("A6", kCR, u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid", kPrintDropTarget),
@@ -57,7 +58,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
         Sz("P3", kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\DefaultIcon", kDefault,
            u"%SystemRoot%\\System32\\imageres.dll,-70"),
         Wide("P4", u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P5", kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("P5", kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
         Dw("P6", u"\\PhotoViewer.FileAssoc.JFIF", u"EditFlags", 0x10000),
         Dw("P7", u"\\PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags", 1),
@@ -66,7 +67,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
            u"%SystemRoot%\\System32\\imageres.dll,-72"),
         Wide("P10", u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open", u"MuiVerb", kOpenVerbText),
         Wide("P11", u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P12", kCR, u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("P12", kCR, u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
         Dw("P13", u"\\PhotoViewer.FileAssoc.Jpeg", u"EditFlags", 0x10000),
         Dw("P14", u"\\PhotoViewer.FileAssoc.Jpeg", u"ImageOptionFlags", 1),
@@ -75,7 +76,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
            u"%SystemRoot%\\System32\\imageres.dll,-72"),
         Wide("P17", u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open", u"MuiVerb", kOpenVerbText),
         Wide("P18", u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P19", kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("P19", kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
         Dw("P20", u"\\PhotoViewer.FileAssoc.Gif", u"ImageOptionFlags", 1),
         Wide("P21", u"\\PhotoViewer.FileAssoc.Gif", u"FriendlyTypeName", kGifPngTypeName),
@@ -83,7 +84,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
            u"%SystemRoot%\\System32\\imageres.dll,-83"),
         KeyOnly("P23", u"\\PhotoViewer.FileAssoc.Gif\\shell\\open"),
         Wide("P24", u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P25", kCR, u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("P25", kCR, u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
         Dw("P26", u"\\PhotoViewer.FileAssoc.Png", u"ImageOptionFlags", 1),
         Wide("P27", u"\\PhotoViewer.FileAssoc.Png", u"FriendlyTypeName", kGifPngTypeName),
@@ -91,7 +92,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
            u"%SystemRoot%\\System32\\imageres.dll,-71"),
         KeyOnly("P29", u"\\PhotoViewer.FileAssoc.Png\\shell\\open"),
         Wide("P30", u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P31", kCR, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("P31", kCR, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
         Dw("P32", u"\\PhotoViewer.FileAssoc.Wdp", u"ImageOptionFlags", 1),
         Dw("P33", u"\\PhotoViewer.FileAssoc.Wdp", u"EditFlags", 0x10000),
@@ -99,7 +100,7 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
            u"%SystemRoot%\\System32\\wmphoto.dll,-400"),
         Wide("P35", u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open", kDefault, kOpenVerbText),
         Wide("P36", u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P37", kCR, u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        Sz("P37", kCR, u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
     };
     return rows;
 }

@@ -76,6 +76,12 @@ extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\Fil
 extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"
 extern const char16_t* const kCapabilitiesKey;
 extern const char16_t* const kFileAssociationsKey;
+// The drop target ("Clsid") of the open verb of the viewer and its ProgIDs.
+extern const char16_t* const kViewerDropTarget;
+// HKEY_CURRENT_USER: where the restore keeps the per-user class value of
+// another program that it replaces, one value per extension (".jpg"), for
+// the revert to give back.
+extern const char16_t* const kPreviousClassValuesKey;
 
 // Rows A1-A6 then P1-P37 (HKEY_CLASSES_ROOT), always written.
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "association/catalogue.h"
+#include "association/reg_file.h"
 #include "registry/registry_types.h"
 
 namespace lumaret {
@@ -25,8 +26,5 @@ std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope);
 // conditional write (a per-user class value only while it still names the
 // viewer) is left out and named in kRevertExportComment.
 std::u16string RevertRegFileText();
-
-// The file's bytes: the UTF-16LE byte-order mark and the text in UTF-16LE.
-Bytes RegFileBytes(const std::u16string& text);
 
 }  // namespace lumaret

@@ -41,10 +41,35 @@ void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const 
     }
 }
 
+// Whether the current key's default value `value` names a program other than
+// the viewer: any value but an empty text and the viewer's own ProgID.
+bool NamesAnotherProgram(Registry& classKey, const RegValue& value) {
+    if (value.type != ValueType::Sz && value.type != ValueType::ExpandSz)
+        return true;
+    const RegText text = classKey.ReadTextValue(u"");
+    return !text.empty() && text != kTiffProgId;
+}
+
+// The user's choice of another program is kept, type and bytes, before the
+// viewer's ProgID replaces it, so the revert can give it back. A value kept by
+// an earlier restore is the older choice and stays. When it cannot be kept,
+// the restore stops before it replaces anything.
+void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
+    RegValue current;
+    if (!classKey.ReadRawValue(u"", &current) || !NamesAnotherProgram(classKey, current))
+        return;
+    if (!kept.OpenRegistryKey(kPreviousClassValuesKey, CreateMode::CreateMissing))
+        throw ERegistryException("Failed to set data for '" + ToUtf8(extension) + "'");
+    if (!kept.HasValue(extension))
+        kept.WriteRawValue(extension, current);
+}
+
 void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
+    Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
         if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::CreateMissing)) {
+            KeepClassValue(reg, kept, row.extension);
             reg.WriteTextValue(u"", kTiffProgId);
         }
         if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {

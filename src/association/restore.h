@@ -10,7 +10,9 @@ namespace lumaret {
 // groups (HKEY_CURRENT_USER), rows V and F (HKEY_LOCAL_MACHINE), each group
 // through a registry object of its own opened with `view`. With the
 // all-users scope it also offers the viewer in the machine-wide open-with
-// list of each ticked extension. A key that cannot be opened or created is
+// list of each ticked extension. Another program's per-user class value is
+// kept under kPreviousClassValuesKey before it is replaced (an earlier kept
+// value stays). A key that cannot be opened or created is
 // skipped; a failing write throws ERegistryException and keeps what was
 // written before.
 void RestoreAssociations(RegistryBackend& backend,

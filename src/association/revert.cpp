@@ -1,6 +1,7 @@
 #include "association/revert.h"
 
 #include "association/catalogue.h"
+#include "association/file_type_names.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -26,6 +27,32 @@ bool DefaultValueIsOurs(Registry& reg) {
     }
 }
 
+// The per-user class value the restore kept for `extension` goes back in
+// place of the viewer's, with its own type and bytes, and is no longer kept;
+// without one the value is blanked.
+void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
+    RegValue previous;
+    if (kept.OpenRegistryKey(kPreviousClassValuesKey, CreateMode::OpenExisting) &&
+        kept.ReadRawValue(extension, &previous)) {
+        classKey.WriteRawValue(u"", previous);
+        (void)kept.RemoveValue(extension);
+        return;
+    }
+    classKey.WriteTextValue(u"", u"");
+}
+
+// The system's own drop target of "jpegfile" or "pngfile" is another
+// program's unless it is the viewer's (GUID text, any letter case).
+bool HoldsViewerDropTarget(Registry& reg) {
+    if (!reg.HasValue(u"Clsid"))
+        return false;
+    try {
+        return AsciiLower(reg.ReadTextValue(u"Clsid")) == AsciiLower(kViewerDropTarget);
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
 void RemoveValueIfPresent(Registry& reg, const RegText& name) {
     if (reg.HasValue(name)) {
         (void)reg.RemoveValue(name);
@@ -34,9 +61,10 @@ void RemoveValueIfPresent(Registry& reg, const RegText& name) {
 
 void ClearPerUserEntries(RegistryBackend& backend, RegistryView view) {
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
+    Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
         if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::OpenExisting) && DefaultValueIsOurs(reg)) {
-            reg.WriteTextValue(u"", u"");
+            GiveBackClassValue(reg, kept, row.extension);
         }
         if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
             RemoveValueIfPresent(reg, kTiffProgId);
@@ -47,8 +75,8 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view) {
 void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view) {
     Registry reg(backend, RootKey::ClassesRoot, ToAccessMask(view));
     for (const char16_t* key : kLegacyDropTargets) {
-        if (reg.OpenRegistryKey(key, CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, u"Clsid");
+        if (reg.OpenRegistryKey(key, CreateMode::OpenExisting) && HoldsViewerDropTarget(reg)) {
+            (void)reg.RemoveValue(u"Clsid");
         }
     }
 }

@@ -7,10 +7,12 @@
 namespace lumaret {
 
 // Clears the per-user extension entries the restore wrote (a class key's
-// default value only while it still names the viewer's ProgID), removes the
-// legacy drop targets, the open verb and the six ProgIDs, leaves the
-// capability list with the two TIFF entries, and withdraws the viewer from
-// the machine-wide open-with lists. Failures to open or remove are silent; a
+// default value only while it still names the viewer's ProgID; it gets back
+// the value the restore kept, or else the empty text), removes the viewer's
+// drop target from the system's "jpegfile" and "pngfile" types, removes the
+// open verb and the six ProgIDs, leaves the capability list with the two
+// TIFF entries, and withdraws the viewer from the machine-wide open-with
+// lists. Failures to open or remove are silent; a
 // failing write throws ERegistryException and keeps what was done before.
 void RevertAssociations(RegistryBackend& backend, RegistryView view);
 

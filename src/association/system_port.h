@@ -39,6 +39,10 @@ public:
     virtual std::u16string ProgramDirectory() = 0;
     // The year of the local calendar date.
     virtual int CurrentYear() = 0;
+    // The local date and time, "2021-03-14 09:26:53", and the computer's
+    // name: where and when a snapshot was taken.
+    virtual std::u16string LocalTimeText() = 0;
+    virtual std::u16string ComputerName() = 0;
 };
 
 }  // namespace lumaret

@@ -85,4 +85,21 @@ int Win32SystemPort::CurrentYear() {
     return now.wYear;
 }
 
+std::u16string Win32SystemPort::LocalTimeText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t text[32] = {};
+    swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return win::FromWide(text);
+}
+
+std::u16string Win32SystemPort::ComputerName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &length))
+        return u"an unnamed computer";
+    return win::FromWide(name);
+}
+
 }  // namespace lumaret

@@ -22,6 +22,8 @@ public:
     bool GetNtProductInfo() override;
     std::u16string ProgramDirectory() override;
     int CurrentYear() override;
+    std::u16string LocalTimeText() override;
+    std::u16string ComputerName() override;
 };
 
 }  // namespace lumaret

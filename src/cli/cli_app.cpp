@@ -5,6 +5,7 @@
 #include "association/commands.h"
 #include "association/file_type_names.h"
 #include "association/reg_export.h"
+#include "association/snapshot.h"
 #include "association/status.h"
 #include "cli/cli_args.h"
 #include "registry/registry.h"
@@ -56,15 +57,23 @@ public:
     CommandRun(const CliCommand& command, RegistryBackend& registry, SystemPort& system, CliOutput& output)
         : command_(command), registry_(registry), system_(system), output_(output) {}
 
+    // A snapshot asked for is taken before anything else; when it cannot be
+    // written the command does not run.
     int Restore() {
+        if (!command_.snapshotFile.empty() && !WriteSnapshot(command_.snapshotFile))
+            return Code(CliExitCode::FileNotWritten);
         AssociationCommands commands(registry_, system_, *this);
         return Ended(commands.Restore(command_.types, command_.scope, Settings()));
     }
 
     int Revert() {
+        if (!command_.snapshotFile.empty() && !WriteSnapshot(command_.snapshotFile))
+            return Code(CliExitCode::FileNotWritten);
         AssociationCommands commands(registry_, system_, *this);
         return Ended(commands.Revert(Settings()));
     }
+
+    int Snapshot() { return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten); }
 
     int Status() {
         const AssociationStatus status = ReadAssociationStatus(
@@ -80,10 +89,29 @@ public:
         std::u16string reason;
         if (!output_.WriteWholeFile(command_.file, RegFileBytes(text), &reason)) {
             output_.Err(u"lumaret-cli: the export file '" + command_.file + u"' could not be written: " + reason);
-            return Code(CliExitCode::ExportNotWritten);
+            return Code(CliExitCode::FileNotWritten);
         }
         output_.Out(u"Exported: " + std::u16string(restore ? u"restore" : u"revert") + u" to " + command_.file);
         return Code(CliExitCode::Done);
+    }
+
+    // Reads every entry the commands can change, in the view they write
+    // through, and writes the file; needs no administrator rights.
+    bool WriteSnapshot(const std::u16string& path) {
+        std::u16string reason;
+        try {
+            SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), EditionForSnapshot()};
+            const std::u16string text =
+                SnapshotRegFileText(registry_, CommandRegistryView(system_.DetectWow64()), origin);
+            if (output_.WriteWholeFile(path, RegFileBytes(text), &reason)) {
+                output_.Out(u"Snapshot: written to " + path);
+                return true;
+            }
+        } catch (const ERegistryException& error) {
+            reason = FromUtf8(error.what());
+        }
+        output_.Err(u"lumaret-cli: the snapshot file '" + path + u"' could not be written: " + reason);
+        return false;
     }
 
     void SystemAccepted(const std::u16string& edition) override { output_.Out(u"System: " + edition); }
@@ -122,6 +150,16 @@ public:
     }
 
 private:
+    // The snapshot names the system it was taken on; an edition query that
+    // fails does not stop it.
+    std::u16string EditionForSnapshot() {
+        try {
+            return system_.GetWindowsEdition();
+        } catch (const std::exception&) {
+            return u"Windows edition unknown";
+        }
+    }
+
     CommandSettings Settings() const {
         CommandSettings settings;
         settings.wow64 = system_.DetectWow64();
@@ -187,6 +225,8 @@ int RunCli(const std::vector<std::u16string>& args, RegistryBackend& registry, S
             return run.Status();
         case CliVerb::Export:
             return run.Export();
+        case CliVerb::Snapshot:
+            return run.Snapshot();
     }
     return Code(CliExitCode::BadArguments);
 }

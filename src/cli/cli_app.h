@@ -1,4 +1,5 @@
-// The console companion's verbs: restore, revert, status, export and help.
+// The console companion's verbs: restore, revert, status, export, snapshot
+// and help.
 // Restore and revert are the window's commands (association/commands.h);
 // the console turns their outcome into lines and an exit code. What the run
 // needs of the system comes through the system port and the output, so the
@@ -17,14 +18,15 @@ namespace lumaret {
 
 // Where the console's output goes: facts to standard output, refusals and
 // errors to standard error (each call is one line, without its line end),
-// and the export's file.
+// and the export and snapshot files.
 class CliOutput {
 public:
     virtual ~CliOutput() = default;
     virtual void Out(const std::u16string& line) = 0;
     virtual void Err(const std::u16string& line) = 0;
-    // Writes `bytes` as the whole file `path`. False, with the reason, when it
-    // cannot; no partial file is left behind.
+    // Writes `bytes` as the whole file `path`, replacing it only once every
+    // byte is written. False, with the reason, when it cannot; then an earlier
+    // file is left as it was and no partial file is left behind.
     virtual bool WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) = 0;
 };
 

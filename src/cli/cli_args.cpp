@@ -9,7 +9,7 @@ namespace lumaret {
 
 namespace {
 
-enum class Option { Types, Scope, OpenSettings, Force, File };
+enum class Option { Types, Scope, OpenSettings, Force, File, Snapshot };
 
 struct OptionInfo {
     Option option;
@@ -19,7 +19,7 @@ struct OptionInfo {
 
 constexpr OptionInfo kOptions[] = {
     {Option::Types, u"types", true},  {Option::Scope, u"scope", true}, {Option::OpenSettings, u"open-settings", false},
-    {Option::Force, u"force", false}, {Option::File, u"file", true},
+    {Option::Force, u"force", false}, {Option::File, u"file", true},   {Option::Snapshot, u"snapshot", true},
 };
 
 struct VerbInfo {
@@ -29,7 +29,7 @@ struct VerbInfo {
 
 constexpr VerbInfo kVerbs[] = {
     {CliVerb::Help, u"help"},     {CliVerb::Restore, u"restore"}, {CliVerb::Revert, u"revert"},
-    {CliVerb::Status, u"status"}, {CliVerb::Export, u"export"},
+    {CliVerb::Status, u"status"}, {CliVerb::Export, u"export"},   {CliVerb::Snapshot, u"snapshot"},
 };
 
 // One argument as the parser sees it. A prefixed argument may carry its
@@ -167,7 +167,9 @@ bool Applies(Option option, const CliCommand& command) {
         case Option::Force:
             return command.verb == CliVerb::Restore;
         case Option::File:
-            return command.verb == CliVerb::Export;
+            return command.verb == CliVerb::Export || command.verb == CliVerb::Snapshot;
+        case Option::Snapshot:
+            return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
     }
     return false;
 }
@@ -204,7 +206,7 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
     const std::optional<CliVerb> verb = VerbOf(tokens.front());
     if (!verb)
         return Fail(u"unknown command " + Quoted(tokens.front().text) +
-                    u" (use restore, revert, status, export or help)");
+                    u" (use restore, revert, status, export, snapshot or help)");
     command.verb = *verb;
     if (command.verb == CliVerb::Help)
         return result;
@@ -263,6 +265,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             case Option::File:
                 command.file = value;
                 break;
+            case Option::Snapshot:
+                command.snapshotFile = value;
+                break;
         }
     }
 
@@ -275,6 +280,8 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
     }
     if (command.verb == CliVerb::Export && command.file.empty())
         return Fail(u"export needs --file PATH");
+    if (command.verb == CliVerb::Snapshot && command.file.empty())
+        return Fail(u"snapshot needs --file PATH");
     return result;
 }
 
@@ -283,15 +290,21 @@ std::u16string CliUsageText() {
            u"\n"
            u"Commands (any letter case; bare or with a / or -- prefix):\n"
            u"  restore [--types LIST] [--scope user|machine] [--force] [--open-settings]\n"
+           u"          [--snapshot PATH]\n"
            u"      Register Windows Photo Viewer for the file types in LIST.\n"
-           u"  revert [--open-settings]\n"
-           u"      Take Windows Photo Viewer back out (\"Keep using Photos App\").\n"
+           u"  revert [--open-settings] [--snapshot PATH]\n"
+           u"      Take Windows Photo Viewer back out (\"Keep using Photos App\"); a\n"
+           u"      per-user choice of another program that restore replaced comes back.\n"
            u"  status [--types LIST] [--scope user|machine]\n"
            u"      Print, per extension, whether each entry of the restore is in place.\n"
            u"  export --file PATH restore [--types LIST] [--scope user|machine]\n"
            u"  export --file PATH revert\n"
            u"      Write what the command would write or remove as a .reg file;\n"
            u"      changes nothing in the registry.\n"
+           u"  snapshot --file PATH\n"
+           u"      Write every entry that restore and revert can change, as it is now,\n"
+           u"      as a .reg file; importing it (reg import PATH) puts them all back.\n"
+           u"      Changes nothing in the registry.\n"
            u"  help, --help, /?\n"
            u"      Print this text.\n"
            u"\n"
@@ -302,10 +315,13 @@ std::u16string CliUsageText() {
            u"                   to every user of this computer (default: machine)\n"
            u"  --force          restore even when photoviewer.dll is not found\n"
            u"  --open-settings  open the Default-apps settings screen afterwards\n"
-           u"  --file PATH      the .reg file that export writes (replaced if it exists)\n"
+           u"  --file PATH      the .reg file that export or snapshot writes (replaced\n"
+           u"                   only once it is written in full)\n"
+           u"  --snapshot PATH  take a snapshot into PATH first; if it cannot be written,\n"
+           u"                   nothing is changed (exit code 7)\n"
            u"\n"
            u"restore and revert need administrator rights and Windows 8 or later;\n"
-           u"status, export and help need neither.\n"
+           u"status, export, snapshot and help need neither.\n"
            u"\n"
            u"Exit codes:\n"
            u"  0  done (status: everything asked is in place)\n"
@@ -315,7 +331,8 @@ std::u16string CliUsageText() {
            u"  4  Windows Photo Viewer is missing (photoviewer.dll not found; see --force)\n"
            u"  5  no administrator rights\n"
            u"  6  a registry write failed\n"
-           u"  7  the export file could not be written\n";
+           u"  7  the export or snapshot file could not be written (restore and revert\n"
+           u"     change nothing when their --snapshot file cannot be written)\n";
 }
 
 }  // namespace lumaret

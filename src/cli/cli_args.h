@@ -17,10 +17,10 @@ enum class CliExitCode : int {
     ViewerMissing = 4,  // photoviewer.dll not found and no --force
     NoAdministrator = 5,
     RegistryWriteFailed = 6,
-    ExportNotWritten = 7,
+    FileNotWritten = 7,  // the export or snapshot file
 };
 
-enum class CliVerb { Help, Restore, Revert, Status, Export };
+enum class CliVerb { Help, Restore, Revert, Status, Export, Snapshot };
 
 // A parsed command line. Options a verb does not take keep their defaults.
 struct CliCommand {
@@ -33,7 +33,11 @@ struct CliCommand {
     UserScope scope = UserScope::AllUsers;
     bool openSettings = false;
     bool force = false;
+    // export and snapshot: the file written.
     std::u16string file;
+    // restore and revert: the snapshot taken before anything is changed;
+    // empty for none.
+    std::u16string snapshotFile;
 };
 
 struct CliParseResult {

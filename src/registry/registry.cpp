@@ -129,16 +129,19 @@ bool Registry::OpenRegistryKey(const RegText& path, CreateMode create) {
 }
 
 bool Registry::OpenRegistryKeyForReading(const RegText& path) {
+    return OpenForReading(path) == RegStatus::Ok;
+}
+
+RegStatus Registry::OpenForReading(const RegText& path) {
     const AccessMask view = access_ & kKeyWow64Res;
+    RegStatus status = RegStatus::Failed;
     for (AccessMask mask : kReadMasks) {
-        const RegStatus status = OpenWithMask(path, mask | view, false);
-        if (status == RegStatus::Ok)
-            return true;
+        status = OpenWithMask(path, mask | view, false);
         // Only a refusal is worth a retry with fewer rights.
         if (status != RegStatus::AccessDenied)
-            return false;
+            return status;
     }
-    return false;
+    return status;
 }
 
 void Registry::CloseRegistryKey() {
@@ -168,8 +171,20 @@ void Registry::WriteBinaryValue(const RegText& name, const std::uint8_t* data, s
     WriteValue(name, ValueType::Binary, count == 0 ? Bytes{} : Bytes(data, data + count));
 }
 
+void Registry::WriteRawValue(const RegText& name, const RegValue& value) {
+    WriteValue(name, value.type, value.data);
+}
+
 bool Registry::ReadRawValue(const RegText& name, RegValue* out) {
-    return backend_.QueryValue(ActiveKey(), name, out) == RegStatus::Ok;
+    return QueryRawValue(name, out) == RegStatus::Ok;
+}
+
+RegStatus Registry::QueryRawValue(const RegText& name, RegValue* out) {
+    RegValue value;
+    const RegStatus status = backend_.QueryValue(ActiveKey(), name, &value);
+    if (status == RegStatus::Ok)
+        *out = std::move(value);
+    return status;
 }
 
 RegText Registry::ReadTextValue(const RegText& name) {

@@ -47,6 +47,9 @@ public:
     // As OpenRegistryKey, read-only (KEY_READ plus the mask's view bits; fewer
     // read rights when KEY_READ is refused), never creating.
     [[nodiscard]] bool OpenRegistryKeyForReading(const RegText& path);
+    // As OpenRegistryKeyForReading, with the backend's answer: NotFound tells
+    // a missing key from one that is there but cannot be read.
+    [[nodiscard]] RegStatus OpenForReading(const RegText& path);
     void CloseRegistryKey();
 
     // Value operations, tests and listings work on the current key, or on the
@@ -55,6 +58,8 @@ public:
     void WriteTextValue(const RegText& name, const RegText& text);
     void WriteDwordValue(const RegText& name, std::int32_t value);
     void WriteBinaryValue(const RegText& name, const std::uint8_t* data, std::size_t count);
+    // Any type, the bytes as given.
+    void WriteRawValue(const RegText& name, const RegValue& value);
 
     // A missing value reads as empty text; REG_SZ and REG_EXPAND_SZ as their
     // text, unexpanded; another type throws "Invalid data type for '<name>'",
@@ -67,6 +72,9 @@ public:
 
     // The value's type and bytes as stored; false when it cannot be read.
     [[nodiscard]] bool ReadRawValue(const RegText& name, RegValue* out);
+    // As ReadRawValue, with the backend's answer (NotFound for a missing
+    // value); *out is set only on Ok.
+    [[nodiscard]] RegStatus QueryRawValue(const RegText& name, RegValue* out);
 
     bool HasValue(const RegText& name);
     bool RemoveValue(const RegText& name);

@@ -3,6 +3,7 @@
 // printed and which exit code comes back.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "association/restore.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
+#include "reg_file_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
@@ -227,6 +229,51 @@ TEST_F(CliRunTest, ExportThatCannotBeWrittenExitsSeven) {
     EXPECT_EQ(Run({u"export", u"--file", u"Z:\\locked.reg", u"revert"}), 7);
     ASSERT_EQ(output_.err.size(), 1u);
     EXPECT_EQ(output_.err[0], "lumaret-cli: the export file 'Z:\\locked.reg' could not be written: Access is denied.");
+}
+
+TEST_F(CliRunTest, SnapshotNeedsNoRightsAndOnlyReads) {
+    system_.administrator = false;
+    system_.wow64 = true;
+    EXPECT_EQ(Run({u"snapshot", u"--file", u"C:\\keep\\before.reg"}), 0);
+    EXPECT_EQ(output_.out, (std::vector<std::string>{"Snapshot: written to C:\\keep\\before.reg"}));
+    EXPECT_TRUE(output_.err.empty());
+    const std::optional<std::u16string> text = test::DecodeRegFile(output_.writtenBytes);
+    ASSERT_TRUE(text);
+    EXPECT_NE(ToUtf8(*text).find("taken 2021-03-14 09:26:53 on DESK-7 (Windows 10 Pro)"), std::string::npos);
+    EXPECT_NE(ToUtf8(*text).find("[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]"), std::string::npos);
+    EXPECT_TRUE(RegistryUntouched());
+    for (const BackendCallRecord& call : system_.registry.Calls()) {
+        EXPECT_NE(call.kind, BackendCall::CreateKey);
+        if (call.kind == BackendCall::OpenKey) {
+            EXPECT_EQ(call.mask & kKeyWow64_64Key, kKeyWow64_64Key);
+        }
+    }
+    EXPECT_EQ(system_.adminQueries + system_.notifications, 0);
+}
+
+// The snapshot comes first: when it cannot be written, nothing is checked
+// or changed; when it can, it holds the state from before the command.
+TEST_F(CliRunTest, RestoreAndRevertTakeTheSnapshotFirst) {
+    for (const char16_t* verb : {u"restore", u"revert"}) {
+        SCOPED_TRACE(ToUtf8(verb));
+        output_ = RecordingOutput();
+        output_.fileWritable = false;
+        EXPECT_EQ(Run({verb, u"--snapshot", u"Z:\\locked.reg"}), 7);
+        ASSERT_EQ(output_.err.size(), 1u);
+        EXPECT_EQ(output_.err[0],
+                  "lumaret-cli: the snapshot file 'Z:\\locked.reg' could not be written: Access is denied.");
+        EXPECT_TRUE(output_.out.empty());
+        EXPECT_TRUE(RegistryUntouched());
+        EXPECT_EQ(system_.adminQueries + system_.viewerLookups + system_.notifications, 0);
+    }
+
+    output_ = RecordingOutput();
+    EXPECT_EQ(Run({u"restore", u"--snapshot", u"before.reg"}), 0);
+    EXPECT_EQ(output_.out.front(), "Snapshot: written to before.reg");
+    EXPECT_FALSE(RegistryUntouched());
+    test::RegFileReader(system_.registry).Apply(*test::DecodeRegFile(output_.writtenBytes));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer"));
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ TEST(CliArgsTest, GoodLinesParseToTheirCommand) {
                   c.exported = CliVerb::Revert;
                   c.file = u"C:\\x\\r.reg";
               })},
+        {{u"snapshot", u"--file", u"C:\\keep\\before.reg"},
+         With(Command(CliVerb::Snapshot), [](CliCommand& c) { c.file = u"C:\\keep\\before.reg"; })},
+        {{u"/Snapshot", u"/file:s.reg"}, With(Command(CliVerb::Snapshot), [](CliCommand& c) { c.file = u"s.reg"; })},
+        {{u"restore", u"--snapshot", u"s.reg", u"--types", u"png"},
+         With(Command(CliVerb::Restore),
+              [](CliCommand& c) {
+                  c.snapshotFile = u"s.reg";
+                  c.types = Groups({FileTypeGroup::Png});
+              })},
+        {{u"revert", u"--snapshot=s.reg"},
+         With(Command(CliVerb::Revert), [](CliCommand& c) { c.snapshotFile = u"s.reg"; })},
         {{u"help"}, Command(CliVerb::Help)},
         {{u"--help"}, Command(CliVerb::Help)},
         {{u"/?"}, Command(CliVerb::Help)},
@@ -122,6 +133,7 @@ TEST(CliArgsTest, GoodLinesParseToTheirCommand) {
         EXPECT_EQ(got.force, line.expected.force);
         EXPECT_EQ(got.openSettings, line.expected.openSettings);
         EXPECT_EQ(ToUtf8(got.file), ToUtf8(line.expected.file));
+        EXPECT_EQ(ToUtf8(got.snapshotFile), ToUtf8(line.expected.snapshotFile));
     }
 }
 
@@ -142,7 +154,7 @@ struct BadLine {
 TEST(CliArgsTest, BadLinesNameTheirFault) {
     const BadLine lines[] = {
         {{}, "no command given"},
-        {{u"restor"}, "unknown command 'restor' (use restore, revert, status, export or help)"},
+        {{u"restor"}, "unknown command 'restor' (use restore, revert, status, export, snapshot or help)"},
         {{u"--types", u"png", u"restore"}, "unknown command '--types'"},
         {{u"/restore:now"}, "unknown command '/restore:now'"},
         {{u"restore", u"--types"}, "option '--types' needs a value"},
@@ -175,6 +187,13 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
         {{u"export", u"--file", u"x.reg", u"restore", u"--force"}, "option '--force' does not apply to export"},
         {{u"export", u"--file", u"x.reg", u"restore", u"--open-settings"},
          "option '--open-settings' does not apply to export"},
+        {{u"snapshot"}, "snapshot needs --file PATH"},
+        {{u"snapshot", u"--file", u"s.reg", u"restore"}, "unexpected argument 'restore'"},
+        {{u"snapshot", u"--file", u"s.reg", u"--types", u"png"}, "option '--types' does not apply to snapshot"},
+        {{u"status", u"--snapshot", u"s.reg"}, "option '--snapshot' does not apply to status"},
+        {{u"export", u"--file", u"x.reg", u"revert", u"--snapshot", u"s.reg"},
+         "option '--snapshot' does not apply to export"},
+        {{u"restore", u"--snapshot"}, "option '--snapshot' needs a value"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(Joined(line.args));
@@ -187,8 +206,8 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
 
 TEST(CliArgsTest, UsageListsEveryVerbOptionAndExitCode) {
     const std::string usage = ToUtf8(CliUsageText());
-    for (const char* word : {"restore", "revert", "status", "export", "help", "--types", "--scope", "--force",
-                             "--open-settings", "--file", "jpeg,bmp,png,gif,tiff,wdp"}) {
+    for (const char* word : {"restore", "revert", "status", "export", "snapshot", "help", "--types", "--scope",
+                             "--force", "--open-settings", "--file", "--snapshot", "jpeg,bmp,png,gif,tiff,wdp"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     for (int code = 0; code <= 7; ++code) {

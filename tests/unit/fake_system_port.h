@@ -43,6 +43,8 @@ public:
     bool GetNtProductInfo() override { return false; }
     std::u16string ProgramDirectory() override { return {}; }
     int CurrentYear() override { return 2021; }
+    std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
+    std::u16string ComputerName() override { return u"DESK-7"; }
 
     MemoryRegistryBackend registry;
     std::u16string edition = u"Windows 10 Pro";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
@@ -80,16 +82,86 @@ TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""), Sz(u""));
 }
 
-TEST(RevertTest, RemovesLegacyDropTargetsOnly) {
+// Only the viewer's own drop target goes from the system's file types, in
+// any letter case; another program's stays.
+TEST(RevertTest, RemovesOnlyTheViewersDropTargetFromTheSystemTypes) {
     MemoryRegistryBackend reg;
-    reg.Set(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget", u"Clsid", Sz(u"{x}"));
-    reg.Set(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget", u"Other", Sz(u"y"));
-    reg.Set(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget", u"Clsid", Sz(u"{x}"));
+    const RegText jpeg = u"jpegfile\\shell\\open\\DropTarget";
+    const RegText png = u"pngfile\\shell\\open\\DropTarget";
+    reg.Set(RootKey::ClassesRoot, jpeg, u"Clsid", Sz(u"{ffe2a43c-56B9-4BF5-9a79-cc6d4285608a}"));
+    reg.Set(RootKey::ClassesRoot, jpeg, u"Other", Sz(u"y"));
+    reg.Set(RootKey::ClassesRoot, png, u"Clsid", Sz(u"{11111111-2222-3333-4444-555555555555}"));
     RevertAssociations(reg, RegistryView::Native);
-    EXPECT_EQ(reg.ValueNames(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget"),
-              (std::vector<RegText>{u"Other"}));
-    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget"));
-    EXPECT_TRUE(reg.ValueNames(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget").empty());
+    EXPECT_EQ(reg.ValueNames(RootKey::ClassesRoot, jpeg), (std::vector<RegText>{u"Other"}));
+    EXPECT_EQ(reg.Get(RootKey::ClassesRoot, png, u"Clsid"), Sz(u"{11111111-2222-3333-4444-555555555555}"));
+
+    reg.Set(RootKey::ClassesRoot, png, u"Clsid", Sz(kViewerDropTarget));
+    reg.Set(RootKey::ClassesRoot, jpeg, u"Clsid", {ValueType::Binary, {1}});
+    RevertAssociations(reg, RegistryView::Native);
+    EXPECT_FALSE(reg.Get(RootKey::ClassesRoot, png, u"Clsid"));
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, jpeg, u"Clsid"));
+}
+
+// What the restore replaces in a per-user class value it keeps, and the
+// revert gives it back with its type; an empty text or the viewer's own
+// value is not kept, and is blanked as before.
+TEST(RevertTest, GivesBackTheClassValueTheRestoreReplaced) {
+    const RegText classKey = u"SOFTWARE\\Classes\\.jpg";
+    const RegText keptKey = RegText(kPreviousClassValuesKey).substr(1);
+    struct Case {
+        const char* name;
+        std::optional<RegValue> before;
+        bool kept;
+    } const cases[] = {
+        {"another program", Sz(u"OtherViewer.jpg"), true},
+        {"expandable text", RegValue{ValueType::ExpandSz, TextValueBytes(u"%Viewer%.jpg")}, true},
+        {"not a text", RegValue{ValueType::Dword, {1, 0, 0, 0}}, true},
+        {"empty text", Sz(u""), false},
+        {"the viewer's", Sz(kTiffProgId), false},
+        {"no value", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryRegistryBackend reg;
+        if (c.before)
+            reg.Set(RootKey::CurrentUser, classKey, u"", *c.before);
+        RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(kTiffProgId));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, keptKey, u".jpg"), c.kept ? c.before : std::nullopt);
+        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, keptKey, u".png"));
+
+        RevertAssociations(reg, RegistryView::Native);
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), c.kept ? *c.before : Sz(u""));
+        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, keptKey, u".jpg"));
+    }
+}
+
+TEST(RevertTest, ASecondRestoreKeepsTheFirstKeptValue) {
+    const RegText classKey = u"SOFTWARE\\Classes\\.png";
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"First.Viewer"));
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Second.Viewer"));
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    RevertAssociations(reg, RegistryView::Native);
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"First.Viewer"));
+
+    // While the class value is not the viewer's, the kept value stays kept.
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
+    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Chosen.Later"));
+    RevertAssociations(reg, RegistryView::Native);
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"Chosen.Later"));
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1), u".png"), Sz(u"First.Viewer"));
+}
+
+TEST(RevertTest, ARestoreThatCannotKeepTheValueReplacesNothing) {
+    const RegText classKey = u"SOFTWARE\\Classes\\.jpg";
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"OtherViewer.jpg"));
+    reg.FailOpen(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1));
+    EXPECT_THROW(RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native), ERegistryException);
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"OtherViewer.jpg"));
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
 TEST(RevertTest, RunningTwiceEqualsRunningOnce) {

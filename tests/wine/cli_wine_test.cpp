@@ -11,9 +11,11 @@
 
 #include "association/catalogue.h"
 #include "association/revert.h"
+#include "cli/cli_output_win.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"
+#include "upgraded_system.h"
 #include "wine/program_run.h"
 
 namespace lumaret {
@@ -257,6 +259,180 @@ TEST_F(CliWineTest, OpenSettingsGoesOnWhenTheSettingsProgramIsMissing) {
     const ProgramRun run = Cli(L"restore --types gif --open-settings");
     EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
     EXPECT_NE(run.out.find("Settings: Default-apps screen not found\r\n"), std::string::npos) << run.out;
+}
+
+// Every key and value of HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
+TreeSnapshot WholeHives(RegistryBackend& backend) {
+    TreeSnapshot snapshot;
+    for (RootKey root : {RootKey::CurrentUser, RootKey::LocalMachine}) {
+        Registry reg(backend, root, kKeyRead);
+        for (const RegText& top : reg.ListSubkeyNames())
+            AddTree(backend, root, top, &snapshot);
+    }
+    return snapshot;
+}
+
+// Keys that Wine itself rewrites while programs run: hardware and session
+// state, its own settings, the shell's caches.
+bool WineKeepsIt(const std::string& entry) {
+    static const char* const kPrefixes[] = {
+        "2147483650\\hardware\\",           "2147483650\\system\\",
+        "2147483650\\software\\wine\\",     "2147483649\\software\\wine\\",
+        "2147483649\\volatile environment",
+    };
+    for (const char* prefix : kPrefixes) {
+        if (entry.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The entries in which two states differ, one line each.
+std::string Differences(const TreeSnapshot& got, const TreeSnapshot& want) {
+    std::string text;
+    for (const auto& [name, value] : got) {
+        const auto match = want.find(name);
+        if (WineKeepsIt(name))
+            continue;
+        if (match == want.end())
+            text += "added " + name + "\n";
+        else if (match->second != value)
+            text += "changed " + name + "\n";
+    }
+    for (const auto& entry : want) {
+        if (!WineKeepsIt(entry.first) && got.count(entry.first) == 0)
+            text += "gone " + entry.first + "\n";
+    }
+    return text;
+}
+
+RegValue CurrentUserValue(RegistryBackend& backend, const RegText& key, const RegText& name) {
+    Registry reg(backend, RootKey::CurrentUser, kKeyRead);
+    RegValue value;
+    if (!reg.OpenRegistryKeyForReading(key) || !reg.ReadRawValue(name, &value))
+        return RegValue{ValueType::None, {0xEE}};
+    return value;
+}
+
+TEST_F(CliWineTest, SnapshotPutsTheWholeMachineBackAfterRestoreAndRevert) {
+    PlaceViewer();
+    const std::wstring pristine = programFolder_ + L"\\pristine.reg";
+    const std::wstring taken = programFolder_ + L"\\taken.reg";
+    // The prefix as it was, to go back to afterwards.
+    ASSERT_EQ(Cli(L"snapshot --file \"" + pristine + L"\"").exitCode, 0u);
+    test::SeedUpgradedSystem(backend_);
+    const TreeSnapshot seeded = WholeHives(backend_);
+
+    struct Case {
+        const wchar_t* snapshot;  // the snapshot's own verb, or a command with --snapshot
+        std::vector<const wchar_t*> commands;
+    } const cases[] = {
+        {L"restore --scope user --snapshot", {L"revert"}},
+        {L"snapshot --file", {L"restore --scope machine", L"revert"}},
+        {L"snapshot --file", {L"restore"}},
+        {L"revert --snapshot", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.snapshot) + " then " + std::to_string(c.commands.size()) + " more");
+        const ProgramRun first = Cli(std::wstring(c.snapshot) + L" \"" + taken + L"\"");
+        ASSERT_EQ(first.exitCode, 0u) << first.out << first.err;
+        EXPECT_NE(first.out.find("Snapshot: written to "), std::string::npos) << first.out;
+        for (const wchar_t* command : c.commands) {
+            const ProgramRun run = Cli(command);
+            ASSERT_EQ(run.exitCode, 0u) << Narrow(command) << run.out << run.err;
+        }
+        if (!c.commands.empty() && std::wstring(c.commands.back()) == L"revert") {
+            // The revert gave back the other programs' class values, each with
+            // its type, and removed only the viewer's own drop target.
+            EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.jpg", u""), test::Sz(u"OtherViewer.jpg"));
+            EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.png", u""),
+                      test::Typed(ValueType::ExpandSz, u"%OtherViewer%.png"));
+            EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.gif", u""), test::Sz(u""));
+            Registry classes(backend_, RootKey::ClassesRoot, kKeyRead);
+            ASSERT_TRUE(classes.OpenRegistryKeyForReading(u"\\jpegfile\\shell\\open\\DropTarget"));
+            EXPECT_FALSE(classes.HasValue(u"Clsid"));
+            ASSERT_TRUE(classes.OpenRegistryKeyForReading(u"\\pngfile\\shell\\open\\DropTarget"));
+            EXPECT_EQ(ToUtf8(classes.ReadTextValue(u"Clsid")), "{11111111-2222-3333-4444-555555555555}");
+        }
+        EXPECT_NE(Differences(WholeHives(backend_), seeded), "");
+        const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + taken + L"\"", nullptr);
+        ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
+        EXPECT_EQ(Differences(WholeHives(backend_), seeded), "");
+    }
+
+    const ProgramRun back = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + pristine + L"\"", nullptr);
+    EXPECT_EQ(back.exitCode, 0u) << back.out << back.err;
+    DeleteFileW(pristine.c_str());
+    DeleteFileW(taken.c_str());
+}
+
+// The files of a folder, by name.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST_F(CliWineTest, ASnapshotThatCannotBeWrittenChangesNothing) {
+    PlaceViewer();
+    const std::wstring missing = programFolder_ + L"\\no such folder\\before.reg";
+    const std::wstring locked = programFolder_ + L"\\locked.reg";
+    std::ofstream(locked.c_str(), std::ios::binary) << "old";
+    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (const std::wstring& file : {missing, locked}) {
+        for (const wchar_t* verb : {L"restore --snapshot", L"revert --snapshot", L"snapshot --file"}) {
+            SCOPED_TRACE(Narrow(std::wstring(verb) + L" " + file));
+            const ProgramRun run = Cli(std::wstring(verb) + L" \"" + file + L"\"");
+            EXPECT_EQ(run.exitCode, 7u) << run.out << run.err;
+            EXPECT_NE(run.err.find("the snapshot file '" + Narrow(file) + "' could not be written: "),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(Describe(ViewerEntries(backend_)), Describe(baseline_)) << "changed";
+        }
+    }
+    EXPECT_FALSE(FileExists(missing));
+    EXPECT_EQ(ReadText(locked), "old");
+    EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"locked.reg"}));
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(locked.c_str());
+}
+
+// A write that fails half-way through the file (a full disk) leaves the
+// file that was there as it was, and no other file behind.
+TEST_F(CliWineTest, AFileWriteThatFailsPartWayKeepsTheOldFile) {
+    const std::wstring target = programFolder_ + L"\\keep.reg";
+    std::ofstream(target.c_str(), std::ios::binary) << "old";
+    const Bytes bytes(300000, 0x41);
+    int chunks = 0;
+    Win32CliOutput failing([&chunks](void* file, const std::uint8_t* data, std::uint32_t count) {
+        if (++chunks == 2) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        DWORD written = 0;
+        return WriteFile(static_cast<HANDLE>(file), data, count, &written, nullptr) && written == count;
+    });
+    std::u16string reason;
+    EXPECT_FALSE(failing.WriteWholeFile(std::u16string(target.begin(), target.end()), bytes, &reason));
+    EXPECT_EQ(chunks, 2);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"keep.reg"}));
+
+    Win32CliOutput output;
+    EXPECT_TRUE(output.WriteWholeFile(std::u16string(target.begin(), target.end()), bytes, &reason));
+    EXPECT_EQ(ReadText(target), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"keep.reg"}));
+    DeleteFileW(target.c_str());
 }
 
 TEST_F(CliWineTest, Win7RefusesRestoreAndRevertButNotStatus) {

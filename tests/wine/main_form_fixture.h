@@ -134,6 +134,8 @@ public:
     }
     std::u16string ProgramDirectory() override { return programDirectory; }
     int CurrentYear() override { return year; }
+    std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
+    std::u16string ComputerName() override { return u"DESK-7"; }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
     int editionQueries = 0;

@@ -15,6 +15,7 @@
 
 #include "app/control_ids.h"
 #include "app/main_form.h"
+#include "association/catalogue.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"
@@ -288,6 +289,28 @@ TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
     EXPECT_EQ(Events("box")[0].caption, u"Lumaret");
     EXPECT_EQ(Events("box")[0].flags, mb::kOk);
     EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+}
+
+// The user's choice of another viewer survives "Lumaret" then "Keep using
+// Photos App", with its own type.
+TEST_F(MainFormTest, RevertGivesBackTheClassValueTheRestoreReplaced) {
+    const RegText jpg = u"SOFTWARE\\Classes\\.jpg";
+    const RegText png = u"SOFTWARE\\Classes\\.png";
+    const RegValue expandable{ValueType::ExpandSz, TextValueBytes(u"%Other%.png")};
+    registry_.Set(RootKey::CurrentUser, jpg, u"", {ValueType::Sz, TextValueBytes(u"OtherViewer.jpg")});
+    registry_.Set(RootKey::CurrentUser, png, u"", expandable);
+    WithDefaultAppsProgram();
+    TMainForm& form = CreateForm();
+    Click(form.btnLumaret);
+    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""), (RegValue{ValueType::Sz, TextValueBytes(kTiffProgId)}));
+    Click(form.btnLumaret);
+    Click(form.btnPhotosApp);
+    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""),
+              (RegValue{ValueType::Sz, TextValueBytes(u"OtherViewer.jpg")}));
+    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, png, u""), expandable);
+    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u""),
+              (RegValue{ValueType::Sz, TextValueBytes(u"")}));
+    EXPECT_TRUE(registry_.ValueNames(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1)).empty());
 }
 
 TEST_F(MainFormTest, AnUnsupportedSystemIsRefusedBeforeTheAdministratorCheck) {

@@ -1,0 +1,237 @@
+#include "association/snapshot.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "association/catalogue.h"
+#include "association/file_type_names.h"
+#include "association/key_naming_backend.h"
+#include "association/reg_file.h"
+#include "association/restore.h"
+#include "association/revert.h"
+#include "registry/registry.h"
+
+namespace lumaret {
+
+namespace {
+
+// What the commands touch in one key: the values they write, delete or
+// read, and whether they remove the key with everything below it.
+struct TouchedKey {
+    RegKeyName name;
+    std::vector<RegText> values;
+    bool wholeTree = false;
+
+    void AddValue(const RegText& value) {
+        for (const RegText& known : values) {
+            if (AsciiLower(known) == AsciiLower(value))
+                return;
+        }
+        values.push_back(value);
+    }
+};
+
+using TouchedKeys = std::map<RegKeyName, TouchedKey>;
+
+// Runs under the restore and the revert and notes every key they open or
+// create (with the keys above it, which a creation may make), every value
+// they write, delete or read, and every key they remove. A conditional step
+// reads what it depends on first, so what it may touch is noted whichever
+// way the answer goes; the commands are run once for each kind of answer
+// (nothing there, the viewer's own value, another program's) so that every
+// path is taken as well.
+class TouchRecorder : public KeyNamingBackend {
+public:
+    enum class Answer { Missing, ViewersValue, AnotherProgramsValue };
+
+    void SetAnswer(Answer answer) { answer_ = answer; }
+
+    RegStatus SetValue(KeyHandle key, const RegText& name, ValueType, const Bytes&) override {
+        return NoteValue(key, name);
+    }
+
+    RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) override {
+        const RegStatus status = NoteValue(key, name);
+        if (status != RegStatus::Ok)
+            return status;
+        switch (answer_) {
+            case Answer::Missing:
+                return RegStatus::NotFound;
+            case Answer::ViewersValue:
+                *out = RegValue{ValueType::Sz, TextValueBytes(kTiffProgId)};
+                return RegStatus::Ok;
+            case Answer::AnotherProgramsValue:
+                *out = RegValue{ValueType::Sz, TextValueBytes(u"Another.Program")};
+                return RegStatus::Ok;
+        }
+        return RegStatus::Failed;
+    }
+
+    RegStatus DeleteValue(KeyHandle key, const RegText& name) override { return NoteValue(key, name); }
+
+    RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask) override {
+        const std::optional<RegKeyName> base = KeyOf(parent);
+        if (!base)
+            return RegStatus::Failed;
+        Note(Below(*base, name)).wholeTree = true;
+        return RegStatus::Ok;
+    }
+
+    TouchedKeys& Touched() { return touched_; }
+
+protected:
+    void KeyOpened(const RegKeyName& key, bool) override {
+        for (std::optional<RegKeyName> k = key; k && !k->path.empty(); k = k->Parent())
+            Note(*k);
+    }
+
+private:
+    TouchedKey& Note(const RegKeyName& key) {
+        TouchedKey& touched = touched_[key];
+        if (touched.name.path.empty())
+            touched.name = key;
+        return touched;
+    }
+
+    RegStatus NoteValue(KeyHandle key, const RegText& name) {
+        const std::optional<RegKeyName> target = KeyOf(key);
+        if (!target)
+            return RegStatus::Failed;
+        Note(*target).AddValue(name);
+        return RegStatus::Ok;
+    }
+
+    Answer answer_ = Answer::Missing;
+    TouchedKeys touched_;
+};
+
+TouchedKeys KeysTheCommandsTouch(RegistryView view) {
+    TouchRecorder recorder;
+    for (TouchRecorder::Answer answer : {TouchRecorder::Answer::Missing, TouchRecorder::Answer::ViewersValue,
+                                         TouchRecorder::Answer::AnotherProgramsValue}) {
+        recorder.SetAnswer(answer);
+        for (UserScope scope : {UserScope::CurrentUser, UserScope::AllUsers})
+            RestoreAssociations(recorder, FileTypeGroupSet::All(), view, scope);
+        RevertAssociations(recorder, view);
+    }
+    return std::move(recorder.Touched());
+}
+
+[[noreturn]] void ThrowUnreadable(const RegKeyName& key, const RegText* value) {
+    std::string what = "The snapshot cannot read '" + ToUtf8(key.FullName());
+    if (value)
+        what += "' value '" + ToUtf8(*value);
+    throw ERegistryException(what + "'");
+}
+
+// Reads the registry read-only, in the commands' view.
+class SnapshotReader {
+public:
+    SnapshotReader(RegistryBackend& backend, RegistryView view) : backend_(backend), view_(view) {}
+
+    // Whether the key is there; throws when it is there but cannot be read.
+    bool Exists(const RegKeyName& key) {
+        if (key.path.empty())
+            return true;
+        const auto known = exists_.find(key);
+        if (known != exists_.end())
+            return known->second;
+        Registry reg(backend_, key.root, ToAccessMask(view_));
+        const RegStatus status = reg.OpenForReading(u"\\" + key.path);
+        if (status != RegStatus::Ok && status != RegStatus::NotFound)
+            ThrowUnreadable(key, nullptr);
+        return exists_[key] = status == RegStatus::Ok;
+    }
+
+    // The key's value, nullopt when it is not there.
+    std::optional<RegValue> Value(const RegKeyName& key, const RegText& name) {
+        Registry reg(backend_, key.root, ToAccessMask(view_));
+        if (reg.OpenForReading(u"\\" + key.path) != RegStatus::Ok)
+            ThrowUnreadable(key, nullptr);
+        RegValue value;
+        const RegStatus status = reg.QueryRawValue(name, &value);
+        if (status == RegStatus::NotFound)
+            return std::nullopt;
+        if (status != RegStatus::Ok)
+            ThrowUnreadable(key, &name);
+        return value;
+    }
+
+    // Adds every key below `key` to `touched` with all of its values.
+    void AddTree(const RegKeyName& key, TouchedKeys& touched) {
+        Registry reg(backend_, key.root, ToAccessMask(view_));
+        if (reg.OpenForReading(u"\\" + key.path) != RegStatus::Ok)
+            ThrowUnreadable(key, nullptr);
+        TouchedKey& entry = touched[key];
+        if (entry.name.path.empty())
+            entry.name = key;
+        entry.wholeTree = true;
+        for (const RegText& value : reg.ListValueNames())
+            entry.AddValue(value);
+        for (const RegText& child : reg.ListSubkeyNames()) {
+            const RegKeyName childKey{key.root, key.path + u"\\" + child};
+            exists_[childKey] = true;
+            AddTree(childKey, touched);
+        }
+    }
+
+private:
+    RegistryBackend& backend_;
+    RegistryView view_;
+    std::map<RegKeyName, bool> exists_;
+};
+
+std::vector<std::u16string> Header(const SnapshotOrigin& origin) {
+    return {
+        u"; Snapshot of every registry entry that Lumaret's restore and revert can write, remove or reset, taken " +
+            origin.takenAt + u" on " + origin.computer + u" (" + origin.system + u").",
+        u"; Importing it (reg import FILE, or double-click the file) puts each entry back as it was then: values "
+        u"get their type and data back, values that were not there are deleted, keys that were not there are "
+        u"removed.",
+        kRegFileViewComment,
+    };
+}
+
+}  // namespace
+
+std::u16string SnapshotRegFileText(RegistryBackend& registry, RegistryView view, const SnapshotOrigin& origin) {
+    TouchedKeys touched = KeysTheCommandsTouch(view);
+    SnapshotReader reader(registry, view);
+
+    // A key the revert removes comes back with everything that is below it
+    // now, the user's own entries among them.
+    std::vector<RegKeyName> trees;
+    for (const auto& [key, entry] : touched) {
+        if (entry.wholeTree)
+            trees.push_back(entry.name);
+    }
+    for (const RegKeyName& tree : trees) {
+        if (reader.Exists(tree))
+            reader.AddTree(tree, touched);
+    }
+
+    RegFileLines lines;
+    for (const auto& [key, entry] : touched) {
+        if (!reader.Exists(entry.name)) {
+            // Only the topmost missing key of a chain; its removal takes the
+            // keys below it along.
+            const std::optional<RegKeyName> parent = entry.name.Parent();
+            if (!parent || reader.Exists(*parent))
+                lines.KeyRemoval(entry.name);
+            continue;
+        }
+        if (entry.wholeTree)
+            lines.Section(entry.name);
+        for (const RegText& name : entry.values) {
+            lines.Section(entry.name);
+            if (const std::optional<RegValue> value = reader.Value(entry.name, name))
+                lines.Value(name, *value);
+            else
+                lines.ValueRemoval(name);
+        }
+    }
+    return RegFileText(Header(origin), lines.Lines());
+}
+
+}  // namespace lumaret

@@ -1,0 +1,32 @@
+// The snapshot: every key and value the restore and the revert can write,
+// remove or reset, read as they are now and written as a .reg file that puts
+// each of them back when it is imported. Which keys and values those are is
+// learnt by running the commands themselves against a recorder, so the
+// snapshot covers whatever the commands touch, with no list of its own.
+#pragma once
+
+#include <string>
+
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+// Where and when a snapshot was taken, for its comment header.
+struct SnapshotOrigin {
+    std::u16string takenAt;   // the local date and time
+    std::u16string computer;  // the computer's name
+    std::u16string system;    // the Windows edition
+};
+
+// Reads, read-only through `registry` in `view`, every key and value that
+// RestoreAssociations (any file types, either scope) or RevertAssociations
+// can write, remove or reset, and returns the text of a .reg file that brings
+// each back to its state now: a value that exists with its exact type and
+// bytes, a value that does not exist deleted ("name"=-), and the topmost key
+// of a missing chain removed ([-key]); a key that exists is never removed.
+// Throws ERegistryException naming the key or value when one exists but
+// cannot be read.
+std::u16string SnapshotRegFileText(RegistryBackend& registry, RegistryView view, const SnapshotOrigin& origin);
+
+}  // namespace lumaret

@@ -1,0 +1,196 @@
+// The snapshot against the memory registry: imported after any run of the
+// commands, it gives back exactly the state it was taken of.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "association/catalogue.h"
+#include "association/file_type_names.h"
+#include "association/reg_file.h"
+#include "association/restore.h"
+#include "association/revert.h"
+#include "association/snapshot.h"
+#include "reg_file_reader.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "upgraded_system.h"
+
+namespace lumaret {
+namespace {
+
+using test::RegFileReader;
+
+const SnapshotOrigin kOrigin{u"2021-03-14 09:26:53", u"DESK-7", u"Windows 10 Pro"};
+
+// The registry as text, the values of each key in name order: an import
+// adds values after those a key holds, and the order of values means
+// nothing to the registry.
+std::string State(const MemoryRegistryBackend& reg) {
+    std::string text;
+    for (auto [key, values] : reg.Snapshot()) {
+        std::sort(values.begin(), values.end(),
+                  [](const auto& a, const auto& b) { return AsciiLower(a.first) < AsciiLower(b.first); });
+        text += "[" + key + "]\n";
+        for (const auto& [name, value] : values) {
+            text += "  \"" + ToUtf8(name) + "\" type " + std::to_string(static_cast<int>(value.type)) + ":";
+            for (std::uint8_t byte : value.data)
+                text += " " + std::to_string(byte);
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+std::string Snapshot(MemoryRegistryBackend& reg) {
+    return ToUtf8(SnapshotRegFileText(reg, RegistryView::Native, kOrigin));
+}
+
+TEST(SnapshotTest, ImportedAfterAnyRunOfTheCommandsGivesBackTheSeededState) {
+    using Steps = std::function<void(MemoryRegistryBackend&)>;
+    const auto restore = [](UserScope scope, FileTypeGroupSet types = FileTypeGroupSet::All()) {
+        return [=](MemoryRegistryBackend& reg) { RestoreAssociations(reg, types, RegistryView::Native, scope); };
+    };
+    const auto revert = [](MemoryRegistryBackend& reg) { RevertAssociations(reg, RegistryView::Native); };
+    const auto then = [](Steps a, Steps b) {
+        return [=](MemoryRegistryBackend& reg) {
+            a(reg);
+            b(reg);
+        };
+    };
+    struct Case {
+        const char* name;
+        Steps steps;
+    } const cases[] = {
+        {"restore just me, revert", then(restore(UserScope::CurrentUser), revert)},
+        {"restore all users, revert", then(restore(UserScope::AllUsers), revert)},
+        {"restore", restore(UserScope::AllUsers)},
+        {"revert", revert},
+        {"restore png, restore all, revert twice",
+         then(then(restore(UserScope::CurrentUser, FileTypeGroupSet::None().Set(FileTypeGroup::Png)),
+                   restore(UserScope::AllUsers)),
+              then(revert, revert))},
+    };
+    for (const bool seeded : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (seeded ? ", upgraded system" : ", clean system"));
+            MemoryRegistryBackend reg;
+            if (seeded) {
+                test::SeedUpgradedSystem(reg);
+            } else {
+                reg.AddKey(RootKey::CurrentUser, u"SOFTWARE");
+                reg.AddKey(RootKey::LocalMachine, u"SOFTWARE");
+            }
+            const std::string before = State(reg);
+            const std::u16string snapshot = SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
+            EXPECT_EQ(State(reg), before) << "the snapshot wrote";
+            c.steps(reg);
+            ASSERT_NE(State(reg), before);
+            RegFileReader(reg).Apply(snapshot);
+            EXPECT_EQ(State(reg), before);
+        }
+    }
+}
+
+TEST(SnapshotTest, RemovesOnlyTheTopmostMissingKeyAndNeverAKeyThatWasThere) {
+    MemoryRegistryBackend reg;
+    reg.AddKey(RootKey::CurrentUser, u"Software");
+    reg.AddKey(RootKey::LocalMachine, u"SOFTWARE");
+    const std::string clean = Snapshot(reg);
+    EXPECT_NE(clean.find("\r\n[-HKEY_CURRENT_USER\\Software\\Morvane]\r\n"), std::string::npos) << clean;
+    EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software\\Morvane\\"), std::string::npos) << clean;
+    EXPECT_NE(clean.find("\r\n[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]\r\n"), std::string::npos) << clean;
+    EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software]"), std::string::npos) << clean;
+
+    test::SeedUpgradedSystem(reg);
+    const std::string seeded = Snapshot(reg);
+    EXPECT_EQ(seeded.find("[-HKEY_CURRENT_USER\\Software\\Morvane]"), std::string::npos) << seeded;
+    EXPECT_EQ(seeded.find("[-HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret]"), std::string::npos) << seeded;
+    EXPECT_NE(seeded.find("\r\n[-HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous]\r\n"), std::string::npos)
+        << seeded;
+    EXPECT_EQ(seeded.find("[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]"), std::string::npos) << seeded;
+    // The user's own entry below a ProgID the revert removes is kept.
+    EXPECT_NE(seeded.find("[HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell\\edit]\r\n@=\"Edit\"\r\n"),
+              std::string::npos)
+        << seeded;
+}
+
+TEST(SnapshotTest, HeaderSaysWhenWhereAndHow) {
+    MemoryRegistryBackend reg;
+    const std::vector<std::u16string> lines = test::SplitCrLf(SnapshotRegFileText(reg, RegistryView::Native, kOrigin));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(ToUtf8(lines[0]), "Windows Registry Editor Version 5.00");
+    EXPECT_NE(ToUtf8(lines[2]).find("taken 2021-03-14 09:26:53 on DESK-7 (Windows 10 Pro)"), std::string::npos);
+    EXPECT_NE(ToUtf8(lines[3]).find("reg import"), std::string::npos);
+}
+
+TEST(SnapshotTest, AKeyThatCannotBeReadStopsTheSnapshot) {
+    MemoryRegistryBackend reg;
+    test::SeedUpgradedSystem(reg);
+    reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif");
+    try {
+        (void)SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
+        FAIL() << "no error";
+    } catch (const ERegistryException& error) {
+        EXPECT_NE(std::string(error.what()).find("HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Gif"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(SnapshotTest, EveryCallIsARead) {
+    MemoryRegistryBackend reg;
+    test::SeedUpgradedSystem(reg);
+    reg.ClearCalls();
+    (void)SnapshotRegFileText(reg, RegistryView::Wide64, kOrigin);
+    ASSERT_FALSE(reg.Calls().empty());
+    for (const BackendCallRecord& call : reg.Calls()) {
+        EXPECT_NE(call.kind, BackendCall::CreateKey);
+        EXPECT_NE(call.kind, BackendCall::SetValue);
+        EXPECT_NE(call.kind, BackendCall::DeleteValue);
+        EXPECT_NE(call.kind, BackendCall::DeleteKey);
+        if (call.kind == BackendCall::OpenKey) {
+            EXPECT_EQ(call.mask & ~(kKeyRead | kKeyWow64_64Key), 0u);
+            EXPECT_EQ(call.mask & kKeyWow64_64Key, kKeyWow64_64Key);
+        }
+    }
+    EXPECT_EQ(reg.OpenHandleCount(), 0u);
+}
+
+// Each value type as the .reg line that carries it exactly.
+TEST(RegFileLinesTest, EveryValueTypeKeepsItsTypeAndBytes) {
+    struct Case {
+        RegValue value;
+        const char* line;
+    } const cases[] = {
+        {test::Sz(u"a \"q\" \\ \u00e9"), "\"v\"=\"a \\\"q\\\" \\\\ \u00e9\""},
+        {test::Sz(u""), "\"v\"=\"\""},
+        {test::Sz(u"a\r\nb"), "\"v\"=hex(1):61,00,0d,00,0a,00,62,00,00,00"},
+        {{ValueType::Sz, {0x61, 0x00}}, "\"v\"=hex(1):61,00"},
+        {{ValueType::Sz, {}}, "\"v\"=hex(1):"},
+        {test::Typed(ValueType::ExpandSz, u"%A%"), "\"v\"=hex(2):25,00,41,00,25,00,00,00"},
+        {{ValueType::MultiSz, {0x61, 0, 0, 0, 0, 0}}, "\"v\"=hex(7):61,00,00,00,00,00"},
+        {{ValueType::Binary, {0, 0xff}}, "\"v\"=hex:00,ff"},
+        {{ValueType::Binary, {}}, "\"v\"=hex:"},
+        {test::Dword(0x12345678), "\"v\"=dword:12345678"},
+        {{ValueType::Dword, {1, 2}}, "\"v\"=hex(4):01,02"},
+        {{ValueType::Qword, {1, 2, 3, 4, 5, 6, 7, 8}}, "\"v\"=hex(b):01,02,03,04,05,06,07,08"},
+        {{ValueType::None, {}}, "\"v\"=hex(0):"},
+        {{static_cast<ValueType>(0x100), {7}}, "\"v\"=hex(100):07"},
+    };
+    for (const Case& c : cases) {
+        RegFileLines lines;
+        lines.Section({RootKey::CurrentUser, u"K"});
+        lines.Value(u"v", c.value);
+        ASSERT_EQ(lines.Lines().size(), 3u);
+        EXPECT_EQ(ToUtf8(lines.Lines()[2]), c.line);
+
+        // And read back to the same type and bytes.
+        MemoryRegistryBackend reg;
+        RegFileReader(reg).Apply(RegFileText({}, lines.Lines()));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"K", u"v"), c.value) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace lumaret
