@@ -129,9 +129,6 @@ public:
 
     // The window's state.
     std::unique_ptr<std::vector<std::u16string>> ImageFiles;
-    std::u16string ImageFolder;
-    std::u16string CurrentImage;
-    std::u16string NextImage;
     bool IsWow64 = false;
     std::int32_t RotationCounter = 0;
     std::u16string WindowsEditionName;

@@ -1,7 +1,7 @@
 // TMainForm: the slideshow banner. The banner (app/banner.h) owns the
 // component, the slide timer, the settings panel and the picture folder; the
 // window gives it its place and pages, routes its messages, and keeps its
-// own fields ImageFiles, ImageFolder, CurrentImage and NextImage in step.
+// own field ImageFiles in step.
 #include "app/main_form.h"
 
 #include "app/banner.h"
@@ -46,9 +46,6 @@ void TMainForm::CreateBanner() {
         const ::lumaret::Banner& slideshow = banner_->slideshow;
         if (ImageFiles)
             *ImageFiles = slideshow.ImageFiles();
-        ImageFolder = slideshow.ImageFolder();
-        CurrentImage = slideshow.CurrentImage();
-        NextImage = slideshow.NextImage();
     };
 }
 

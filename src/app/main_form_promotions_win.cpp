@@ -37,15 +37,9 @@ void TMainForm::LoadRotationCounter() {
     RotationCounter = lumaret::LoadRotationCounter(registry_);
 }
 
-// The counter moves before the step acts, so a step whose page address
-// cannot be worked out (the edition query failing on an old system) still
-// counts as taken: the next close goes on to the next step instead of failing
-// on the same one again.
 void TMainForm::RunPromotionRotation() {
     MainFormPromotionPort port(dialogs_, Handle());
-    const std::int32_t counter = RotationCounter;
-    RotationCounter = NextRotationStep(counter).counterAfter;
-    lumaret::RunPromotionRotation(counter, port, [this] {
+    lumaret::RunPromotionRotation(RotationCounter, port, [this] {
         return ProductPageAddress(system_.QueryVersionRecord(), system_.GetNtProductInfo(), WindowsEditionName,
                                   [this] { return system_.GetWindowsEdition(); });
     });

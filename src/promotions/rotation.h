@@ -52,11 +52,12 @@ public:
     virtual void OpenAddress(const std::u16string& address, int showCommand) = 0;
 };
 
-// Runs the step after `counter` and returns the counter to keep.
-// `productPageAddress` is called only after a Yes on a product page step.
-std::int32_t RunPromotionRotation(std::int32_t counter,
-                                  PromotionPort& port,
-                                  const std::function<std::u16string()>& productPageAddress);
+// Moves `counter` to the step after it, then runs that step; the counter has
+// moved also when the step throws. `productPageAddress` is called only after
+// a Yes on a product page step.
+void RunPromotionRotation(std::int32_t& counter,
+                          PromotionPort& port,
+                          const std::function<std::u16string()>& productPageAddress);
 
 // The stored counter; 0 when the key or value is missing, or the value is not
 // a REG_DWORD (the next save replaces it). Never throws.
