@@ -95,8 +95,8 @@ void RawSetIn(HKEY root, const RegText& path, const RegText& name, const RegText
 void RawRestore() {
     RawWriteRows(ApplicationAndProgIdRows());
     for (const ExtensionRow& row : ExtensionRows()) {
-        RawSetIn(HKEY_CURRENT_USER, ClassKeyOf(row.extension).substr(1), u"", kTiffProgId);
-        RawSetIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kTiffProgId, u"");
+        RawSetIn(HKEY_CURRENT_USER, ClassKeyOf(row.extension).substr(1), u"", kExtensionProgId);
+        RawSetIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kExtensionProgId, u"");
     }
     RawWriteRows(CapabilityRows());
     RawWriteRows(FileAssociationRows());
@@ -123,7 +123,7 @@ void RawRevert() {
             }
             RegCloseKey(key);
         }
-        RawDeleteValueIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kTiffProgId);
+        RawDeleteValueIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kExtensionProgId);
     }
     RawDeleteValueIn(HKEY_CLASSES_ROOT, u"jpegfile\\shell\\open\\DropTarget", u"Clsid");
     RawDeleteValueIn(HKEY_CLASSES_ROOT, u"pngfile\\shell\\open\\DropTarget", u"Clsid");
@@ -138,10 +138,10 @@ void RawRevert() {
     }
     deleteTree(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey));
     RawWriteRows(CapabilityRows());
-    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tif", kTiffProgId);
-    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tiff", kTiffProgId);
+    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tif", kExtensionProgId);
+    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tiff", kExtensionProgId);
     for (const ExtensionRow& row : ExtensionRows()) {
-        RawDeleteValueIn(HKEY_LOCAL_MACHINE, MachineOpenWithKeyOf(row.extension).substr(1), kTiffProgId);
+        RawDeleteValueIn(HKEY_LOCAL_MACHINE, MachineOpenWithKeyOf(row.extension).substr(1), kExtensionProgId);
     }
 }
 

@@ -40,7 +40,7 @@ void TMainForm::LoadRotationCounter() {
 void TMainForm::RunPromotionRotation() {
     MainFormPromotionPort port(dialogs_, Handle());
     lumaret::RunPromotionRotation(RotationCounter, port, [this] {
-        return ProductPageAddress(system_.QueryVersionRecord(), system_.GetNtProductInfo(), WindowsEditionName,
+        return ProductPageAddress(system_.UncheckedVersionRecord(), system_.IsServerEdition(), WindowsEditionName,
                                   [this] { return system_.GetWindowsEdition(); });
     });
 }

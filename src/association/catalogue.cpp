@@ -12,7 +12,7 @@ const char16_t* const kBitmapTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\
 const char16_t* const kJpegTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3055";
 const char16_t* const kGifPngTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3057";
 
-const char16_t* const kTiffProgId = u"PhotoViewer.FileAssoc.Tiff";
+const char16_t* const kExtensionProgId = u"PhotoViewer.FileAssoc.Tiff";
 const char16_t* const kClassesKeyPrefix = u"\\SOFTWARE\\Classes\\";
 const char16_t* const kFileExtsKeyPrefix = u"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 const char16_t* const kOpenWithSuffix = u"\\OpenWithProgids";
@@ -161,8 +161,8 @@ const std::vector<CatalogueRow>& FileAssociationRows() {
         Sz("F8", kLM, kFileAssociationsKey, u".png", u"PhotoViewer.FileAssoc.Png"),
         Sz("F9", kLM, kFileAssociationsKey, u".bmp", u"PhotoViewer.FileAssoc.Bitmap"),
         Sz("F10", kLM, kFileAssociationsKey, u".gif", u"PhotoViewer.FileAssoc.Gif"),
-        Sz("F11", kLM, kFileAssociationsKey, u".tif", kTiffProgId),
-        Sz("F12", kLM, kFileAssociationsKey, u".tiff", kTiffProgId),
+        Sz("F11", kLM, kFileAssociationsKey, u".tif", kExtensionProgId),
+        Sz("F12", kLM, kFileAssociationsKey, u".tiff", kExtensionProgId),
     };
     return rows;
 }

@@ -69,8 +69,9 @@ extern const char16_t* const kBitmapTypeName;     // T3
 extern const char16_t* const kJpegTypeName;       // T4
 extern const char16_t* const kGifPngTypeName;     // T5
 
-// The ProgID every extension row names.
-extern const char16_t* const kTiffProgId;
+// The ProgID written for every extension: its per-user class value, the name
+// of its open-with values, and the TIFF capability entries ("...Tiff").
+extern const char16_t* const kExtensionProgId;
 extern const char16_t* const kClassesKeyPrefix;   // "\SOFTWARE\Classes\"
 extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\FileExts\"
 extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"

@@ -45,10 +45,10 @@ void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, Regis
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
         if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(u"", kTiffProgId);
+            reg.WriteTextValue(u"", kExtensionProgId);
         }
         if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kTiffProgId, u"");
+            reg.WriteTextValue(kExtensionProgId, u"");
         }
     }
 }
@@ -59,7 +59,7 @@ void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, Reg
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
         if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kTiffProgId, u"");
+            reg.WriteTextValue(kExtensionProgId, u"");
         }
     }
 }

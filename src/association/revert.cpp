@@ -20,7 +20,7 @@ bool DefaultValueIsOurs(Registry& reg) {
         return false;
     }
     try {
-        return reg.ReadTextValue(u"") == kTiffProgId;
+        return reg.ReadTextValue(u"") == kExtensionProgId;
     } catch (const ERegistryException&) {
         return false;
     }
@@ -39,7 +39,7 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view) {
             reg.WriteTextValue(u"", u"");
         }
         if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, kTiffProgId);
+            RemoveValueIfPresent(reg, kExtensionProgId);
         }
     }
 }
@@ -61,8 +61,8 @@ void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view) {
         }
     }
     if (reg.OpenRegistryKey(kFileAssociationsKey, CreateMode::CreateMissing)) {
-        reg.WriteTextValue(u".tif", kTiffProgId);
-        reg.WriteTextValue(u".tiff", kTiffProgId);
+        reg.WriteTextValue(u".tif", kExtensionProgId);
+        reg.WriteTextValue(u".tiff", kExtensionProgId);
     }
 }
 
@@ -70,7 +70,7 @@ void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
         if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, kTiffProgId);
+            RemoveValueIfPresent(reg, kExtensionProgId);
         }
     }
 }

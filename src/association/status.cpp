@@ -67,11 +67,11 @@ bool HasNamedValue(RegistryBackend& backend,
 }
 
 bool ClassValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
-    return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kTiffProgId, access);
+    return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kExtensionProgId, access);
 }
 
 bool OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
-    return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kTiffProgId, access);
+    return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, access);
 }
 
 std::u16string StateText(EntryState state) {
@@ -141,8 +141,8 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
             ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access));
         entry.classValue = StateOf(ClassValueInPlace(backend, row.extension, access));
         entry.openWithValue = StateOf(OpenWithValueInPlace(backend, row.extension, access));
-        entry.machineOpenWithValue = StateOf(
-            HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kTiffProgId, access));
+        entry.machineOpenWithValue = StateOf(HasNamedValue(
+            backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kExtensionProgId, access));
         entry.capabilityEntry =
             progId.empty()
                 ? EntryState::NotApplicable

@@ -49,7 +49,7 @@ std::string SystemErrorText(std::uint32_t code) {
 
 // The platform id as the program read it at start.
 bool OnNtPlatform() {
-    static const bool nt = GetOsVersion().platformId == kPlatformWin32Nt;
+    static const bool nt = CheckedVersionRecord().platformId == kPlatformWin32Nt;
     return nt;
 }
 

@@ -75,10 +75,10 @@ void ExpectExtensionRows(FileTypeGroupSet ticked, UserScope scope) {
         const bool written = ticked.Has(row.group);
         const std::optional<RegValue> none;
         ExpectValue(RootKey::CurrentUser, ClassKeyOf(row.extension), u"",
-                    written ? std::optional<RegValue>(TextValue(kTiffProgId)) : none);
-        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(row.extension), kTiffProgId,
+                    written ? std::optional<RegValue>(TextValue(kExtensionProgId)) : none);
+        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(row.extension), kExtensionProgId,
                     written ? std::optional<RegValue>(TextValue(u"")) : none);
-        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kTiffProgId,
+        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kExtensionProgId,
                     written && scope == UserScope::AllUsers ? std::optional<RegValue>(TextValue(u"")) : none);
     }
 }
@@ -205,8 +205,8 @@ TEST_F(CommandTest, RevertAfterRestoreLeavesOnlyThePrintVerbAndTheTiffCapabiliti
         const RegText extension = row.extension;
         ExpectValue(RootKey::CurrentUser, ClassKeyOf(extension), u"",
                     TextValue(extension == u".gif" ? foreignProgId : u""));
-        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(extension), kTiffProgId, std::nullopt);
-        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(extension), kTiffProgId, std::nullopt);
+        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, std::nullopt);
+        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(extension), kExtensionProgId, std::nullopt);
     }
 }
 

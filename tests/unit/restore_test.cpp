@@ -105,8 +105,9 @@ TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
         }
     }
     for (const ExtensionRow& row : ExtensionRows()) {
-        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension).c_str()), u""), Sz(kTiffProgId));
-        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension).c_str()), kTiffProgId), Sz(u""));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension).c_str()), u""), Sz(kExtensionProgId));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension).c_str()), kExtensionProgId),
+                  Sz(u""));
     }
 }
 
@@ -240,7 +241,7 @@ TEST(RestoreTest, AllUsersAlsoOffersTheViewerMachineWide) {
     const FileTypeGroupSet ticked = FileTypeGroupSet::None().Set(FileTypeGroup::Png).Set(FileTypeGroup::Jpeg);
     RestoreAssociations(reg, ticked, RegistryView::Native, UserScope::AllUsers);
     for (const char16_t* ext : {u".png", u".jpg", u".jpeg", u".jpe", u".jfif"}) {
-        EXPECT_EQ(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(ext).c_str()), kTiffProgId), Sz(u""))
+        EXPECT_EQ(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(ext).c_str()), kExtensionProgId), Sz(u""))
             << ToUtf8(ext);
     }
     EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.gif"));

@@ -54,8 +54,8 @@ TEST(RevertTest, UndoesAFullRestore) {
     for (const ExtensionRow& row : ExtensionRows()) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""), Sz(u""));
-        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId));
-        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
+        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId));
+        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId));
     }
     EXPECT_TRUE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), u"Other.Program"));
     EXPECT_TRUE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), u"pngfile"));
@@ -63,7 +63,7 @@ TEST(RevertTest, UndoesAFullRestore) {
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kCapabilities),
               (std::vector<RegText>{u"Other", u"ApplicationDescription", u"ApplicationName"}));
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
-    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kFileAssociations, u".tif"), Sz(kTiffProgId));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kFileAssociations, u".tif"), Sz(kExtensionProgId));
 }
 
 TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
@@ -71,7 +71,7 @@ TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u"", Sz(u"Other.Viewer.Jpeg"));
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u"", {ValueType::Dword, {1, 0, 0, 0}});
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"", Sz(u"photoviewer.fileassoc.tiff"));
-    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Sz(kTiffProgId));
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Sz(kExtensionProgId));
     RevertAssociations(reg, RegistryView::Native);
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""), Sz(u"Other.Viewer.Jpeg"));
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""),

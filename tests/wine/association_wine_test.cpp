@@ -68,7 +68,7 @@ protected:
             (void)DeleteKeyTree(backend_, RootKey::CurrentUser, OpenWithKeyOf(row.extension), kKeyAllAccess);
             Registry machine(backend_, RootKey::LocalMachine, kKeyAllAccess);
             if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-                (void)machine.RemoveValue(kTiffProgId);
+                (void)machine.RemoveValue(kExtensionProgId);
             }
         }
     }
@@ -107,11 +107,12 @@ TEST_F(AssociationWineTest, RestoreWritesEveryRowByteForByte) {
     for (const ExtensionRow& row : ExtensionRows()) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""),
-                  (RegValue{ValueType::Sz, WideTextBytes(kTiffProgId)}));
-        EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId),
+                  (RegValue{ValueType::Sz, WideTextBytes(kExtensionProgId)}));
+        EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId),
                   (RegValue{ValueType::Sz, {0, 0}}));
-        EXPECT_EQ(ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId),
-                  (RegValue{ValueType::Sz, {0, 0}}));
+        EXPECT_EQ(
+            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId),
+            (RegValue{ValueType::Sz, {0, 0}}));
     }
 }
 
@@ -133,9 +134,9 @@ TEST_F(AssociationWineTest, RevertLeavesThePrintVerbAndTheTiffCapabilities) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""),
                   (RegValue{ValueType::Sz, {0, 0}}));
-        EXPECT_FALSE(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId));
+        EXPECT_FALSE(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId));
         EXPECT_FALSE(
-            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
+            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId));
     }
 }
 
