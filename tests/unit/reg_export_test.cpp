@@ -302,7 +302,7 @@ TEST(RegExportTest, ImportedRevertEqualsTheRevertApartFromTheClassValues) {
     // The one difference is what the comment names: the per-user class
     // values, which the revert blanks because they still name the viewer.
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         const RegText key = ClassKeyOf(row.extension).substr(1);
         EXPECT_EQ(reverted.Get(RootKey::CurrentUser, key, u""), (RegValue{ValueType::Sz, {0, 0}}));
         EXPECT_EQ(imported.Get(RootKey::CurrentUser, key, u""),

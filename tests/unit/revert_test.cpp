@@ -52,7 +52,7 @@ TEST(RevertTest, UndoesAFullRestore) {
 
     // All thirteen extensions, .dib and .jpe included, are cleared.
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""), Sz(u""));
         EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId));
         EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId));
