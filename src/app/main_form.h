@@ -32,9 +32,6 @@ class SystemPort;
 struct CommandOutcome;
 struct CommandSettings;
 
-// The application title: the taskbar text and the caption of the standard
-// message dialogs and boxes.
-constexpr char16_t kApplicationTitle[] = u"Lumaret";
 constexpr char16_t kMainFormCaption[] = u"Lumaret 1.23";
 
 // Posted to the window at its creation: the settings panel's tab control is

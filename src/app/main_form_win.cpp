@@ -10,6 +10,7 @@
 #include "app/control_ids.h"
 #include "app/resource_ids.h"
 #include "association/system_port.h"
+#include "promotions/rotation.h"
 #include "slideshow/random_source.h"
 #include "win/dialog_port.h"
 #include "win/dpi.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-constexpr int kYearOfTheNotice = 2021;
+constexpr wchar_t kFontFace[] = L"Tahoma";
+constexpr int kFontPoints = 11;
 
 std::u16string ReplaceAll(std::u16string text, const std::u16string& what, const std::u16string& with) {
     for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size()))
@@ -114,7 +116,7 @@ void TMainForm::Show(int showCommand) {
 
 bool TMainForm::OnCreate() {
     dpi_ = win::WindowDpi(Handle());
-    font_ = win::CreateScaledFont(L"Tahoma", 11, dpi_);
+    font_ = win::CreateScaledFont(kFontFace, kFontPoints, dpi_);
     CreateControls();
     ApplyFont();
     ResizeToClient(DesignClientWidth(), DesignClientHeight());
@@ -160,10 +162,10 @@ void TMainForm::HideBanner() {
 // later year every occurrence of that year reads the current one.
 void TMainForm::ApplyYearRule() {
     const int year = system_.CurrentYear();
-    if (year <= kYearOfTheNotice)
+    if (year <= kReleaseYear)
         return;
     win::SetWindowTextOf(lblBottom,
-                         ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kYearOfTheNotice), DecimalText(year)));
+                         ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kReleaseYear), DecimalText(year)));
 }
 
 void TMainForm::FormDestroy() {
@@ -302,7 +304,7 @@ void TMainForm::OnDpiChanged(int dpi, const RECT& suggested) {
         return;
     dpi_ = dpi;
     win::UniqueFont previous = std::move(font_);
-    font_ = win::CreateScaledFont(L"Tahoma", 11, dpi_);
+    font_ = win::CreateScaledFont(kFontFace, kFontPoints, dpi_);
     ApplyFont();
     // The suggested place first, so the frame takes its size for the new DPI.
     SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,

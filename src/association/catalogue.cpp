@@ -12,6 +12,10 @@ const char16_t* const kBitmapTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\
 const char16_t* const kJpegTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3055";
 const char16_t* const kGifPngTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3057";
 
+// The application rows spell their keys below this one.
+#define LUMARET_APPLICATION_KEY u"\\Applications\\photoviewer.dll"
+
+const char16_t* const kApplicationKey = LUMARET_APPLICATION_KEY;
 const char16_t* const kExtensionProgId = u"PhotoViewer.FileAssoc.Tiff";
 const char16_t* const kClassesKeyPrefix = u"\\SOFTWARE\\Classes\\";
 const char16_t* const kFileExtsKeyPrefix = u"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
@@ -45,12 +49,12 @@ CatalogueRow KeyOnly(const char16_t* key) {
 
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
     static const std::vector<CatalogueRow> rows = {
-        Sz(kCR, u"\\Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", u"@photoviewer.dll,-3043"),
-        Wide(u"\\Applications\\photoviewer.dll\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\Applications\\photoviewer.dll\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
-        KeyOnly(u"\\Applications\\photoviewer.dll\\shell\\print"),
-        Wide(u"\\Applications\\photoviewer.dll\\shell\\print\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid", kPrintDropTarget),
+        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\open", u"MuiVerb", u"@photoviewer.dll,-3043"),
+        Wide(LUMARET_APPLICATION_KEY u"\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\open\\DropTarget", u"Clsid", kOpenDropTarget),
+        KeyOnly(LUMARET_APPLICATION_KEY u"\\shell\\print"),
+        Wide(LUMARET_APPLICATION_KEY u"\\shell\\print\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\print\\DropTarget", u"Clsid", kPrintDropTarget),
 
         Dw(u"\\PhotoViewer.FileAssoc.Bitmap", u"ImageOptionFlags", 1),
         Wide(u"\\PhotoViewer.FileAssoc.Bitmap", u"FriendlyTypeName", kBitmapTypeName),
@@ -97,6 +101,8 @@ const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
     };
     return rows;
 }
+
+#undef LUMARET_APPLICATION_KEY
 
 const std::array<ExtensionRow, 13>& ExtensionRows() {
     static const std::array<ExtensionRow, 13> rows = {{

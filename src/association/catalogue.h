@@ -73,6 +73,8 @@ extern const char16_t* const kExtensionProgId;
 extern const char16_t* const kClassesKeyPrefix;   // "\SOFTWARE\Classes\"
 extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\FileExts\"
 extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"
+// The viewer's application registration, "\Applications\photoviewer.dll".
+extern const char16_t* const kApplicationKey;
 extern const char16_t* const kCapabilitiesKey;
 extern const char16_t* const kFileAssociationsKey;
 

@@ -7,7 +7,6 @@ namespace lumaret {
 
 namespace {
 
-constexpr const char16_t* kOpenVerbKey = u"\\Applications\\photoviewer.dll\\shell\\open";
 constexpr const char16_t* kLegacyDropTargets[] = {
     u"\\jpegfile\\shell\\open\\DropTarget",
     u"\\pngfile\\shell\\open\\DropTarget",
@@ -114,7 +113,7 @@ void RevertAssociations(RegistryBackend& backend, RegistryView view) {
     const AccessMask access = ToAccessMask(view);
     ClearPerUserEntries(backend, view);
     RemoveLegacyDropTargets(backend, view);
-    (void)DeleteKeyTree(backend, RootKey::ClassesRoot, kOpenVerbKey, access);
+    (void)DeleteKeyTree(backend, RootKey::ClassesRoot, RegText(kApplicationKey) + u"\\shell\\open", access);
     for (const char16_t* progId : ProgIdKeys()) {
         (void)DeleteKeyTree(backend, RootKey::ClassesRoot, progId, access);
     }

@@ -7,7 +7,6 @@ namespace lumaret {
 
 namespace {
 
-constexpr const char16_t* kApplicationKey = u"Applications\\photoviewer.dll";
 constexpr const char16_t* kOpenCommand = u"\\shell\\open\\command";
 
 AccessMask ReadAccess(RegistryView view) {
@@ -136,7 +135,7 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
         entry.group = row.group;
 
         const RegText progId = CapabilityProgId(row.extension);
-        entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey);
+        entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
         entry.progIdKey = StateOf(
             ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access));
         entry.classValue = StateOf(ClassValueInPlace(backend, row.extension, access));

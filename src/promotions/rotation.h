@@ -37,9 +37,13 @@ struct RotationStep {
 // is counter + 1, and from step 30 on the counter starts over at 0.
 RotationStep NextRotationStep(std::int32_t counter);
 
-// No prompt is shown, and the counter does not move, in the year 2021.
+// The year this version was made: its rights notice ends in it, and the
+// promotions keep quiet in it.
+constexpr int kReleaseYear = 2021;
+
+// No prompt is shown, and the counter does not move, in the release year.
 constexpr bool PromotionsRunThisYear(int year) {
-    return year != 2021;
+    return year != kReleaseYear;
 }
 
 // What running a step needs from the window.

@@ -20,13 +20,6 @@ COLORREF ToColorRef(Argb color) {
     return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
-std::u16string FromAscii(const char* text) {
-    std::u16string out;
-    for (; text && *text; ++text)
-        out += static_cast<char16_t>(static_cast<unsigned char>(*text));
-    return out;
-}
-
 }  // namespace
 
 TPicShow::TPicShow() : alive_(std::make_shared<bool>(true)) {
@@ -64,14 +57,14 @@ void TPicShow::SetStyle(int style) {
 }
 
 std::u16string TPicShow::StyleName() const {
-    return FromAscii(TransitionStyleName(style_));
+    return FromUtf8(TransitionStyleName(style_));
 }
 
 void TPicShow::ListStyleNames(std::vector<std::u16string>& list) {
     std::vector<std::string> names;
     lumaret::ListStyleNames(names);
     for (const auto& name : names)
-        list.push_back(FromAscii(name.c_str()));
+        list.push_back(FromUtf8(name));
 }
 
 void TPicShow::StartTransition() {
