@@ -34,20 +34,20 @@ private:
 }  // namespace
 
 void TMainForm::LoadRotationCounter() {
-    RotationCounter = lumaret::LoadRotationCounter(registry_);
+    rotationCounter_ = lumaret::LoadRotationCounter(registry_);
 }
 
 void TMainForm::RunPromotionRotation() {
     MainFormPromotionPort port(dialogs_, Handle());
-    lumaret::RunPromotionRotation(RotationCounter, port, [this] {
-        return ProductPageAddress(system_.UncheckedVersionRecord(), system_.IsServerEdition(), WindowsEditionName,
+    lumaret::RunPromotionRotation(rotationCounter_, port, [this] {
+        return ProductPageAddress(system_.UncheckedVersionRecord(), system_.IsServerEdition(), windowsEditionName_,
                                   [this] { return system_.GetWindowsEdition(); });
     });
 }
 
 // A counter that cannot be stored is simply not kept; the close goes on.
 void TMainForm::SaveRotationCounter() {
-    lumaret::SaveRotationCounter(registry_, RotationCounter);
+    lumaret::SaveRotationCounter(registry_, rotationCounter_);
 }
 
 // An error of the rotation is shown in the exception box and ends the

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "app/banner.h"
 #include "app/control_ids.h"
 #include "app/resource_ids.h"
 #include "association/system_port.h"
@@ -58,6 +59,24 @@ TMainForm::~TMainForm() {
     // Destroy while this object is whole, so WM_DESTROY reaches FormDestroy.
     if (Handle())
         DestroyWindow(Handle());
+}
+
+HWND TMainForm::Control(int controlId) const {
+    struct Search {
+        int id;
+        HWND found;
+    } search{controlId, nullptr};
+    EnumChildWindows(
+        Handle(),
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != wanted->id)
+                return TRUE;
+            wanted->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 int TMainForm::Scaled(int value) const {
@@ -126,7 +145,7 @@ bool TMainForm::OnCreate() {
 
 void TMainForm::FormCreate() {
     RuntimeRandom::SeedFromClock();
-    IsWow64 = system_.DetectWow64();
+    isWow64_ = system_.DetectWow64();
     LoadRotationCounter();
 
     const std::u16string photos = system_.ProgramDirectory() + u"\\Photos";
@@ -138,7 +157,7 @@ void TMainForm::FormCreate() {
 
     ApplyYearRule();
     // The status line last, after the required steps; it reads in the view
-    // IsWow64 selects and never throws.
+    // the window's WOW64 answer selects and never throws.
     RefreshStateLabel();
 }
 
@@ -170,7 +189,6 @@ void TMainForm::ApplyYearRule() {
 
 void TMainForm::FormDestroy() {
     DestroyBanner();
-    ImageFiles.reset();
 }
 
 void TMainForm::btnExitClick() {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "registry/registry.h"
+
 namespace lumaret::win {
 
 namespace {
