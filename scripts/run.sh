@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program and runs it under Wine: on the X display when
-# there is one, else under Xvfb, leaving a screenshot in build/screenshot.png.
-# Arguments are passed to the program (any argument skips the splash).
+# there is one, else under Xvfb, leaving a screenshot in build/screenshot.png
+# (LUMARET_SCREENSHOT chooses another file). Arguments are passed to the
+# program (any argument skips the splash).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,14 +16,6 @@ if [ -n "${DISPLAY:-}" ]; then
     exec scripts/wine-run win10 "$exe" "$@"
 fi
 
-# No display: play the program on a virtual screen, photograph it, close it.
-LUMARET_RUN_SECONDS=${LUMARET_RUN_SECONDS:-12}
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    scripts/wine-run win10 "$0" "${@}" &
-    pid=$!
-    sleep "$LUMARET_RUN_SECONDS"
-    import -window root build/screenshot.png
-    echo "Screenshot: build/screenshot.png"
-    WINEPREFIX="$PWD/build/wine/win10" wineserver -k || true
-    wait $pid || true
-' "$exe" "$@"
+# No display: play the program on a virtual screen, photograph it once its
+# window shows, close it (scripts/wine-shot).
+exec scripts/wine-shot win10 "${LUMARET_SCREENSHOT:-build/screenshot.png}" "$exe" "$@"

@@ -4,11 +4,14 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
 #include <utility>
 
+#include "slideshow/decode_request.h"
+#include "slideshow/jpeg_eighth.h"
+#include "slideshow/picture_orientation.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -19,6 +22,12 @@ namespace {
 // Metafiles larger than this are drawn at this size at most: their bounds
 // come from the file and may be absurd.
 constexpr int kMaxMetafileSide = 4096;
+
+// No picture file is larger than this; a larger one is not read at all.
+constexpr long long kMaxPictureFileBytes = 512LL << 20;
+
+// Rows read from the codec at a time when a picture is scaled on the way in.
+constexpr int kBandRows = 64;
 
 template <typename T>
 class ComPtr {
@@ -33,6 +42,7 @@ public:
     T* Get() const { return p_; }
     T* operator->() const { return p_; }
     T** Receive() { return &p_; }
+    void** ReceiveVoid() { return reinterpret_cast<void**>(&p_); }
     T* Detach() { return std::exchange(p_, nullptr); }
     explicit operator bool() const { return p_ != nullptr; }
 
@@ -56,6 +66,34 @@ private:
     HRESULT hr_;
 };
 
+// The codecs' interface for decoding at a reduced size (the JPEG codec
+// scales by 1/2, 1/4 and 1/8 inside its inverse transform). Declared here
+// because not every SDK's headers carry it; the layout is the system's.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"  // COM objects are released, never deleted
+#endif
+struct BitmapSourceTransform : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect,
+                                                 UINT width,
+                                                 UINT height,
+                                                 WICPixelFormatGUID* format,
+                                                 WICBitmapTransformOptions transform,
+                                                 UINT stride,
+                                                 UINT bufferSize,
+                                                 BYTE* buffer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform, BOOL* supported) = 0;
+};
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+constexpr IID kIidBitmapSourceTransform = {0x3b16811b,
+                                           0x6a43,
+                                           0x4ec9,
+                                           {0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40}};
+
 struct EnhMetaFileTraits {
     using Handle = HENHMETAFILE;
     static Handle Invalid() { return nullptr; }
@@ -70,36 +108,199 @@ struct MetaFileTraits {
 };
 using UniqueMetaFile = UniqueHandle<MetaFileTraits>;
 
-std::optional<Pixels> DecodeFrame(IWICImagingFactory* factory, IWICBitmapDecoder* decoder) {
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, frame.Receive())))
+struct MappedViewTraits {
+    using Handle = const void*;
+    static Handle Invalid() { return nullptr; }
+    void Close(Handle view) const { UnmapViewOfFile(view); }
+};
+
+// A picture file mapped read-only: the codecs and the JPEG reader read it in
+// place, and only the pages they touch are read from disk.
+class MappedFile {
+public:
+    bool Open(const std::wstring& path) {
+        UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.Get() == INVALID_HANDLE_VALUE) {
+            file.Release();
+            return false;
+        }
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxPictureFileBytes)
+            return false;
+        UniqueKernelHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        if (!mapping)
+            return false;
+        view_.Reset(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+        size_ = static_cast<size_t>(size.QuadPart);
+        return view_.IsValid();
+    }
+    const std::uint8_t* Data() const { return static_cast<const std::uint8_t*>(view_.Get()); }
+    size_t Size() const { return size_; }
+
+private:
+    UniqueHandle<MappedViewTraits> view_;
+    size_t size_ = 0;
+};
+
+// Where the caller shows the picture; none means at its own size.
+struct Placement {
+    const SceneSettings& scene;
+    int width;
+    int height;
+};
+
+DecodeRequest RequestFor(int uprightWidth, int uprightHeight, const Placement* placement) {
+    return placement ? PlanDecode(uprightWidth, uprightHeight, placement->scene, placement->width, placement->height)
+                     : FullDecode(uprightWidth, uprightHeight);
+}
+
+bool IsWhole(const DecodeRequest& request, int uprightWidth, int uprightHeight) {
+    return request.part.left == 0 && request.part.top == 0 && request.part.width == uprightWidth &&
+           request.part.height == uprightHeight;
+}
+
+// Rows of a codec's picture as 0x00RRGGBB pixels. Opaque 24- and 32-bit
+// pictures, what JPEG and most photos decode to, are copied straight;
+// anything else goes through the format converter, premultiplied onto
+// black, so transparent parts of icons and PNGs come out black instead of
+// whatever colour their hidden pixels carry.
+class RowReader {
+public:
+    bool Open(IWICImagingFactory* factory, IWICBitmapSource* source) {
+        WICPixelFormatGUID format{};
+        if (FAILED(source->GetSize(&width_, &height_)) || FAILED(source->GetPixelFormat(&format)))
+            return false;
+        if (format == GUID_WICPixelFormat24bppBGR || format == GUID_WICPixelFormat32bppBGR) {
+            bytesPerPixel_ = format == GUID_WICPixelFormat24bppBGR ? 3 : 4;
+            source_ = source;
+            return true;
+        }
+        if (FAILED(factory->CreateFormatConverter(converter_.Receive())) ||
+            FAILED(converter_->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                          WICBitmapPaletteTypeCustom)))
+            return false;
+        bytesPerPixel_ = 4;
+        source_ = converter_.Get();
+        return true;
+    }
+    int Width() const { return static_cast<int>(width_); }
+    int Height() const { return static_cast<int>(height_); }
+
+    // Rows top .. top + out.height - 1 into `out`, which is Width() wide.
+    bool Read(int top, Pixels& out) {
+        const UINT stride = width_ * bytesPerPixel_;
+        const WICRect rect{0, top, static_cast<INT>(width_), out.height};
+        BYTE* bytes = reinterpret_cast<BYTE*>(out.data.data());
+        if (bytesPerPixel_ == 3)
+            bytes += out.data.size() * 4 - static_cast<size_t>(stride) * out.height;  // widened in place below
+        if (FAILED(source_->CopyPixels(&rect, stride, stride * out.height, bytes)))
+            return false;
+        if (bytesPerPixel_ == 3) {
+            // Front to back: each 4-byte pixel is written at or before the 3-byte one it comes from.
+            for (size_t i = 0; i < out.data.size(); ++i) {
+                const BYTE* p = bytes + i * 3;
+                out.data[i] =
+                    static_cast<Argb>(p[0]) | (static_cast<Argb>(p[1]) << 8) | (static_cast<Argb>(p[2]) << 16);
+            }
+        } else {
+            for (auto& pixel : out.data)
+                pixel &= 0x00FFFFFFu;
+        }
+        return true;
+    }
+
+private:
+    IWICBitmapSource* source_ = nullptr;
+    ComPtr<IWICFormatConverter> converter_;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    UINT bytesPerPixel_ = 4;
+};
+
+// The source's picture scaled to width x height with the scene's own filter
+// (ResamplePicture), read band by band: rows are narrowed as they come, so
+// only one band of the source's width is ever held. The codecs' own scaler is
+// not used: some imaging runtimes give nearest-neighbour sampling in every
+// interpolation mode, which drops detail instead of averaging it, and the
+// picture must look as it would had the scene scaled the full decode.
+std::optional<Pixels> ReadScaled(IWICImagingFactory* factory, IWICBitmapSource* source, int width, int height) {
+    RowReader rows;
+    if (!rows.Open(factory, source) || rows.Width() <= 0 || rows.Height() <= 0)
         return std::nullopt;
-    // Premultiplied onto black: transparent parts of icons and PNGs come out
-    // black instead of whatever colour their hidden pixels carry.
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom)))
-        return std::nullopt;
-    UINT width = 0;
-    UINT height = 0;
-    if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 || width > 32768 || height > 32768)
-        return std::nullopt;
-    Pixels pixels;
-    pixels.width = static_cast<int>(width);
-    pixels.height = static_cast<int>(height);
-    pixels.data.resize(static_cast<size_t>(width) * height);
-    const UINT stride = width * 4;
-    if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(pixels.data.data()))))
-        return std::nullopt;
-    for (auto& pixel : pixels.data)
-        pixel &= 0x00FFFFFFu;
-    return pixels;
+    if (rows.Width() == width && rows.Height() == height) {
+        Pixels whole(width, height);
+        return rows.Read(0, whole) ? std::optional<Pixels>(std::move(whole)) : std::nullopt;
+    }
+    Pixels narrow(width, rows.Height());
+    Pixels band;
+    Pixels narrowBand;
+    for (int top = 0; top < rows.Height(); top += kBandRows) {
+        band.Resize(rows.Width(), std::min(kBandRows, rows.Height() - top));
+        if (!rows.Read(top, band))
+            return std::nullopt;
+        ResamplePicture(band, width, band.height, narrowBand);
+        std::memcpy(narrow.Row(top), narrowBand.data.data(), narrowBand.data.size() * sizeof(Argb));
+    }
+    Pixels out;
+    ResamplePicture(narrow, width, height, out);
+    return out;
+}
+
+bool BitsPerPixel(IWICImagingFactory* factory, const WICPixelFormatGUID& format, UINT& bits) {
+    ComPtr<IWICComponentInfo> info;
+    ComPtr<IWICPixelFormatInfo> pixelInfo;
+    return SUCCEEDED(factory->CreateComponentInfo(format, info.Receive())) &&
+           SUCCEEDED(info->QueryInterface(IID_IWICPixelFormatInfo, pixelInfo.ReceiveVoid())) &&
+           SUCCEEDED(pixelInfo->GetBitsPerPixel(&bits)) && bits > 0;
+}
+
+// The frame decoded at the smallest size the codec reaches by itself that is
+// still at least width x height, as a bitmap in memory; false when the codec
+// offers no such size (the frame is then read at its own size).
+bool DecodeReduced(IWICImagingFactory* factory,
+                   IWICBitmapFrameDecode* frame,
+                   int width,
+                   int height,
+                   ComPtr<IWICBitmap>& reduced) {
+    ComPtr<BitmapSourceTransform> transform;
+    UINT ownWidth = 0;
+    UINT ownHeight = 0;
+    if (FAILED(frame->QueryInterface(kIidBitmapSourceTransform, transform.ReceiveVoid())) ||
+        FAILED(frame->GetSize(&ownWidth, &ownHeight)))
+        return false;
+    UINT w = static_cast<UINT>(width);
+    UINT h = static_cast<UINT>(height);
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+    UINT bits = 0;
+    if (FAILED(transform->GetClosestSize(&w, &h)) || w >= ownWidth || h >= ownHeight || w < static_cast<UINT>(width) ||
+        h < static_cast<UINT>(height) || FAILED(transform->GetClosestPixelFormat(&format)) ||
+        !BitsPerPixel(factory, format, bits))
+        return false;
+    const UINT stride = (w * bits + 31) / 32 * 4;
+    std::vector<BYTE> buffer(static_cast<size_t>(stride) * h);
+    return SUCCEEDED(transform->CopyPixels(nullptr, w, h, &format, WICBitmapTransformRotate0, stride,
+                                           static_cast<UINT>(buffer.size()), buffer.data())) &&
+           SUCCEEDED(factory->CreateBitmapFromMemory(w, h, format, stride, static_cast<UINT>(buffer.size()),
+                                                     buffer.data(), reduced.Receive()));
+}
+
+// The EXIF orientation a TIFF file keeps in its first directory.
+int TiffOrientation(IWICBitmapFrameDecode* frame) {
+    ComPtr<IWICMetadataQueryReader> metadata;
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    int orientation = 1;
+    if (SUCCEEDED(frame->GetMetadataQueryReader(metadata.Receive())) &&
+        SUCCEEDED(metadata->GetMetadataByName(L"/ifd/{ushort=274}", &value)) && value.vt == VT_UI2)
+        orientation = NormalOrientation(value.uiVal);
+    PropVariantClear(&value);
+    return orientation;
 }
 
 bool NewFactory(ComPtr<IWICImagingFactory>& factory) {
     return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                      reinterpret_cast<void**>(factory.Receive())));
+                                      factory.ReceiveVoid()));
 }
 
 // The decoder of the common formats, known by their first bytes.
@@ -140,8 +341,8 @@ bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmap
         return false;
     if (const CLSID* known = DecoderForSignature(head, read)) {
         ComPtr<IWICBitmapDecoder> direct;
-        if (SUCCEEDED(CoCreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
-                                       reinterpret_cast<void**>(direct.Receive()))) &&
+        if (SUCCEEDED(
+                CoCreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder, direct.ReceiveVoid())) &&
             SUCCEEDED(direct->Initialize(stream, WICDecodeMetadataCacheOnDemand))) {
             *decoder.Receive() = direct.Detach();
             return true;
@@ -153,38 +354,116 @@ bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmap
         factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive()));
 }
 
-std::optional<Pixels> DecodeFile(const std::wstring& path) {
+// A picture file's bytes decoded by the codecs: the size the frame claims is
+// checked against the file's length before anything is decoded, then only
+// the request's part is read, reduced inside the codec where it can, scaled
+// with the scene's filter, and turned upright.
+std::optional<Pixels> DecodeWithCodecs(const std::uint8_t* data,
+                                       size_t size,
+                                       const std::optional<JpegFacts>& jpeg,
+                                       const Placement* placement) {
     ComScope com;
     ComPtr<IWICImagingFactory> factory;
     if (!NewFactory(factory))
         return std::nullopt;
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_READ)))
+        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size))))
         return std::nullopt;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (!OpenDecoder(factory.Get(), stream.Get(), decoder))
+    ComPtr<IWICBitmapFrameDecode> frame;
+    UINT storedWidth = 0;
+    UINT storedHeight = 0;
+    if (!OpenDecoder(factory.Get(), stream.Get(), decoder) || FAILED(decoder->GetFrame(0, frame.Receive())) ||
+        FAILED(frame->GetSize(&storedWidth, &storedHeight)) ||
+        !PlausiblePictureSize(storedWidth, storedHeight, static_cast<long long>(size)))
         return std::nullopt;
-    return DecodeFrame(factory.Get(), decoder.Get());
+
+    const int orientation = jpeg ? jpeg->orientation : TiffOrientation(frame.Get());
+    const bool swap = SwapsAxes(orientation);
+    const int uprightWidth = static_cast<int>(swap ? storedHeight : storedWidth);
+    const int uprightHeight = static_cast<int>(swap ? storedWidth : storedHeight);
+    const DecodeRequest request = RequestFor(uprightWidth, uprightHeight, placement);
+    const int width = swap ? request.height : request.width;
+    const int height = swap ? request.width : request.height;
+
+    IWICBitmapSource* source = frame.Get();
+    ComPtr<IWICBitmapClipper> clipper;
+    ComPtr<IWICBitmap> reduced;
+    if (!IsWhole(request, uprightWidth, uprightHeight)) {
+        const PixelRect part =
+            StoredRect(request.part, orientation, static_cast<int>(storedWidth), static_cast<int>(storedHeight));
+        const WICRect rect{part.left, part.top, part.width, part.height};
+        if (FAILED(factory->CreateBitmapClipper(clipper.Receive())) || FAILED(clipper->Initialize(frame.Get(), &rect)))
+            return std::nullopt;
+        source = clipper.Get();
+    } else if (DecodeReduced(factory.Get(), frame.Get(), width, height, reduced)) {
+        source = reduced.Get();
+    }
+    auto stored = ReadScaled(factory.Get(), source, width, height);
+    if (!stored)
+        return std::nullopt;
+    return UprightPixels(std::move(*stored), orientation);
 }
 
-// Plays the metafile into a top-down 32-bit DIB of its own size on white.
-std::optional<Pixels> RenderMetafile(HENHMETAFILE metafile) {
+// A JPEG photo shown at an eighth of its size or less is read from its DC
+// coefficients alone, then scaled to its place: the decode costs a fraction
+// of the codec's and never holds the full-size picture.
+std::optional<Pixels> DecodeJpegForPlace(const std::uint8_t* data,
+                                         size_t size,
+                                         const JpegFacts& jpeg,
+                                         const Placement& placement) {
+    const bool swap = SwapsAxes(jpeg.orientation);
+    const int uprightWidth = swap ? jpeg.height : jpeg.width;
+    const int uprightHeight = swap ? jpeg.width : jpeg.height;
+    const DecodeRequest request = RequestFor(uprightWidth, uprightHeight, &placement);
+    if (!jpeg.sequential || !IsWhole(request, uprightWidth, uprightHeight) || request.width * 8 > uprightWidth + 7 ||
+        request.height * 8 > uprightHeight + 7)
+        return std::nullopt;
+    const auto eighth = DecodeJpegEighth(data, size);
+    if (!eighth)
+        return std::nullopt;
+    Pixels out;
+    ResamplePicture(UprightPixels(std::move(*eighth), jpeg.orientation), request.width, request.height, out);
+    return out;
+}
+
+std::optional<Pixels> DecodeBytes(const std::uint8_t* data, size_t size, const Placement* placement) {
+    const auto jpeg = ReadJpegFacts(data, size);
+    if (jpeg) {
+        if (!PlausiblePictureSize(jpeg->width, jpeg->height, static_cast<long long>(size)))
+            return std::nullopt;
+        if (placement) {
+            if (auto quick = DecodeJpegForPlace(data, size, *jpeg, *placement))
+                return quick;
+        }
+    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+        return std::nullopt;  // a JPEG start followed by junk
+    }
+    return DecodeWithCodecs(data, size, jpeg, placement);
+}
+
+// Plays the metafile into a top-down 32-bit DIB on white: at its own size,
+// or at the size and part that its place in the scene asks for.
+std::optional<Pixels> RenderMetafile(HENHMETAFILE metafile, const Placement* placement) {
     ENHMETAHEADER header{};
     if (GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0)
         return std::nullopt;
     // rclBounds are inclusive device pixels of the reference device; a file
     // without them falls back to its frame (0.01 mm) at 96 DPI.
-    int width = header.rclBounds.right - header.rclBounds.left + 1;
-    int height = header.rclBounds.bottom - header.rclBounds.top + 1;
-    if (width <= 1 || height <= 1) {
-        width = MulDiv(header.rclFrame.right - header.rclFrame.left, 96, 2540);
-        height = MulDiv(header.rclFrame.bottom - header.rclFrame.top, 96, 2540);
+    int ownWidth = header.rclBounds.right - header.rclBounds.left + 1;
+    int ownHeight = header.rclBounds.bottom - header.rclBounds.top + 1;
+    if (ownWidth <= 1 || ownHeight <= 1) {
+        ownWidth = MulDiv(header.rclFrame.right - header.rclFrame.left, 96, 2540);
+        ownHeight = MulDiv(header.rclFrame.bottom - header.rclFrame.top, 96, 2540);
     }
-    if (width <= 0 || height <= 0)
+    if (ownWidth <= 0 || ownHeight <= 0)
         return std::nullopt;
-    width = std::min(width, kMaxMetafileSide);
-    height = std::min(height, kMaxMetafileSide);
+    ownWidth = std::min(ownWidth, kMaxMetafileSide);
+    ownHeight = std::min(ownHeight, kMaxMetafileSide);
+    const DecodeRequest request = RequestFor(ownWidth, ownHeight, placement);
+    const int width = request.width;
+    const int height = request.height;
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -203,14 +482,16 @@ std::optional<Pixels> RenderMetafile(HENHMETAFILE metafile) {
         UniqueSelection selected = SelectInto(dc.Get(), dib.Get());
         RECT all{0, 0, width, height};
         FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (!PlayEnhMetaFile(dc.Get(), metafile, &all))
+        // The whole picture at the request's scale, shifted so that its part lands in the DIB.
+        RECT place{MulDiv(-request.part.left, width, request.part.width),
+                   MulDiv(-request.part.top, height, request.part.height),
+                   MulDiv(ownWidth - request.part.left, width, request.part.width),
+                   MulDiv(ownHeight - request.part.top, height, request.part.height)};
+        if (!PlayEnhMetaFile(dc.Get(), metafile, &place))
             return std::nullopt;
         GdiFlush();
     }
-    Pixels pixels;
-    pixels.width = width;
-    pixels.height = height;
-    pixels.data.resize(static_cast<size_t>(width) * height);
+    Pixels pixels(width, height);
     std::memcpy(pixels.data.data(), bits, pixels.data.size() * 4);
     for (auto& pixel : pixels.data)
         pixel &= 0x00FFFFFFu;
@@ -233,7 +514,6 @@ std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path) {
         return std::nullopt;
     return bytes;
 }
-
 // A Windows metafile, with or without the placeable header that most of
 // them carry (GetMetaFileW reads only the bare form), as an enhanced one.
 UniqueEnhMetaFile OpenWindowsMetafile(const std::wstring& path) {
@@ -285,34 +565,51 @@ std::wstring LowerExtension(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<Pixels> LoadPictureFile(const std::wstring& path) {
-    const std::wstring extension = LowerExtension(path);
-    if (extension == L"emf") {
-        UniqueEnhMetaFile metafile(GetEnhMetaFileW(path.c_str()));
-        return metafile ? RenderMetafile(metafile.Get()) : std::nullopt;
+namespace {
+
+std::optional<Pixels> LoadFile(const std::wstring& path, const Placement* placement) noexcept {
+    try {
+        const std::wstring extension = LowerExtension(path);
+        if (extension == L"emf") {
+            UniqueEnhMetaFile metafile(GetEnhMetaFileW(path.c_str()));
+            return metafile ? RenderMetafile(metafile.Get(), placement) : std::nullopt;
+        }
+        if (extension == L"wmf") {
+            UniqueEnhMetaFile metafile = OpenWindowsMetafile(path);
+            return metafile ? RenderMetafile(metafile.Get(), placement) : std::nullopt;
+        }
+        MappedFile file;
+        if (!file.Open(path))
+            return std::nullopt;
+        return DecodeBytes(file.Data(), file.Size(), placement);
+    } catch (...) {
+        // Out of memory or anything else: the picture is unreadable, nothing more.
+        return std::nullopt;
     }
-    if (extension == L"wmf") {
-        UniqueEnhMetaFile metafile = OpenWindowsMetafile(path);
-        return metafile ? RenderMetafile(metafile.Get()) : std::nullopt;
-    }
-    return DecodeFile(path);
 }
 
-std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) {
+}  // namespace
+
+std::optional<Pixels> LoadPictureFile(const std::wstring& path) noexcept {
+    return LoadFile(path, nullptr);
+}
+
+std::optional<Pixels> LoadPictureFile(const std::wstring& path,
+                                      const SceneSettings& scene,
+                                      int width,
+                                      int height) noexcept {
+    const Placement placement{scene, width, height};
+    return LoadFile(path, &placement);
+}
+
+std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexcept {
     if (!data || size == 0 || size > MAXDWORD)
         return std::nullopt;
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    if (!NewFactory(factory))
+    try {
+        return DecodeBytes(static_cast<const std::uint8_t*>(data), size, nullptr);
+    } catch (...) {
         return std::nullopt;
-    ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size))))
-        return std::nullopt;
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (!OpenDecoder(factory.Get(), stream.Get(), decoder))
-        return std::nullopt;
-    return DecodeFrame(factory.Get(), decoder.Get());
+    }
 }
 
 std::optional<Pixels> LoadPictureResource(HMODULE module, const wchar_t* name) {

@@ -8,6 +8,8 @@ namespace {
 
 constexpr char16_t kProductNameKey[] = u"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char16_t kProductNameValue[] = u"ProductName";
+constexpr char16_t kBuildNumberValue[] = u"CurrentBuildNumber";
+constexpr std::uint32_t kFirstWindows11Build = 22000;
 constexpr char16_t kProductOptionsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
 constexpr std::uint8_t kNtWorkstation = 1;
 
@@ -65,6 +67,21 @@ std::u16string Ascii16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
+// True when `text` is all decimal digits and its value reaches `least`;
+// digits beyond any build number Windows uses still count as reaching it.
+bool DecimalAtLeast(const std::u16string& text, std::uint32_t least) {
+    if (text.empty())
+        return false;
+    std::uint64_t value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        if (value < least)
+            value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+    }
+    return value >= least;
+}
+
 }  // namespace
 
 std::string EditionSuffix(const OsVersion& version, bool isServer) {
@@ -83,6 +100,19 @@ std::u16string EditionName(const OsVersion& version, bool isServer, const std::u
     if (version.platformId == kPlatformWin32Nt && IsNt62OrLater(version.major, version.minor) && !productName.empty())
         return productName;
     return u"Microsoft Windows " + Ascii16(EditionSuffix(version, isServer));
+}
+
+std::u16string NameWindows11(const std::u16string& name, const OsVersion& version, const std::u16string& buildNumber) {
+    if (version.platformId != kPlatformWin32Nt || !IsNt62OrLater(version.major, version.minor) ||
+        !DecimalAtLeast(buildNumber, kFirstWindows11Build))
+        return name;
+    static constexpr char16_t kTen[] = u"Windows 10";
+    static constexpr char16_t kEleven[] = u"Windows 11";
+    constexpr std::size_t kLength = sizeof(kTen) / sizeof(kTen[0]) - 1;
+    std::u16string renamed = name;
+    for (std::size_t at = renamed.find(kTen); at != std::u16string::npos; at = renamed.find(kTen, at + kLength))
+        renamed.replace(at, kLength, kEleven);
+    return renamed;
 }
 
 bool ProductTypeIsServer(const std::u16string& productType) {
@@ -121,14 +151,17 @@ std::u16string GetWindowsEdition(SystemInfoSource& system) {
     const bool nt = version.platformId == kPlatformWin32Nt;
     const bool server = nt && system.IsServerEdition();
     std::u16string productName;
+    std::u16string buildNumber;
     if (nt && IsNt62OrLater(version.major, version.minor)) {
         // A 32-bit process on 64-bit Windows reads the 64-bit view, where the
-        // real product name lives.
+        // real product name and build number live.
         const AccessMask access = kKeyQueryValue | (system.DetectWow64() ? kKeyWow64_64Key : 0);
         productName = ReadValueOrDefault(system.Backend(), RootKey::LocalMachine, kProductNameKey, kProductNameValue,
                                          u"", access);
+        buildNumber = ReadValueOrDefault(system.Backend(), RootKey::LocalMachine, kProductNameKey, kBuildNumberValue,
+                                         u"", access);
     }
-    return EditionName(version, server, productName);
+    return NameWindows11(EditionName(version, server, productName), version, buildNumber);
 }
 
 }  // namespace lumaret

@@ -19,6 +19,13 @@ std::string EditionSuffix(const OsVersion& version, bool isServer);
 // later and the name is not empty, otherwise "Microsoft Windows <suffix>".
 std::u16string EditionName(const OsVersion& version, bool isServer, const std::u16string& productName);
 
+// Windows 11 keeps a product name beginning "Windows 10"; only its build
+// number (22000 and later) tells it apart. For an NT version of 6.2 or later
+// and a `buildNumber` of decimal digits of at least 22000, every "Windows 10"
+// in `name` reads "Windows 11". Otherwise, an empty or non-numeric build number
+// included, `name` is returned unchanged.
+std::u16string NameWindows11(const std::u16string& name, const OsVersion& version, const std::u16string& buildNumber);
+
 // The server test of an old system from the ProductOptions key: a "ProductType"
 // whose upper-case form contains "WINNT" is a workstation.
 bool ProductTypeIsServer(const std::u16string& productType);
@@ -45,8 +52,8 @@ public:
 };
 
 // The edition name of the running system. Asks the server test once, and only
-// on the NT platform; reads "ProductName" (64-bit view for a WOW64 process)
-// only from 6.2 on. Throws what the server test throws.
+// on the NT platform; reads "ProductName" and "CurrentBuildNumber" (64-bit view
+// for a WOW64 process) only from 6.2 on. Throws what the server test throws.
 std::u16string GetWindowsEdition(SystemInfoSource& system);
 
 }  // namespace lumaret

@@ -1,7 +1,7 @@
 // The main window as the user first sees it, at 96 DPI: every control at its
 // place, the captions, the initial states, the window shorter without the
-// "Photos" folder, the year on the bottom label, and a screenshot kept as an
-// artifact.
+// "Photos" folder, the year on the bottom label and the rights notice in full
+// (also at 120 and 144 DPI), and a screenshot kept as an artifact.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"
 #include "registry/registry.h"
+#include "win/unique_handle.h"
 
 namespace lumaret::e2e {
 namespace {
@@ -92,6 +93,24 @@ void SettlePainting(HWND window) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// The rights notice shows in full: its label is at least as wide as the text
+// in the window's font, Tahoma 11 pixels high at 96 DPI, made for `dpi`.
+void ExpectRightsNoticeFits(const RunningApp& app, int dpi) {
+    const std::wstring notice = app.ControlText(ids::kLblBottom);
+    const RECT label = app.ControlRect(ids::kLblBottom);
+    SIZE extent = {};
+    {
+        const win::UniqueWindowDc screen = win::GetWindowDc(nullptr);
+        const win::UniqueFont font(CreateFontW(-MulDiv(11, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                               DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
+        const win::UniqueSelection selection = win::SelectInto(screen.Get(), font.Get());
+        GetTextExtentPoint32W(screen.Get(), notice.c_str(), static_cast<int>(notice.size()), &extent);
+    }
+    EXPECT_GE(label.right - label.left, extent.cx) << dpi << " DPI: '" << Narrow(notice) << "' is cut off";
+    EXPECT_GE(label.bottom - label.top, extent.cy) << dpi << " DPI: '" << Narrow(notice) << "' is cut off";
 }
 
 // Starts the program in its own folder, with or without "Photos", and closes
@@ -182,6 +201,7 @@ TEST_P(LayoutTest, MatchesTheLayoutTableAt96Dpi) {
         // Give the banner a display interval to show its first picture.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
+    ExpectRightsNoticeFits(*app_, 96);
     SettlePainting(main);
     EXPECT_FALSE(
         SaveScreenshot(main, withPhotos ? L"main_window" : L"main_window_no_banner", ScreenshotArea::Client).empty());
@@ -239,6 +259,7 @@ TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
             EXPECT_NEAR(actual.right - actual.left, scaled(expected.right - expected.left), 1);
             EXPECT_NEAR(actual.bottom - actual.top, scaled(expected.bottom - expected.top), 1);
         }
+        ExpectRightsNoticeFits(*app_, dpi);
         SettlePainting(app_->MainWindow());
         SaveScreenshot(app_->MainWindow(), L"main_window_" + std::to_wstring(dpi) + L"dpi", ScreenshotArea::Client);
         Close();

@@ -248,11 +248,13 @@ TEST(GetWindowsEditionTest, Wow64ProcessReadsTheSixtyFourBitView) {
         FakeSystem system;
         system.version = Version(2, 6, 2);
         system.wow64 = wow64;
-        system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"ProductName", Sz(u"Windows 11 Pro"));
+        system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"ProductName", Sz(u"Windows 10 Pro"));
+        system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"CurrentBuildNumber", Sz(u"22631"));
         system.backend.ClearCalls();
         EXPECT_EQ(ToUtf8(GetWindowsEdition(system)), "Windows 11 Pro");
+        // The product name and the build number, each read in the same view.
         const std::vector<AccessMask> masks = system.ProductNameOpenMasks();
-        ASSERT_FALSE(masks.empty());
+        ASSERT_EQ(masks.size(), 2u);
         for (AccessMask mask : masks) {
             EXPECT_EQ((mask & kKeyWow64Res) != 0, wow64) << std::hex << mask;
             EXPECT_EQ(mask & kKeyWow64_32Key, 0u) << std::hex << mask;
@@ -260,6 +262,54 @@ TEST(GetWindowsEditionTest, Wow64ProcessReadsTheSixtyFourBitView) {
             EXPECT_EQ(mask & 0x0006u, 0u) << std::hex << mask;
         }
     }
+}
+
+// Windows 11 stores a product name of Windows 10; its build number, read from
+// the same key, renames it.
+TEST(GetWindowsEditionTest, BuildNumberNamesWindows11) {
+    struct Case {
+        const char* what;
+        OsVersion version;
+        std::u16string productName;
+        std::optional<RegValue> buildNumber;
+        std::u16string expected;
+    };
+    const OsVersion v62 = Version(2, 6, 2);
+    const Case cases[] = {
+        {"Windows 10", v62, u"Windows 10 Pro", Sz(u"19045"), u"Windows 10 Pro"},
+        {"first Windows 11 build", v62, u"Windows 10 Pro", Sz(u"22000"), u"Windows 11 Pro"},
+        {"Windows 11 24H2", v62, u"Windows 10 Home", Sz(u"26100"), u"Windows 11 Home"},
+        {"last build before", v62, u"Windows 10 Enterprise", Sz(u"21999"), u"Windows 10 Enterprise"},
+        {"Server 2022", v62, u"Windows Server 2022 Datacenter", Sz(u"20348"), u"Windows Server 2022 Datacenter"},
+        {"Server 2025", v62, u"Windows Server 2025 Standard", Sz(u"26100"), u"Windows Server 2025 Standard"},
+        {"missing build number", v62, u"Windows 10 Pro", std::nullopt, u"Windows 10 Pro"},
+        {"empty build number", v62, u"Windows 10 Pro", Sz(u""), u"Windows 10 Pro"},
+        {"non-numeric", v62, u"Windows 10 Pro", Sz(u"22000a"), u"Windows 10 Pro"},
+        {"leading space", v62, u"Windows 10 Pro", Sz(u" 22000"), u"Windows 10 Pro"},
+        {"not a text", v62, u"Windows 10 Pro", RegValue{ValueType::Binary, {0xF0, 0x55}}, u"Windows 10 Pro"},
+        {"stored as a number", v62, u"Windows 10 Pro", Dword(22621), u"Windows 11 Pro"},
+        {"longer than any build", v62, u"Windows 10 Pro", Sz(u"99999999999999999999999"), u"Windows 11 Pro"},
+        {"the table name of 6.4", Version(2, 6, 4), u"", Sz(u"22000"), u"Microsoft Windows 11"},
+        {"no Windows 10 in the table name", v62, u"", Sz(u"22000"), u"Microsoft Windows 8"},
+        {"Windows 7 is never renamed", Version(2, 6, 1), u"Windows 10 Pro", Sz(u"22000"), u"Microsoft Windows 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSystem system;
+        system.version = c.version;
+        if (!c.productName.empty())
+            system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"ProductName", Sz(c.productName));
+        if (c.buildNumber)
+            system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"CurrentBuildNumber", *c.buildNumber);
+        EXPECT_EQ(ToUtf8(GetWindowsEdition(system)), ToUtf8(c.expected));
+        EXPECT_EQ(system.backend.OpenHandleCount(), 0u);
+    }
+}
+
+TEST(NameWindows11Test, OnlyTheNtPlatformFromSixPointTwoIsRenamed) {
+    EXPECT_EQ(ToUtf8(NameWindows11(u"Windows 10 Pro", Version(1, 4, 90), u"22000")), "Windows 10 Pro");
+    EXPECT_EQ(ToUtf8(NameWindows11(u"Windows 10 Pro", Version(2, 6, 1), u"22000")), "Windows 10 Pro");
+    EXPECT_EQ(ToUtf8(NameWindows11(u"Windows 10 Pro", Version(2, 10, 0), u"22000")), "Windows 11 Pro");
 }
 
 TEST(GetWindowsEditionTest, BelowSixPointTwoTheRegistryIsNotRead) {

@@ -20,6 +20,7 @@
 #include "system/os_error.h"
 #include "system/supported_system.h"
 #include "win/dialog_port.h"
+#include "win/unique_handle.h"
 #include "win/wide_text.h"
 #include "wine/main_form_fixture.h"
 
@@ -177,6 +178,36 @@ TEST_F(MainFormTest, YearRuleOnTheRightsNotice) {
         if (c.replaced) {
             EXPECT_NE(notice.find(std::u16string(year.begin(), year.end())), std::u16string::npos);
         }
+    }
+}
+
+// The rights notice shows in full: its label is at least as wide as the text
+// in the label's own font, at 96 DPI and after moves to monitors of 120 and
+// 144 DPI.
+TEST_F(MainFormTest, RightsNoticeFitsItsLabelAtEveryDpi) {
+    system_.year = 2030;
+    TMainForm& form = CreateForm();
+    ASSERT_EQ(form.Dpi(), 96);
+    for (int dpi : {96, 120, 144}) {
+        SCOPED_TRACE(dpi);
+        if (form.Dpi() != dpi) {
+            RECT suggested{};
+            GetWindowRect(form.Handle(), &suggested);
+            SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        }
+        ASSERT_EQ(form.Dpi(), dpi);
+        const std::u16string notice = win::GetWindowTextOf(form.lblBottom);
+        SIZE extent{};
+        {
+            const win::UniqueWindowDc dc = win::GetWindowDc(form.lblBottom);
+            const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(form.lblBottom, WM_GETFONT, 0, 0));
+            const win::UniqueSelection selection = win::SelectInto(dc.Get(), font);
+            GetTextExtentPoint32W(dc.Get(), Wide(notice), static_cast<int>(notice.size()), &extent);
+        }
+        const SIZE label = ClientSize(form.lblBottom);
+        EXPECT_GT(extent.cx, Scaled(200)) << "not measured in the window's font";
+        EXPECT_GE(label.cx, extent.cx) << "'" << ToUtf8(notice) << "' is cut off";
+        EXPECT_GE(label.cy, extent.cy) << "'" << ToUtf8(notice) << "' is cut off";
     }
 }
 

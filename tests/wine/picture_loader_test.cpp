@@ -8,17 +8,64 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "exif_segment.h"
 #include "scratch_files.h"
 #include "slideshow/image_folder.h"
+#include "slideshow/picture_layout.h"
 
 namespace lumaret {
 namespace {
 
 using namespace testing_files;
+
+SceneSettings Scene(bool center, bool stretch, bool proportional, int frameWidth = 1) {
+    SceneSettings s;
+    s.center = center;
+    s.stretch = stretch;
+    s.proportional = proportional;
+    s.frameWidth = frameWidth;
+    return s;
+}
+
+// A picture with what photos have: smooth colour fields, fine texture of
+// rising frequency, and hard edges, so that a scaler that drops pixels
+// instead of averaging them shows.
+Pixels PhotoLike(int width, int height) {
+    Pixels p(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width;
+            const double v = static_cast<double>(y) / height;
+            const double texture = 40 * std::sin(x * (0.05 + 0.6 * u)) * std::cos(y * 0.3);
+            const bool disc = (u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4) < 0.04;
+            const auto channel = [](double c) { return static_cast<Argb>(std::clamp(c, 0.0, 255.0)); };
+            const Argb r = channel(disc ? 230 : 60 + 150 * u + texture);
+            const Argb g = channel(disc ? 40 : 90 + 100 * v - texture);
+            const Argb b = channel(110 + 80 * std::sin(6 * u + 3 * v) + texture / 2);
+            p.At(x, y) = (r << 16) | (g << 8) | b;
+        }
+    }
+    return p;
+}
+
+// The mean difference per channel of two pictures of one size, inside `area`.
+double MeanChannelDifference(const Pixels& a, const Pixels& b, const PixelRect& area) {
+    double sum = 0;
+    long long count = 0;
+    for (int y = std::max(area.top, 0); y < std::min(area.top + area.height, a.height); ++y) {
+        for (int x = std::max(area.left, 0); x < std::min(area.left + area.width, a.width); ++x, ++count) {
+            for (int shift : {0, 8, 16})
+                sum += std::abs(static_cast<int>((a.At(x, y) >> shift) & 0xFF) -
+                                static_cast<int>((b.At(x, y) >> shift) & 0xFF));
+        }
+    }
+    return count ? sum / (3.0 * static_cast<double>(count)) : 0.0;
+}
 
 int ChannelDistance(Argb a, Argb b) {
     int worst = 0;
@@ -115,10 +162,19 @@ TEST_F(PictureLoaderTest, MetafilesArePlayedIntoPixels) {
         const auto loaded = win::LoadPictureFile(Path(c.name));
         ASSERT_TRUE(loaded.has_value());
         ASSERT_FALSE(loaded->Empty());
-        int matching = 0;
-        for (Argb pixel : loaded->data)
-            matching += pixel == c.colour;
-        EXPECT_GT(matching, static_cast<int>(loaded->data.size()) / 4);
+        // For a small banner the metafile is played straight at its place's size.
+        const SceneSettings scene = Scene(true, true, true);
+        const auto atSize = win::LoadPictureFile(Path(c.name), scene, 24, 12);
+        ASSERT_TRUE(atSize.has_value());
+        const PixelRect place = PlacePicture(loaded->width, loaded->height, scene, 24, 12);
+        EXPECT_EQ(atSize->width, place.width);
+        EXPECT_EQ(atSize->height, place.height);
+        for (const Pixels* picture : {&*loaded, &*atSize}) {
+            int matching = 0;
+            for (Argb pixel : picture->data)
+                matching += pixel == c.colour;
+            EXPECT_GT(matching, static_cast<int>(picture->data.size()) / 4);
+        }
     }
 }
 
@@ -136,6 +192,197 @@ TEST_F(PictureLoaderTest, UnreadableFilesAreNoPicture) {
     WriteBytes(Path(L"cut.png"), truncated);
     for (const wchar_t* name : {L"text.jpg", L"text.emf", L"text.wmf", L"empty.png", L"cut.png", L"missing.bmp"}) {
         EXPECT_FALSE(win::LoadPictureFile(Path(name)).has_value()) << std::string(name, name + wcslen(name));
+    }
+}
+
+// The banner's scene drawn from the picture decoded at its place looks like the scene drawn from the full decode,
+// which the scene scales down itself.
+TEST_F(PictureLoaderTest, DecodeAtSizeLooksLikeTheFullDecodeScaledDown) {
+    const Pixels photo = PhotoLike(1600, 1200);
+    ASSERT_TRUE(Encode(Path(L"photo.jpg"), GUID_ContainerFormatJpeg, photo));
+    ASSERT_TRUE(Encode(Path(L"photo.png"), GUID_ContainerFormatPng, photo));
+    ASSERT_TRUE(Encode(Path(L"photo.tif"), GUID_ContainerFormatTiff, photo));
+    const struct {
+        const char* what;
+        const wchar_t* name;
+        SceneSettings scene;
+        int width;
+        int height;
+        double tolerance;  // mean difference per channel over the picture's place
+    } cases[] = {
+        {"JPEG at an eighth or less", L"photo.jpg", Scene(true, false, true), 200, 100, 2.0},
+        {"JPEG at more than an eighth", L"photo.jpg", Scene(true, false, true), 731, 280, 1.0},
+        {"PNG stretched", L"photo.png", Scene(false, true, false), 731, 280, 1.0},
+        {"TIFF kept in shape", L"photo.tif", Scene(true, true, true, 3), 731, 280, 1.0},
+        {"PNG at its own size, cut by the banner", L"photo.png", Scene(true, false, false), 731, 280, 0.0},
+        {"JPEG from the corner, cut by the banner", L"photo.jpg", Scene(false, false, false), 731, 280, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto full = win::LoadPictureFile(Path(c.name));
+        const auto atSize = win::LoadPictureFile(Path(c.name), c.scene, c.width, c.height);
+        ASSERT_TRUE(full.has_value());
+        ASSERT_TRUE(atSize.has_value());
+        const PixelRect place = PlacePicture(full->width, full->height, c.scene, c.width, c.height);
+        EXPECT_LE(static_cast<long long>(atSize->width) * atSize->height,
+                  static_cast<long long>(std::min(place.width, c.width)) * std::min(place.height, c.height));
+        Pixels expected;
+        Pixels actual;
+        RenderScene(&*full, nullptr, c.scene, c.width, c.height, expected);
+        RenderScene(&*atSize, nullptr, c.scene, c.width, c.height, actual);
+        const double difference = MeanChannelDifference(actual, expected, place);
+        RecordProperty(c.what, std::to_string(difference));
+        EXPECT_LE(difference, c.tolerance);
+    }
+}
+
+// Four coloured quarters; each case stores them turned or mirrored as its
+// orientation tag says, so that only the tag makes them upright again.
+constexpr Argb kRed = 0xE02020;
+constexpr Argb kGreen = 0x20C020;
+constexpr Argb kBlue = 0x2020E0;
+constexpr Argb kWhite = 0xF0F0F0;
+
+Pixels Quarters(int width, int height, Argb topLeft, Argb topRight, Argb bottomLeft, Argb bottomRight) {
+    Pixels p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.At(x, y) =
+                y < height / 2 ? (x < width / 2 ? topLeft : topRight) : (x < width / 2 ? bottomLeft : bottomRight);
+    return p;
+}
+
+// An uncompressed RGB TIFF file with an orientation tag in its directory.
+std::string TiffWithOrientation(const Pixels& p, int orientation) {
+    std::string file("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](unsigned v) {
+        file += static_cast<char>(v & 0xFF);
+        file += static_cast<char>(v >> 8);
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const unsigned entries = 10;
+    const unsigned bitsAt = 8 + 2 + entries * 12 + 4;
+    const unsigned pixelsAt = bitsAt + 6;
+    const unsigned bytes = static_cast<unsigned>(p.width * p.height * 3);
+    auto entry = [&](unsigned tag, unsigned type, unsigned count, unsigned value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    u16(entries);
+    entry(256, 4, 1, static_cast<unsigned>(p.width));
+    entry(257, 4, 1, static_cast<unsigned>(p.height));
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);  // no compression
+    entry(262, 3, 1, 2);  // RGB
+    entry(273, 4, 1, pixelsAt);
+    entry(274, 3, 1, static_cast<unsigned>(orientation));
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, static_cast<unsigned>(p.height));
+    entry(279, 4, 1, bytes);
+    u32(0);
+    for (int sample = 0; sample < 3; ++sample)
+        u16(8);  // bits per sample
+    for (Argb pixel : p.data) {
+        file += static_cast<char>((pixel >> 16) & 0xFF);
+        file += static_cast<char>((pixel >> 8) & 0xFF);
+        file += static_cast<char>(pixel & 0xFF);
+    }
+    return file;
+}
+
+TEST_F(PictureLoaderTest, PhotosShowUprightByTheirExifOrientation) {
+    // How each tag stores the upright quarters red | green over blue | white (128 x 64 upright).
+    const struct {
+        int tag;
+        Argb topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {1, kRed, kGreen, kBlue, kWhite}, {2, kGreen, kRed, kWhite, kBlue}, {3, kWhite, kBlue, kGreen, kRed},
+        {4, kBlue, kWhite, kRed, kGreen}, {5, kRed, kBlue, kGreen, kWhite}, {6, kGreen, kWhite, kRed, kBlue},
+        {7, kWhite, kGreen, kBlue, kRed}, {8, kBlue, kRed, kWhite, kGreen},
+    };
+    for (const auto& c : cases) {
+        const bool turned = c.tag >= 5;
+        const Pixels stored =
+            Quarters(turned ? 64 : 128, turned ? 128 : 64, c.topLeft, c.topRight, c.bottomLeft, c.bottomRight);
+        ASSERT_TRUE(Encode(Path(L"plain.jpg"), GUID_ContainerFormatJpeg, stored));
+        WriteBytes(Path(L"turned.jpg"), testing_files::WithExifOrientation(ReadBytes(Path(L"plain.jpg")), c.tag));
+        WriteBytes(Path(L"turned.tif"), TiffWithOrientation(stored, c.tag));
+        for (const wchar_t* name : {L"turned.jpg", L"turned.tif"}) {
+            // At its own size, at a place of its own shape, and at an eighth (read from the JPEG's DC coefficients).
+            for (int sceneWidth : {0, 130, 18}) {
+                SCOPED_TRACE(testing::Message() << "tag " << c.tag << " " << std::string(name, name + wcslen(name))
+                                                << " scene " << sceneWidth);
+                const auto upright = sceneWidth ? win::LoadPictureFile(Path(name), Scene(true, false, true), sceneWidth,
+                                                                       sceneWidth / 2 + 1)
+                                                : win::LoadPictureFile(Path(name));
+                ASSERT_TRUE(upright.has_value());
+                ASSERT_EQ(upright->width, sceneWidth ? sceneWidth - 2 : 128);
+                ASSERT_EQ(upright->height, upright->width / 2);
+                const int w = upright->width;
+                const int h = upright->height;
+                EXPECT_LE(ChannelDistance(upright->At(w / 4, h / 4), kRed), 40);
+                EXPECT_LE(ChannelDistance(upright->At(3 * w / 4, h / 4), kGreen), 40);
+                EXPECT_LE(ChannelDistance(upright->At(w / 4, 3 * h / 4), kBlue), 40);
+                EXPECT_LE(ChannelDistance(upright->At(3 * w / 4, 3 * h / 4), kWhite), 40);
+            }
+        }
+    }
+}
+
+// A file whose size on disk ends at `bytes`, written without writing them: the file system keeps it sparse.
+bool MakeLongFile(const std::wstring& path, const std::string& head, long long bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    LARGE_INTEGER end{};
+    end.QuadPart = bytes;
+    const bool ok = WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+                    SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+}
+
+TEST_F(PictureLoaderTest, HostileAndHugeFilesAreNoPicture) {
+    // A bitmap of 118 bytes whose header claims 25000 x 25000 pixels of 24 bits.
+    std::string bitmap(118, '\0');
+    const auto put32 = [&](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            bitmap[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bitmap[0] = 'B';
+    bitmap[1] = 'M';
+    put32(2, 118);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 25000);
+    put32(22, 25000);
+    bitmap[26] = 1;
+    bitmap[28] = 24;
+    ASSERT_TRUE(WriteBytes(Path(L"liar.bmp"), bitmap));
+    // A PNG of a few pixels whose header is changed to claim 30000 x 30000.
+    ASSERT_TRUE(Encode(Path(L"small.png"), GUID_ContainerFormatPng, TestPattern(4, 4)));
+    std::string png = ReadBytes(Path(L"small.png"));
+    png.replace(16, 8, std::string("\0\0\x75\x30\0\0\x75\x30", 8));
+    ASSERT_TRUE(WriteBytes(Path(L"liar.png"), png));
+    const std::string jpegStart("\xFF\xD8\xFF\xE0", 4);
+    ASSERT_TRUE(MakeLongFile(Path(L"gigabyte.jpg"), jpegStart, 1LL << 30));
+    ASSERT_TRUE(MakeLongFile(Path(L"junk.jpg"), jpegStart, 64LL << 20));
+    ASSERT_TRUE(MakeLongFile(Path(L"zeros.jpg"), "", 64LL << 20));
+    for (const wchar_t* name : {L"liar.bmp", L"liar.png", L"gigabyte.jpg", L"junk.jpg", L"zeros.jpg"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        EXPECT_FALSE(win::LoadPictureFile(Path(name)).has_value());
+        EXPECT_FALSE(win::LoadPictureFile(Path(name), Scene(true, false, true), 731, 280).has_value());
     }
 }
 

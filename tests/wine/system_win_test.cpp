@@ -11,6 +11,7 @@
 #include "registry/registry.h"
 #include "system/os_error.h"
 #include "system/supported_system.h"
+#include "win/unique_handle.h"
 
 namespace lumaret {
 namespace {
@@ -146,6 +147,31 @@ TEST(SystemWinTest, EditionOfAWin10Prefix) {
     const std::u16string edition = GetWindowsEdition();
     EXPECT_EQ(ToUtf8(edition), "Microsoft Windows 10");
     EXPECT_FALSE(IsUnsupportedEdition(edition));
+}
+
+// Windows 11 keeps a product name of Windows 10 in the registry; the build
+// number beside it, read from the real registry, renames it. The prefix's own
+// build number is put back afterwards.
+TEST(SystemWinTest, EditionOfAWin10PrefixWithAWindows11BuildNumber) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &opened),
+              ERROR_SUCCESS);
+    const win::UniqueHKey key(opened);
+    wchar_t own[32] = {};
+    DWORD size = sizeof(own) - sizeof(wchar_t);
+    ASSERT_EQ(RegQueryValueExW(key.Get(), L"CurrentBuildNumber", nullptr, nullptr, reinterpret_cast<BYTE*>(own), &size),
+              ERROR_SUCCESS);
+    auto setBuild = [&key](const wchar_t* build) {
+        return RegSetValueExW(key.Get(), L"CurrentBuildNumber", 0, REG_SZ, reinterpret_cast<const BYTE*>(build),
+                              static_cast<DWORD>((wcslen(build) + 1) * sizeof(wchar_t)));
+    };
+    ASSERT_EQ(setBuild(L"22631"), ERROR_SUCCESS);
+    const std::u16string renamed = GetWindowsEdition();
+    ASSERT_EQ(setBuild(own), ERROR_SUCCESS);
+    EXPECT_EQ(ToUtf8(renamed), "Microsoft Windows 11");
+    EXPECT_FALSE(IsUnsupportedEdition(renamed));
+    EXPECT_EQ(ToUtf8(GetWindowsEdition()), "Microsoft Windows 10") << "with the prefix's own build number";
 }
 
 TEST(SystemWinTest, VersionOfAWin7Prefix) {
