@@ -196,15 +196,15 @@ TEST_F(MainFormTest, RightsNoticeFitsItsLabelAtEveryDpi) {
             SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
         }
         ASSERT_EQ(form.Dpi(), dpi);
-        const std::u16string notice = win::GetWindowTextOf(form.lblBottom);
+        const std::u16string notice = win::GetWindowTextOf(form.Control(ids::kLblBottom));
         SIZE extent{};
         {
-            const win::UniqueWindowDc dc = win::GetWindowDc(form.lblBottom);
-            const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(form.lblBottom, WM_GETFONT, 0, 0));
+            const win::UniqueWindowDc dc = win::GetWindowDc(form.Control(ids::kLblBottom));
+            const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(form.Control(ids::kLblBottom), WM_GETFONT, 0, 0));
             const win::UniqueSelection selection = win::SelectInto(dc.Get(), font);
             GetTextExtentPoint32W(dc.Get(), Wide(notice), static_cast<int>(notice.size()), &extent);
         }
-        const SIZE label = ClientSize(form.lblBottom);
+        const SIZE label = ClientSize(form.Control(ids::kLblBottom));
         EXPECT_GT(extent.cx, Scaled(200)) << "not measured in the window's font";
         EXPECT_GE(label.cx, extent.cx) << "'" << ToUtf8(notice) << "' is cut off";
         EXPECT_GE(label.cy, extent.cy) << "'" << ToUtf8(notice) << "' is cut off";
