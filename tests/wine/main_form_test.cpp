@@ -65,24 +65,6 @@ POINT DesignedOrigin(int id) {
     return POINT{0, 0};
 }
 
-HWND Find(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != s->id)
-                return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
     WithPhotosFolder();
     TMainForm& form = CreateForm();
@@ -95,7 +77,7 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
 
     for (const DesignedPlace& place : kDesigned) {
         SCOPED_TRACE(place.id);
-        HWND control = Find(window, place.id);
+        HWND control = form.Control(place.id);
         ASSERT_NE(control, nullptr);
         const POINT origin = DesignedOrigin(place.id);
         const RECT rect = ClientRectIn(control, window);
