@@ -50,6 +50,20 @@ std::u16string DecimalText(int value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+// Ends the walk over the window's descendants at the first with the id.
+BOOL CALLBACK FindControl(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ControlSearch*>(data);
+    if (GetDlgCtrlID(child) != search->id)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemPort& system)
@@ -62,20 +76,8 @@ TMainForm::~TMainForm() {
 }
 
 HWND TMainForm::Control(int controlId) const {
-    struct Search {
-        int id;
-        HWND found;
-    } search{controlId, nullptr};
-    EnumChildWindows(
-        Handle(),
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* wanted = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != wanted->id)
-                return TRUE;
-            wanted->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{controlId, nullptr};
+    EnumChildWindows(Handle(), &FindControl, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
