@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make googletest libgtest-dev libgmock-dev clang-format
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
-    wine wine64 xvfb xauth imagemagick xdotool python3
+    wine wine64 xvfb xauth imagemagick xdotool
     debootstrap util-linux
 )
 missing=()

@@ -36,7 +36,7 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
         {cu, u"SOFTWARE\\Classes\\.jpg", u"", Sz(u"OtherViewer.jpg")},
         {cu, u"SOFTWARE\\Classes\\.png", u"", Typed(ValueType::ExpandSz, u"%OtherViewer%.png")},
         {cu, u"SOFTWARE\\Classes\\.gif", u"", Sz(u"")},
-        {cu, u"SOFTWARE\\Classes\\.tif", u"", Sz(kTiffProgId)},
+        {cu, u"SOFTWARE\\Classes\\.tif", u"", Sz(kExtensionProgId)},
         {cu, u"SOFTWARE\\Classes\\.bmp", u"Extra", multi},
         // Other programs' open-with entries, and the viewer's own old one.
         {cu,
@@ -45,7 +45,7 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
          {ValueType::None, {}}},
         {cu,
          u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids",
-         kTiffProgId,
+         kExtensionProgId,
          {ValueType::None, {}}},
         {cu, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithList", u"a",
          Sz(u"other.exe")},
@@ -72,14 +72,14 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
     // The full list of thirteen associations an upgraded system carries.
     for (const ExtensionRow& row : ExtensionRows()) {
         entries.push_back({lm, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations",
-                           row.extension, Sz(kTiffProgId)});
+                           row.extension, Sz(kExtensionProgId)});
     }
     // All seven ProgIDs, each with data other than the catalogue's and an
     // entry of its own.
     std::vector<RegText> progIds;
     for (const char16_t* key : ProgIdKeys())
         progIds.push_back(RegText(key).substr(1));
-    progIds.push_back(kTiffProgId);
+    progIds.push_back(kExtensionProgId);
     for (const RegText& progId : progIds) {
         entries.push_back({cr, progId, u"", Sz(u"Old " + progId)});
         entries.push_back({cr, progId, u"EditFlags", Dword(0x10000)});

@@ -104,10 +104,10 @@ void RawRestore() {
             DWORD size = sizeof buffer;
             DWORD type = 0;
             RegQueryValueExW(key, L"", nullptr, &type, buffer, &size);
-            RawSet(key, u"", REG_SZ, WideTextBytes(kTiffProgId));
+            RawSet(key, u"", REG_SZ, WideTextBytes(kExtensionProgId));
             RegCloseKey(key);
         }
-        RawSetIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kTiffProgId, u"");
+        RawSetIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kExtensionProgId, u"");
     }
     RawWriteRows(CapabilityRows());
     RawWriteRows(FileAssociationRows());
@@ -139,7 +139,7 @@ void RawRevert() {
             }
             RegCloseKey(key);
         }
-        RawDeleteValueIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kTiffProgId);
+        RawDeleteValueIn(HKEY_CURRENT_USER, OpenWithKeyOf(row.extension).substr(1), kExtensionProgId);
     }
     // The drop targets are read and removed only when they are the viewer's.
     for (const wchar_t* path : {L"jpegfile\\shell\\open\\DropTarget", L"pngfile\\shell\\open\\DropTarget"}) {
@@ -167,10 +167,10 @@ void RawRevert() {
     }
     deleteTree(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey));
     RawWriteRows(CapabilityRows());
-    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tif", kTiffProgId);
-    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tiff", kTiffProgId);
+    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tif", kExtensionProgId);
+    RawSetIn(HKEY_LOCAL_MACHINE, NoSlash(kFileAssociationsKey), u".tiff", kExtensionProgId);
     for (const ExtensionRow& row : ExtensionRows()) {
-        RawDeleteValueIn(HKEY_LOCAL_MACHINE, MachineOpenWithKeyOf(row.extension).substr(1), kTiffProgId);
+        RawDeleteValueIn(HKEY_LOCAL_MACHINE, MachineOpenWithKeyOf(row.extension).substr(1), kExtensionProgId);
     }
 }
 

@@ -604,7 +604,7 @@ void Banner::btnChangeBackgroundClick() {
     auto picture = win::LoadPictureFile(win::ToWide(*file));
     if (!picture) {
         // The background keeps its picture; the user learns why nothing changed.
-        dialogs_.ShowMessageBox(mainWindow_, *file + u"\r\nThe file cannot be read as a picture.", u"Lumaret",
+        dialogs_.ShowMessageBox(mainWindow_, *file + u"\r\nThe file cannot be read as a picture.", kApplicationTitle,
                                 mb::kOk | mb::kIconError);
         return;
     }

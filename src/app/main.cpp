@@ -62,7 +62,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         // The splash lives until the main window has been created, also when
         // that creation fails.
         auto splash = std::make_unique<TSplashForm>();
-        SplashForm = splash.get();
         try {
             splash->Create();
             if (!HasCommandLineArgument())
@@ -73,7 +72,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         } catch (...) {
             ShowFatalError(dialogs, nullptr);
         }
-        SplashForm = nullptr;
     }
 
     int exitCode = 1;

@@ -1,5 +1,5 @@
 // TMainForm: the program's main window. It holds every control the user
-// touches and all program state, runs the creation steps, the two commands
+// touches and the program's state, runs the creation steps, the two commands
 // and the close, and reaches the registry, the user and the system only
 // through the three services it is given, so a test can substitute them.
 //
@@ -21,20 +21,19 @@
 
 #include "association/catalogue.h"
 #include "registry/registry_types.h"
+#include "slideshow/random_source.h"
 #include "win/unique_handle.h"
 #include "win/window.h"
 
 namespace lumaret {
 
+class Banner;
 class DialogPort;
 class RegistryBackend;
 class SystemPort;
 struct CommandOutcome;
 struct CommandSettings;
 
-// The application title: the taskbar text and the caption of the standard
-// message dialogs and boxes.
-constexpr char16_t kApplicationTitle[] = u"Lumaret";
 constexpr char16_t kMainFormCaption[] = u"Lumaret 1.23";
 
 // Posted to the window at its creation: the settings panel's tab control is
@@ -58,16 +57,50 @@ public:
     // test that makes several windows turns it off).
     void SetEndsProgram(bool endsProgram) { endsProgram_ = endsProgram; }
 
+    // The control with the identifier `controlId` (app/control_ids.h) among
+    // the window's descendants; nullptr when there is none (yet). For tests,
+    // which drive the window through its controls.
+    HWND Control(int controlId) const;
+
+    // The window's state as the commands and the close read it.
+    bool IsWow64() const { return isWow64_; }
+    std::int32_t RotationCounter() const { return rotationCounter_; }
+    const std::u16string& WindowsEditionName() const { return windowsEditionName_; }
+    // The banner's picture list; nullptr when the banner was not set up on a
+    // "Photos" folder.
+    const std::vector<std::u16string>* ImageFiles() const;
+
+    // The window's DPI.
+    int Dpi() const { return dpi_; }
+
+protected:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnUnhandledException(const std::exception* error) override;
+
+private:
+    friend struct MainFormLayout;
+    class CommandSide;
+
     // Window events and command handlers.
     void FormCreate();
-    // The close-time promotion and the saving of RotationCounter. It never
-    // refuses: the window closes after it in every case.
+    // The close-time promotion and the saving of the rotation counter. It
+    // never refuses: the window closes after it in every case.
     void FormCloseQuery();
     void FormDestroy();
     void btnLumaretClick();
     void btnPhotosAppClick();
     void btnExitClick();
 
+    bool OnCreate();
+    void OnCommand(int id, int code);
+    void OnClose();
+    void OnActivate(bool active);
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    LRESULT DefaultButtonId() const;
+
+    // The commands (main_form_commands_win.cpp).
+    CommandSettings CommandSettingsOfWindow() const;
+    void ShowCommandOutcome(const CommandOutcome& outcome);
     // Sets lblState from the registry: the file-type groups that open with
     // the viewer for this user. Never throws; a failed read empties it.
     void RefreshStateLabel() noexcept;
@@ -99,8 +132,28 @@ public:
     void ShowException(const std::exception* error);
 
     // Scaling of 96-DPI layout values for the window's current DPI.
-    int Dpi() const { return dpi_; }
     int Scaled(int value) const;
+
+    // Layout (main_form_layout_win.cpp).
+    void CreateControls();
+    void CreatePageControl();
+    void LayOut();
+    void ApplyFont();
+    void UpdateStatusBarParts();
+    void UpdateRadioTabStops();
+    // The client size the window is meant to have at its DPI: with or
+    // without the banner.
+    int DesignClientWidth() const;
+    int DesignClientHeight() const;
+    void ResizeToClient(int clientWidth, int clientHeight);
+
+    // Creation steps (main_form_win.cpp).
+    void HideBanner();
+    void ApplyYearRule();
+
+    RegistryBackend& registry_;
+    DialogPort& dialogs_;
+    SystemPort& system_;
 
     // Controls, in the order of the layout.
     HWND PageControl = nullptr;
@@ -127,60 +180,15 @@ public:
     HWND btnExit = nullptr;
     HWND lblBottom = nullptr;
 
-    // The window's state.
-    std::unique_ptr<std::vector<std::u16string>> ImageFiles;
-    std::u16string ImageFolder;
-    std::u16string CurrentImage;
-    std::u16string NextImage;
-    bool IsWow64 = false;
-    std::int32_t RotationCounter = 0;
-    std::u16string WindowsEditionName;
+    bool isWow64_ = false;
+    std::int32_t rotationCounter_ = 0;
+    std::u16string windowsEditionName_;
 
-protected:
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnUnhandledException(const std::exception* error) override;
-
-private:
-    bool OnCreate();
-    void OnCommand(int id, int code);
-    void OnClose();
-    void OnActivate(bool active);
-    void OnDpiChanged(int dpi, const RECT& suggested);
-    LRESULT DefaultButtonId() const;
-
-    // Layout (main_form_layout_win.cpp).
-    void CreateControls();
-    void CreatePageControl();
-    void LayOut();
-    void ApplyFont();
-    void UpdateStatusBarParts();
-    void UpdateRadioTabStops();
-    // The client size the window is meant to have at its DPI: with or
-    // without the banner.
-    int DesignClientWidth() const;
-    int DesignClientHeight() const;
-    void ResizeToClient(int clientWidth, int clientHeight);
-
-    // The commands (main_form_commands_win.cpp).
-    class CommandSide;
-    CommandSettings CommandSettingsOfWindow() const;
-    void ShowCommandOutcome(const CommandOutcome& outcome);
-
-    // Creation steps (main_form_win.cpp).
-    void HideBanner();
-    void ApplyYearRule();
-
-    RegistryBackend& registry_;
-    DialogPort& dialogs_;
-    SystemPort& system_;
-
-    // The banner's own state (its component, driver and settings), defined
-    // with the banner's code.
-    struct Banner;
-    struct BannerDeleter {
-        void operator()(Banner* banner) const;
-    };
-    std::unique_ptr<Banner, BannerDeleter> banner_;
+    // The banner (its component, driver and settings) and its random source;
+    // the banner was set up on "Photos" when bannerSetUp_.
+    RuntimeRandom random_;
+    std::unique_ptr<Banner> banner_;
+    bool bannerSetUp_ = false;
 
     int dpi_ = 96;
     // What the last layout pass was made for; Panel1's controls are placed

@@ -1,7 +1,7 @@
 // TMainForm: the slideshow banner. The banner (app/banner.h) owns the
-// component, the slide timer, the settings panel and the picture folder; the
-// window gives it its place and pages, routes its messages, and keeps its
-// own fields ImageFiles, ImageFolder, CurrentImage and NextImage in step.
+// component, the slide timer, the settings panel, the picture folder and its
+// picture list; the window gives it its place and pages and routes its
+// messages.
 #include "app/main_form.h"
 
 #include "app/banner.h"
@@ -10,22 +10,13 @@
 
 namespace lumaret {
 
-struct TMainForm::Banner {
-    Banner(DialogPort& dialogs, TMainForm& form)
-        : slideshow(dialogs, random, [&form](int panel, const std::u16string& text) {
-              form.SetStatusText(panel, text);
-          }) {}
-
-    RuntimeRandom random;
-    ::lumaret::Banner slideshow;
-};
-
-void TMainForm::BannerDeleter::operator()(Banner* banner) const {
-    delete banner;
+const std::vector<std::u16string>* TMainForm::ImageFiles() const {
+    return banner_ && bannerSetUp_ ? &banner_->ImageFiles() : nullptr;
 }
 
 void TMainForm::CreateBanner() {
-    banner_.reset(new Banner(dialogs_, *this));
+    banner_ = std::make_unique<Banner>(dialogs_, random_,
+                                       [this](int panel, const std::u16string& text) { SetStatusText(panel, text); });
     BannerPlacement placement;
     placement.mainWindow = Handle();
     placement.picShow = RECT{0, 0, 0, 0};  // LayOut places it
@@ -35,37 +26,30 @@ void TMainForm::CreateBanner() {
     placement.dpi = dpi_;
     placement.font = font_.Get();
     placement.settingsPanel = PanelTiming::kLater;
-    if (!banner_->slideshow.Create(placement)) {
+    if (!banner_->Create(placement)) {
         banner_.reset();
         return;
     }
     // The settings panel is never seen: it is made once the window shows.
     PostMessageW(Handle(), kMsgCreateSettingsPanel, 0, 0);
-    PicShow = banner_->slideshow.PicShow().Handle();
-    banner_->slideshow.OnStateChanged = [this] {
-        const ::lumaret::Banner& slideshow = banner_->slideshow;
-        if (ImageFiles)
-            *ImageFiles = slideshow.ImageFiles();
-        ImageFolder = slideshow.ImageFolder();
-        CurrentImage = slideshow.CurrentImage();
-        NextImage = slideshow.NextImage();
-    };
+    PicShow = banner_->PicShow().Handle();
 }
 
 void TMainForm::SetUpBanner(const std::u16string& photosFolder) {
     if (!banner_)
         return;
-    ImageFiles = std::make_unique<std::vector<std::u16string>>();
-    banner_->slideshow.SetUp(photosFolder);
+    bannerSetUp_ = true;
+    banner_->SetUp(photosFolder);
 }
 
 void TMainForm::ReloadBannerAfterRestore() {
     if (banner_)
-        banner_->slideshow.ReloadAfterRestore(system_.ProgramDirectory() + u"\\Images");
+        banner_->ReloadAfterRestore(system_.ProgramDirectory() + u"\\Images");
 }
 
 void TMainForm::DestroyBanner() {
     banner_.reset();
+    bannerSetUp_ = false;
     PicShow = nullptr;
 }
 
@@ -73,17 +57,17 @@ bool TMainForm::OnBannerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     if (!banner_)
         return false;
     if (message == kMsgCreateSettingsPanel) {
-        banner_->slideshow.CreateSettingsPanel(dpi_, font_.Get());
+        banner_->CreateSettingsPanel(dpi_, font_.Get());
         *result = 0;
         return true;
     }
     if (message == WM_SIZE) {
         // The settings controls follow the window's DPI; the window's own
         // layout places the component.
-        banner_->slideshow.LayOut(dpi_, nullptr);
+        banner_->LayOut(dpi_, nullptr);
         return false;
     }
-    return banner_->slideshow.OnMessage(message, wParam, lParam, result);
+    return banner_->OnMessage(message, wParam, lParam, result);
 }
 
 }  // namespace lumaret

@@ -38,7 +38,7 @@ public:
 
     // Kept as soon as the checks pass, so the edition stays known also when
     // a later step of the command throws.
-    void SystemAccepted(const std::u16string& edition) override { form_.WindowsEditionName = edition; }
+    void SystemAccepted(const std::u16string& edition) override { form_.windowsEditionName_ = edition; }
 
     // Registering a viewer that is not there would leave every picture type
     // opening with nothing, so the user decides before anything is written.
@@ -78,10 +78,10 @@ void TMainForm::btnPhotosAppClick() {
 }
 
 // The Default-apps screen opens after every command that succeeds, owned by
-// this window, through the registry view IsWow64 chose at creation.
+// this window, through the registry view chosen at creation.
 CommandSettings TMainForm::CommandSettingsOfWindow() const {
     CommandSettings settings;
-    settings.wow64 = IsWow64;
+    settings.wow64 = isWow64_;
     settings.openDefaultAppsScreen = true;
     settings.owner = Handle();
     return settings;
@@ -93,7 +93,7 @@ CommandSettings TMainForm::CommandSettingsOfWindow() const {
 // usable while it is open; its caption is the main window's.
 void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
     if (outcome.edition)
-        WindowsEditionName = *outcome.edition;
+        windowsEditionName_ = *outcome.edition;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     switch (outcome.result) {
@@ -116,7 +116,7 @@ void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
 void TMainForm::RefreshStateLabel() noexcept {
     try {
         win::SetWindowTextOf(lblState,
-                             RegisteredNowText(RegisteredFileTypeGroups(registry_, CommandRegistryView(IsWow64))));
+                             RegisteredNowText(RegisteredFileTypeGroups(registry_, CommandRegistryView(isWow64_))));
     } catch (...) {
         SetWindowTextW(lblState, L"");
     }

@@ -25,26 +25,32 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelEdges[] = {150, 300, 400, 450};
 constexpr int kCentredStatusPanel = 2;
 
-enum class Within { Panel1, GroupBox1, GroupBox2 };
-
-struct ControlPlace {
-    HWND TMainForm::*field;
-    int id;
-    const wchar_t* className;
-    const char16_t* text;
-    DWORD style;
-    Within within;
-    int x, y, width, height;
-};
-
 constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 
+}  // namespace
+
+// The control table. A friend of the window, so its rows can name the
+// window's fields.
+struct MainFormLayout {
+    enum class Within { Panel1, GroupBox1, GroupBox2 };
+    struct ControlPlace {
+        HWND TMainForm::*field;
+        int id;
+        const wchar_t* className;
+        const char16_t* text;
+        DWORD style;
+        Within within;
+        int x, y, width, height;
+    };
+    static const ControlPlace kPanelControls[];
+};
+
 // Panel1's controls in tab order. Each WS_GROUP starts a group of the arrow
 // keys: the six check boxes, the status line, the two radio buttons, the
 // three buttons.
-const ControlPlace kPanelControls[] = {
+const MainFormLayout::ControlPlace MainFormLayout::kPanelControls[] = {
     {&TMainForm::GroupBox1, ids::kGroupBox1, WC_BUTTONW, u"Photo && Picture File Type", BS_GROUPBOX, Within::Panel1, 14,
      8, 707, 89},
     {&TMainForm::cbJPEG, ids::kCbJpeg, WC_BUTTONW, u"JPEG/JPG/JPE/JFIF", kCheckBox | WS_GROUP, Within::GroupBox1, 26,
@@ -74,6 +80,12 @@ const ControlPlace kPanelControls[] = {
     {&TMainForm::lblBottom, ids::kLblBottom, WC_STATICW, u"\u00A9 2016-2021 Morvane Software. All rights reserved.",
      SS_CENTER | SS_NOPREFIX | WS_GROUP, Within::Panel1, 194, 238, 339, 13},
 };
+
+namespace {
+
+using ControlPlace = MainFormLayout::ControlPlace;
+using Within = MainFormLayout::Within;
+constexpr const auto& kPanelControls = MainFormLayout::kPanelControls;
 
 const char16_t* const kTabSheetCaptions[] = {u"Transition", u"Layout", u"Images"};
 

@@ -34,26 +34,20 @@ private:
 }  // namespace
 
 void TMainForm::LoadRotationCounter() {
-    RotationCounter = lumaret::LoadRotationCounter(registry_);
+    rotationCounter_ = lumaret::LoadRotationCounter(registry_);
 }
 
-// The counter moves before the step acts, so a step whose page address
-// cannot be worked out (the edition query failing on an old system) still
-// counts as taken: the next close goes on to the next step instead of failing
-// on the same one again.
 void TMainForm::RunPromotionRotation() {
     MainFormPromotionPort port(dialogs_, Handle());
-    const std::int32_t counter = RotationCounter;
-    RotationCounter = NextRotationStep(counter).counterAfter;
-    lumaret::RunPromotionRotation(counter, port, [this] {
-        return ProductPageAddress(system_.QueryVersionRecord(), system_.GetNtProductInfo(), WindowsEditionName,
+    lumaret::RunPromotionRotation(rotationCounter_, port, [this] {
+        return ProductPageAddress(system_.UncheckedVersionRecord(), system_.IsServerEdition(), windowsEditionName_,
                                   [this] { return system_.GetWindowsEdition(); });
     });
 }
 
 // A counter that cannot be stored is simply not kept; the close goes on.
 void TMainForm::SaveRotationCounter() {
-    lumaret::SaveRotationCounter(registry_, RotationCounter);
+    lumaret::SaveRotationCounter(registry_, rotationCounter_);
 }
 
 // An error of the rotation is shown in the exception box and ends the

@@ -7,9 +7,11 @@
 #include <exception>
 #include <string>
 
+#include "app/banner.h"
 #include "app/control_ids.h"
 #include "app/resource_ids.h"
 #include "association/system_port.h"
+#include "promotions/rotation.h"
 #include "slideshow/random_source.h"
 #include "win/dialog_port.h"
 #include "win/dpi.h"
@@ -23,7 +25,8 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-constexpr int kYearOfTheNotice = 2021;
+constexpr wchar_t kFontFace[] = L"Tahoma";
+constexpr int kFontPoints = 11;
 
 std::u16string ReplaceAll(std::u16string text, const std::u16string& what, const std::u16string& with) {
     for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size()))
@@ -47,6 +50,20 @@ std::u16string DecimalText(int value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+// Ends the walk over the window's descendants at the first with the id.
+BOOL CALLBACK FindControl(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<ControlSearch*>(data);
+    if (GetDlgCtrlID(child) != search->id)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemPort& system)
@@ -56,6 +73,12 @@ TMainForm::~TMainForm() {
     // Destroy while this object is whole, so WM_DESTROY reaches FormDestroy.
     if (Handle())
         DestroyWindow(Handle());
+}
+
+HWND TMainForm::Control(int controlId) const {
+    ControlSearch search{controlId, nullptr};
+    EnumChildWindows(Handle(), &FindControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 int TMainForm::Scaled(int value) const {
@@ -114,7 +137,7 @@ void TMainForm::Show(int showCommand) {
 
 bool TMainForm::OnCreate() {
     dpi_ = win::WindowDpi(Handle());
-    font_ = win::CreateScaledFont(L"Tahoma", 11, dpi_);
+    font_ = win::CreateScaledFont(kFontFace, kFontPoints, dpi_);
     CreateControls();
     ApplyFont();
     ResizeToClient(DesignClientWidth(), DesignClientHeight());
@@ -124,7 +147,7 @@ bool TMainForm::OnCreate() {
 
 void TMainForm::FormCreate() {
     RuntimeRandom::SeedFromClock();
-    IsWow64 = system_.DetectWow64();
+    isWow64_ = system_.DetectWow64();
     LoadRotationCounter();
 
     const std::u16string photos = system_.ProgramDirectory() + u"\\Photos";
@@ -136,7 +159,7 @@ void TMainForm::FormCreate() {
 
     ApplyYearRule();
     // The status line last, after the required steps; it reads in the view
-    // IsWow64 selects and never throws.
+    // the window's WOW64 answer selects and never throws.
     RefreshStateLabel();
 }
 
@@ -160,15 +183,14 @@ void TMainForm::HideBanner() {
 // later year every occurrence of that year reads the current one.
 void TMainForm::ApplyYearRule() {
     const int year = system_.CurrentYear();
-    if (year <= kYearOfTheNotice)
+    if (year <= kReleaseYear)
         return;
     win::SetWindowTextOf(lblBottom,
-                         ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kYearOfTheNotice), DecimalText(year)));
+                         ReplaceAll(win::GetWindowTextOf(lblBottom), DecimalText(kReleaseYear), DecimalText(year)));
 }
 
 void TMainForm::FormDestroy() {
     DestroyBanner();
-    ImageFiles.reset();
 }
 
 void TMainForm::btnExitClick() {
@@ -302,7 +324,7 @@ void TMainForm::OnDpiChanged(int dpi, const RECT& suggested) {
         return;
     dpi_ = dpi;
     win::UniqueFont previous = std::move(font_);
-    font_ = win::CreateScaledFont(L"Tahoma", 11, dpi_);
+    font_ = win::CreateScaledFont(kFontFace, kFontPoints, dpi_);
     ApplyFont();
     // The suggested place first, so the frame takes its size for the new DPI.
     SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,

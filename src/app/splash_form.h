@@ -41,7 +41,4 @@ private:
     win::UniqueFont font_;
 };
 
-// The splash from its creation until it is freed; nullptr otherwise.
-extern TSplashForm* SplashForm;
-
 }  // namespace lumaret

@@ -5,14 +5,11 @@
 
 namespace lumaret {
 
-TSplashForm* SplashForm = nullptr;
-
 namespace {
 
 // The splash keeps its size in screen pixels at every DPI.
 constexpr int kSplashWidth = 450;
 constexpr int kSplashHeight = 338;
-constexpr int kDesignedStyle = 52;
 constexpr DWORD kHoldMs = 2000;
 constexpr DWORD kPauseMs = 500;
 constexpr wchar_t kSplashPictureResource[] = L"SPLASH_PICTURE";
@@ -58,7 +55,6 @@ bool TSplashForm::Prepare() {
     PicShow.SetThreaded(false);
     PicShow.SetManual(false);
     PicShow.SetReverse(false);
-    PicShow.SetStyle(kDesignedStyle);
     PicShow.OnProgress = [this] { PicShowProgress(); };
     return true;
 }

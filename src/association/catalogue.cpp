@@ -12,7 +12,11 @@ const char16_t* const kBitmapTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\
 const char16_t* const kJpegTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3055";
 const char16_t* const kGifPngTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3057";
 
-const char16_t* const kTiffProgId = u"PhotoViewer.FileAssoc.Tiff";
+// The application rows spell their keys below this one.
+#define LUMARET_APPLICATION_KEY u"\\Applications\\photoviewer.dll"
+
+const char16_t* const kApplicationKey = LUMARET_APPLICATION_KEY;
+const char16_t* const kExtensionProgId = u"PhotoViewer.FileAssoc.Tiff";
 const char16_t* const kClassesKeyPrefix = u"\\SOFTWARE\\Classes\\";
 const char16_t* const kFileExtsKeyPrefix = u"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 const char16_t* const kOpenWithSuffix = u"\\OpenWithProgids";
@@ -29,97 +33,93 @@ constexpr RootKey kLM = RootKey::LocalMachine;
 constexpr const char16_t* kDefault = u"";
 constexpr const char16_t* kPrintDropTarget = u"{60fd46de-f830-4894-a628-6fa81bc0190d}";
 
-CatalogueRow Sz(const char* label, RootKey root, const char16_t* key, const char16_t* value, const char16_t* text) {
-    return {label, root, key, value, RowKind::Text, text, 0};
+CatalogueRow Sz(RootKey root, const char16_t* key, const char16_t* value, const char16_t* text) {
+    return {root, key, value, RowKind::Text, text, 0};
 }
-CatalogueRow Dw(const char* label, const char16_t* key, const char16_t* value, std::uint32_t dword) {
-    return {label, kCR, key, value, RowKind::Dword, nullptr, dword};
+CatalogueRow Dw(const char16_t* key, const char16_t* value, std::uint32_t dword) {
+    return {kCR, key, value, RowKind::Dword, nullptr, dword};
 }
-CatalogueRow Wide(const char* label, const char16_t* key, const char16_t* value, const char16_t* text) {
-    return {label, kCR, key, value, RowKind::WideText, text, 0};
+CatalogueRow Wide(const char16_t* key, const char16_t* value, const char16_t* text) {
+    return {kCR, key, value, RowKind::WideText, text, 0};
 }
-CatalogueRow KeyOnly(const char* label, const char16_t* key) {
-    return {label, kCR, key, kDefault, RowKind::KeyOnly, nullptr, 0};
+CatalogueRow KeyOnly(const char16_t* key) {
+    return {kCR, key, kDefault, RowKind::KeyOnly, nullptr, 0};
 }
 
 }  // namespace
 
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
     static const std::vector<CatalogueRow> rows = {
-        Sz("A1", kCR, u"\\Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", u"@photoviewer.dll,-3043"),
-        Wide("A2", u"\\Applications\\photoviewer.dll\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("A3", kCR, u"\\Applications\\photoviewer.dll\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
-        KeyOnly("A4", u"\\Applications\\photoviewer.dll\\shell\\print"),
-        Wide("A5", u"\\Applications\\photoviewer.dll\\shell\\print\\command", kDefault, kFullScreenCommand),
-        Sz("A6", kCR, u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid", kPrintDropTarget),
+        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\open", u"MuiVerb", u"@photoviewer.dll,-3043"),
+        Wide(LUMARET_APPLICATION_KEY u"\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        KeyOnly(LUMARET_APPLICATION_KEY u"\\shell\\print"),
+        Wide(LUMARET_APPLICATION_KEY u"\\shell\\print\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\print\\DropTarget", u"Clsid", kPrintDropTarget),
 
-        Dw("P1", u"\\PhotoViewer.FileAssoc.Bitmap", u"ImageOptionFlags", 1),
-        Wide("P2", u"\\PhotoViewer.FileAssoc.Bitmap", u"FriendlyTypeName", kBitmapTypeName),
-        Sz("P3", kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\DefaultIcon", kDefault,
-           u"%SystemRoot%\\System32\\imageres.dll,-70"),
-        Wide("P4", u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P5", kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(u"\\PhotoViewer.FileAssoc.Bitmap", u"ImageOptionFlags", 1),
+        Wide(u"\\PhotoViewer.FileAssoc.Bitmap", u"FriendlyTypeName", kBitmapTypeName),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-70"),
+        Wide(u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
-        Dw("P6", u"\\PhotoViewer.FileAssoc.JFIF", u"EditFlags", 0x10000),
-        Dw("P7", u"\\PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags", 1),
-        Wide("P8", u"\\PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName", kJpegTypeName),
-        Sz("P9", kCR, u"\\PhotoViewer.FileAssoc.JFIF\\DefaultIcon", kDefault,
-           u"%SystemRoot%\\System32\\imageres.dll,-72"),
-        Wide("P10", u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open", u"MuiVerb", kOpenVerbText),
-        Wide("P11", u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P12", kCR, u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(u"\\PhotoViewer.FileAssoc.JFIF", u"EditFlags", 0x10000),
+        Dw(u"\\PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags", 1),
+        Wide(u"\\PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName", kJpegTypeName),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.JFIF\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-72"),
+        Wide(u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open", u"MuiVerb", kOpenVerbText),
+        Wide(u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
-        Dw("P13", u"\\PhotoViewer.FileAssoc.Jpeg", u"EditFlags", 0x10000),
-        Dw("P14", u"\\PhotoViewer.FileAssoc.Jpeg", u"ImageOptionFlags", 1),
-        Wide("P15", u"\\PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName", kJpegTypeName),
-        Sz("P16", kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\DefaultIcon", kDefault,
-           u"%SystemRoot%\\System32\\imageres.dll,-72"),
-        Wide("P17", u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open", u"MuiVerb", kOpenVerbText),
-        Wide("P18", u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P19", kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(u"\\PhotoViewer.FileAssoc.Jpeg", u"EditFlags", 0x10000),
+        Dw(u"\\PhotoViewer.FileAssoc.Jpeg", u"ImageOptionFlags", 1),
+        Wide(u"\\PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName", kJpegTypeName),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-72"),
+        Wide(u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open", u"MuiVerb", kOpenVerbText),
+        Wide(u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
-        Dw("P20", u"\\PhotoViewer.FileAssoc.Gif", u"ImageOptionFlags", 1),
-        Wide("P21", u"\\PhotoViewer.FileAssoc.Gif", u"FriendlyTypeName", kGifPngTypeName),
-        Sz("P22", kCR, u"\\PhotoViewer.FileAssoc.Gif\\DefaultIcon", kDefault,
-           u"%SystemRoot%\\System32\\imageres.dll,-83"),
-        KeyOnly("P23", u"\\PhotoViewer.FileAssoc.Gif\\shell\\open"),
-        Wide("P24", u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P25", kCR, u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(u"\\PhotoViewer.FileAssoc.Gif", u"ImageOptionFlags", 1),
+        Wide(u"\\PhotoViewer.FileAssoc.Gif", u"FriendlyTypeName", kGifPngTypeName),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Gif\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-83"),
+        KeyOnly(u"\\PhotoViewer.FileAssoc.Gif\\shell\\open"),
+        Wide(u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
-        Dw("P26", u"\\PhotoViewer.FileAssoc.Png", u"ImageOptionFlags", 1),
-        Wide("P27", u"\\PhotoViewer.FileAssoc.Png", u"FriendlyTypeName", kGifPngTypeName),
-        Sz("P28", kCR, u"\\PhotoViewer.FileAssoc.Png\\DefaultIcon", kDefault,
-           u"%SystemRoot%\\System32\\imageres.dll,-71"),
-        KeyOnly("P29", u"\\PhotoViewer.FileAssoc.Png\\shell\\open"),
-        Wide("P30", u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P31", kCR, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(u"\\PhotoViewer.FileAssoc.Png", u"ImageOptionFlags", 1),
+        Wide(u"\\PhotoViewer.FileAssoc.Png", u"FriendlyTypeName", kGifPngTypeName),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Png\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-71"),
+        KeyOnly(u"\\PhotoViewer.FileAssoc.Png\\shell\\open"),
+        Wide(u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
 
-        Dw("P32", u"\\PhotoViewer.FileAssoc.Wdp", u"ImageOptionFlags", 1),
-        Dw("P33", u"\\PhotoViewer.FileAssoc.Wdp", u"EditFlags", 0x10000),
-        Sz("P34", kCR, u"\\PhotoViewer.FileAssoc.Wdp\\DefaultIcon", kDefault,
-           u"%SystemRoot%\\System32\\wmphoto.dll,-400"),
-        Wide("P35", u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open", kDefault, kOpenVerbText),
-        Wide("P36", u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz("P37", kCR, u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(u"\\PhotoViewer.FileAssoc.Wdp", u"ImageOptionFlags", 1),
+        Dw(u"\\PhotoViewer.FileAssoc.Wdp", u"EditFlags", 0x10000),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Wdp\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\wmphoto.dll,-400"),
+        Wide(u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open", kDefault, kOpenVerbText),
+        Wide(u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kCR, u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
     };
     return rows;
 }
 
+#undef LUMARET_APPLICATION_KEY
+
 const std::array<ExtensionRow, 13>& ExtensionRows() {
     static const std::array<ExtensionRow, 13> rows = {{
-        {"E1", u".bmp", FileTypeGroup::Bmp},
-        {"E2", u".dib", FileTypeGroup::Bmp},
-        {"E3", u".ico", FileTypeGroup::Bmp},
-        {"E4", u".jpg", FileTypeGroup::Jpeg},
-        {"E5", u".jpeg", FileTypeGroup::Jpeg},
-        {"E6", u".jpe", FileTypeGroup::Jpeg},
-        {"E7", u".jfif", FileTypeGroup::Jpeg},
-        {"E8", u".png", FileTypeGroup::Png},
-        {"E9", u".gif", FileTypeGroup::Gif},
-        {"E10", u".tiff", FileTypeGroup::Tiff},
-        {"E11", u".tif", FileTypeGroup::Tiff},
-        {"E12", u".wdp", FileTypeGroup::Wdp},
-        {"E13", u".jxr", FileTypeGroup::Wdp},
+        {u".bmp", FileTypeGroup::Bmp},
+        {u".dib", FileTypeGroup::Bmp},
+        {u".ico", FileTypeGroup::Bmp},
+        {u".jpg", FileTypeGroup::Jpeg},
+        {u".jpeg", FileTypeGroup::Jpeg},
+        {u".jpe", FileTypeGroup::Jpeg},
+        {u".jfif", FileTypeGroup::Jpeg},
+        {u".png", FileTypeGroup::Png},
+        {u".gif", FileTypeGroup::Gif},
+        {u".tiff", FileTypeGroup::Tiff},
+        {u".tif", FileTypeGroup::Tiff},
+        {u".wdp", FileTypeGroup::Wdp},
+        {u".jxr", FileTypeGroup::Wdp},
     }};
     return rows;
 }
@@ -142,28 +142,27 @@ std::vector<ExtensionRow> TickedExtensionRows(FileTypeGroupSet ticked) {
 
 const std::vector<CatalogueRow>& CapabilityRows() {
     static const std::vector<CatalogueRow> rows = {
-        Sz("V1", kLM, kCapabilitiesKey, u"ApplicationDescription",
+        Sz(kLM, kCapabilitiesKey, u"ApplicationDescription",
            u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3069"),
-        Sz("V2", kLM, kCapabilitiesKey, u"ApplicationName",
-           u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3009"),
+        Sz(kLM, kCapabilitiesKey, u"ApplicationName", u"@%ProgramFiles%\\Windows Photo Viewer\\photoviewer.dll,-3009"),
     };
     return rows;
 }
 
 const std::vector<CatalogueRow>& FileAssociationRows() {
     static const std::vector<CatalogueRow> rows = {
-        Sz("F1", kLM, kFileAssociationsKey, u".jpg", u"PhotoViewer.FileAssoc.Jpeg"),
-        Sz("F2", kLM, kFileAssociationsKey, u".jpeg", u"PhotoViewer.FileAssoc.Jpeg"),
-        Sz("F3", kLM, kFileAssociationsKey, u".jpe", u"PhotoViewer.FileAssoc.Jpeg"),
-        Sz("F4", kLM, kFileAssociationsKey, u".wdp", u"PhotoViewer.FileAssoc.Wdp"),
-        Sz("F5", kLM, kFileAssociationsKey, u".jxr", u"PhotoViewer.FileAssoc.Wdp"),
-        Sz("F6", kLM, kFileAssociationsKey, u".jfif", u"PhotoViewer.FileAssoc.JFIF"),
-        Sz("F7", kLM, kFileAssociationsKey, u".dib", u"PhotoViewer.FileAssoc.Bitmap"),
-        Sz("F8", kLM, kFileAssociationsKey, u".png", u"PhotoViewer.FileAssoc.Png"),
-        Sz("F9", kLM, kFileAssociationsKey, u".bmp", u"PhotoViewer.FileAssoc.Bitmap"),
-        Sz("F10", kLM, kFileAssociationsKey, u".gif", u"PhotoViewer.FileAssoc.Gif"),
-        Sz("F11", kLM, kFileAssociationsKey, u".tif", kTiffProgId),
-        Sz("F12", kLM, kFileAssociationsKey, u".tiff", kTiffProgId),
+        Sz(kLM, kFileAssociationsKey, u".jpg", u"PhotoViewer.FileAssoc.Jpeg"),
+        Sz(kLM, kFileAssociationsKey, u".jpeg", u"PhotoViewer.FileAssoc.Jpeg"),
+        Sz(kLM, kFileAssociationsKey, u".jpe", u"PhotoViewer.FileAssoc.Jpeg"),
+        Sz(kLM, kFileAssociationsKey, u".wdp", u"PhotoViewer.FileAssoc.Wdp"),
+        Sz(kLM, kFileAssociationsKey, u".jxr", u"PhotoViewer.FileAssoc.Wdp"),
+        Sz(kLM, kFileAssociationsKey, u".jfif", u"PhotoViewer.FileAssoc.JFIF"),
+        Sz(kLM, kFileAssociationsKey, u".dib", u"PhotoViewer.FileAssoc.Bitmap"),
+        Sz(kLM, kFileAssociationsKey, u".png", u"PhotoViewer.FileAssoc.Png"),
+        Sz(kLM, kFileAssociationsKey, u".bmp", u"PhotoViewer.FileAssoc.Bitmap"),
+        Sz(kLM, kFileAssociationsKey, u".gif", u"PhotoViewer.FileAssoc.Gif"),
+        Sz(kLM, kFileAssociationsKey, u".tif", kExtensionProgId),
+        Sz(kLM, kFileAssociationsKey, u".tiff", kExtensionProgId),
     };
     return rows;
 }

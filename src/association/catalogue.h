@@ -1,6 +1,6 @@
 // The catalogue: every key and value of the viewer's registration, as data,
-// in the order the restore writes them. Each row carries its label (A1-A6,
-// P1-P37, E1-E13, V1-V2, F1-F12) so tests and the revert can name it.
+// in the order the restore writes them. A row is known by its key and value
+// name.
 #pragma once
 
 #include <array>
@@ -47,7 +47,6 @@ enum class RowKind {
 };
 
 struct CatalogueRow {
-    const char* label;
     RootKey root;
     const char16_t* key;    // from the root, leading backslash
     const char16_t* value;  // empty: the key's default value
@@ -57,23 +56,25 @@ struct CatalogueRow {
 };
 
 struct ExtensionRow {
-    const char* label;
     const char16_t* extension;
     FileTypeGroup group;
 };
 
 // The texts several rows share.
-extern const char16_t* const kFullScreenCommand;  // T1
-extern const char16_t* const kOpenVerbText;       // T2
-extern const char16_t* const kBitmapTypeName;     // T3
-extern const char16_t* const kJpegTypeName;       // T4
-extern const char16_t* const kGifPngTypeName;     // T5
+extern const char16_t* const kFullScreenCommand;
+extern const char16_t* const kOpenVerbText;
+extern const char16_t* const kBitmapTypeName;
+extern const char16_t* const kJpegTypeName;
+extern const char16_t* const kGifPngTypeName;
 
-// The ProgID every extension row names.
-extern const char16_t* const kTiffProgId;
+// The ProgID written for every extension: its per-user class value, the name
+// of its open-with values, and the TIFF capability entries ("...Tiff").
+extern const char16_t* const kExtensionProgId;
 extern const char16_t* const kClassesKeyPrefix;   // "\SOFTWARE\Classes\"
 extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\FileExts\"
 extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"
+// The viewer's application registration, "\Applications\photoviewer.dll".
+extern const char16_t* const kApplicationKey;
 extern const char16_t* const kCapabilitiesKey;
 extern const char16_t* const kFileAssociationsKey;
 // The drop target ("Clsid") of the open verb of the viewer and its ProgIDs.
@@ -83,15 +84,16 @@ extern const char16_t* const kViewerDropTarget;
 // the revert to give back.
 extern const char16_t* const kPreviousClassValuesKey;
 
-// Rows A1-A6 then P1-P37 (HKEY_CLASSES_ROOT), always written.
+// The application registration ("Applications\photoviewer.dll": its open
+// and print verbs) then the six ProgIDs (HKEY_CLASSES_ROOT), always written.
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows();
-// Rows E1-E13 in catalogue order.
+// The thirteen extensions with their groups, in catalogue order.
 const std::array<ExtensionRow, 13>& ExtensionRows();
 // The extension rows of the ticked groups, group by group in restore order.
 std::vector<ExtensionRow> TickedExtensionRows(FileTypeGroupSet ticked);
-// Rows V1-V2 (HKEY_LOCAL_MACHINE).
+// The viewer's capability texts (HKEY_LOCAL_MACHINE).
 const std::vector<CatalogueRow>& CapabilityRows();
-// Rows F1-F12 (HKEY_LOCAL_MACHINE).
+// The viewer's capability entries, extension to ProgID (HKEY_LOCAL_MACHINE).
 const std::vector<CatalogueRow>& FileAssociationRows();
 // The six ProgID keys the restore writes, in catalogue order.
 const std::array<const char16_t*, 6>& ProgIdKeys();

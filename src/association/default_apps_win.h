@@ -21,12 +21,12 @@ struct DefaultAppsHooks {
     std::function<bool(const std::u16string& path)> start;
 };
 
-// In this order: the program's file name for `windowsEditionName`, the
-// folder in "windir" (one trailing separator dropped), the path
-// "<windir>\system32\<name>"; with `isWow64` redirection off; when the path
-// names an existing file (not a folder) `start`; with `isWow64` redirection
-// back, in every case. Returns what `start` returned, false when the file was
-// not there. Reports nothing.
+// Starts the Default-apps program of `windowsEditionName` from
+// "<windir>\system32" (one trailing separator of "windir" dropped) when it is
+// there as a file, not a folder. With `isWow64` redirection is off around the
+// file test and the start, so a 32-bit process sees the real system folder,
+// and comes back also when the start throws. Returns what `start` returned,
+// false when the file was not there; reports nothing.
 bool OpenDefaultAppsScreen(const std::u16string& windowsEditionName, bool isWow64, const DefaultAppsHooks& hooks);
 
 }  // namespace lumaret

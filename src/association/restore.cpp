@@ -47,7 +47,7 @@ bool NamesAnotherProgram(Registry& classKey, const RegValue& value) {
     if (value.type != ValueType::Sz && value.type != ValueType::ExpandSz)
         return true;
     const RegText text = classKey.ReadTextValue(u"");
-    return !text.empty() && text != kTiffProgId;
+    return !text.empty() && text != kExtensionProgId;
 }
 
 // The user's choice of another program is kept, type and bytes, before the
@@ -70,10 +70,10 @@ void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, Regis
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
         if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::CreateMissing)) {
             KeepClassValue(reg, kept, row.extension);
-            reg.WriteTextValue(u"", kTiffProgId);
+            reg.WriteTextValue(u"", kExtensionProgId);
         }
         if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kTiffProgId, u"");
+            reg.WriteTextValue(kExtensionProgId, u"");
         }
     }
 }
@@ -84,7 +84,7 @@ void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, Reg
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
         if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kTiffProgId, u"");
+            reg.WriteTextValue(kExtensionProgId, u"");
         }
     }
 }

@@ -6,8 +6,9 @@
 
 namespace lumaret {
 
-// Writes rows A and P (HKEY_CLASSES_ROOT), the extension rows of the ticked
-// groups (HKEY_CURRENT_USER), rows V and F (HKEY_LOCAL_MACHINE), each group
+// Writes the application and ProgID rows (HKEY_CLASSES_ROOT), the extension
+// rows of the ticked groups (HKEY_CURRENT_USER), the capability texts and
+// entries (HKEY_LOCAL_MACHINE), each group
 // through a registry object of its own opened with `view`. With the
 // all-users scope it also offers the viewer in the machine-wide open-with
 // list of each ticked extension. Another program's per-user class value is

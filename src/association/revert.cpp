@@ -8,7 +8,6 @@ namespace lumaret {
 
 namespace {
 
-constexpr const char16_t* kOpenVerbKey = u"\\Applications\\photoviewer.dll\\shell\\open";
 constexpr const char16_t* kLegacyDropTargets[] = {
     u"\\jpegfile\\shell\\open\\DropTarget",
     u"\\pngfile\\shell\\open\\DropTarget",
@@ -21,7 +20,7 @@ bool DefaultValueIsOurs(Registry& reg) {
         return false;
     }
     try {
-        return reg.ReadTextValue(u"") == kTiffProgId;
+        return reg.ReadTextValue(u"") == kExtensionProgId;
     } catch (const ERegistryException&) {
         return false;
     }
@@ -67,7 +66,7 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view) {
             GiveBackClassValue(reg, kept, row.extension);
         }
         if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, kTiffProgId);
+            RemoveValueIfPresent(reg, kExtensionProgId);
         }
     }
 }
@@ -89,8 +88,8 @@ void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view) {
         }
     }
     if (reg.OpenRegistryKey(kFileAssociationsKey, CreateMode::CreateMissing)) {
-        reg.WriteTextValue(u".tif", kTiffProgId);
-        reg.WriteTextValue(u".tiff", kTiffProgId);
+        reg.WriteTextValue(u".tif", kExtensionProgId);
+        reg.WriteTextValue(u".tiff", kExtensionProgId);
     }
 }
 
@@ -98,7 +97,7 @@ void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
         if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, kTiffProgId);
+            RemoveValueIfPresent(reg, kExtensionProgId);
         }
     }
 }
@@ -142,7 +141,7 @@ void RevertAssociations(RegistryBackend& backend, RegistryView view) {
     const AccessMask access = ToAccessMask(view);
     ClearPerUserEntries(backend, view);
     RemoveLegacyDropTargets(backend, view);
-    (void)DeleteKeyTree(backend, RootKey::ClassesRoot, kOpenVerbKey, access);
+    (void)DeleteKeyTree(backend, RootKey::ClassesRoot, RegText(kApplicationKey) + u"\\shell\\open", access);
     for (const char16_t* progId : ProgIdKeys()) {
         (void)DeleteKeyTree(backend, RootKey::ClassesRoot, progId, access);
     }

@@ -59,7 +59,7 @@ public:
             case Answer::Missing:
                 return RegStatus::NotFound;
             case Answer::ViewersValue:
-                *out = RegValue{ValueType::Sz, TextValueBytes(kTiffProgId)};
+                *out = RegValue{ValueType::Sz, TextValueBytes(kExtensionProgId)};
                 return RegStatus::Ok;
             case Answer::AnotherProgramsValue:
                 *out = RegValue{ValueType::Sz, TextValueBytes(u"Another.Program")};

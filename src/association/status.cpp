@@ -7,7 +7,6 @@ namespace lumaret {
 
 namespace {
 
-constexpr const char16_t* kApplicationKey = u"Applications\\photoviewer.dll";
 constexpr const char16_t* kOpenCommand = u"\\shell\\open\\command";
 
 AccessMask ReadAccess(RegistryView view) {
@@ -67,11 +66,11 @@ bool HasNamedValue(RegistryBackend& backend,
 }
 
 bool ClassValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
-    return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kTiffProgId, access);
+    return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kExtensionProgId, access);
 }
 
 bool OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
-    return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kTiffProgId, access);
+    return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, access);
 }
 
 std::u16string StateText(EntryState state) {
@@ -136,13 +135,13 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
         entry.group = row.group;
 
         const RegText progId = CapabilityProgId(row.extension);
-        entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey);
+        entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
         entry.progIdKey = StateOf(
             ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access));
         entry.classValue = StateOf(ClassValueInPlace(backend, row.extension, access));
         entry.openWithValue = StateOf(OpenWithValueInPlace(backend, row.extension, access));
-        entry.machineOpenWithValue = StateOf(
-            HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kTiffProgId, access));
+        entry.machineOpenWithValue = StateOf(HasNamedValue(
+            backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kExtensionProgId, access));
         entry.capabilityEntry =
             progId.empty()
                 ? EntryState::NotApplicable

@@ -33,8 +33,8 @@ public:
     // `owner` when there is one; false when it is not there or did not start.
     virtual bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) = 0;
     // The version record and the server flag the product page choice reads.
-    virtual OsVersion QueryVersionRecord() = 0;
-    virtual bool GetNtProductInfo() = 0;
+    virtual OsVersion UncheckedVersionRecord() = 0;
+    virtual bool IsServerEdition() = 0;
     // The folder that holds the program file, without a trailing separator.
     virtual std::u16string ProgramDirectory() = 0;
     // The year of the local calendar date.

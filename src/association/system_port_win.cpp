@@ -48,12 +48,12 @@ bool Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName, b
     return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
 }
 
-OsVersion Win32SystemPort::QueryVersionRecord() {
-    return lumaret::QueryVersionRecord();
+OsVersion Win32SystemPort::UncheckedVersionRecord() {
+    return lumaret::UncheckedVersionRecord();
 }
 
-bool Win32SystemPort::GetNtProductInfo() {
-    return lumaret::GetNtProductInfo();
+bool Win32SystemPort::IsServerEdition() {
+    return lumaret::IsServerEdition();
 }
 
 std::u16string Win32SystemPort::ProgramDirectory() {

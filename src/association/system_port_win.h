@@ -18,8 +18,8 @@ public:
     ViewerLookup FindViewer() override;
     void NotifyAssociationsChanged() override;
     bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) override;
-    OsVersion QueryVersionRecord() override;
-    bool GetNtProductInfo() override;
+    OsVersion UncheckedVersionRecord() override;
+    bool IsServerEdition() override;
     std::u16string ProgramDirectory() override;
     int CurrentYear() override;
     std::u16string LocalTimeText() override;

@@ -5,6 +5,7 @@
 
 #include "cli/cli_output_win.h"
 #include "registry/registry.h"
+#include "system/system_win.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -12,20 +13,10 @@ namespace lumaret {
 
 namespace {
 
-// The system's text for an error code, without its line end.
+// The system's text for an error code, its number when it has none.
 std::u16string SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text = length > 0 ? win::FromWide(buffer) : std::u16string();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
-        text.pop_back();
-    if (text.empty())
-        text = u"error " + FromUtf8(std::to_string(code));
-    return text;
+    const std::u16string text = SystemErrorMessage(code);
+    return text.empty() ? u"error " + FromUtf8(std::to_string(code)) : text;
 }
 
 void WriteLine(DWORD stream, const std::u16string& line) {

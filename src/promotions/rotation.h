@@ -37,9 +37,13 @@ struct RotationStep {
 // is counter + 1, and from step 30 on the counter starts over at 0.
 RotationStep NextRotationStep(std::int32_t counter);
 
-// No prompt is shown, and the counter does not move, in the year 2021.
+// The year this version was made: its rights notice ends in it, and the
+// promotions keep quiet in it.
+constexpr int kReleaseYear = 2021;
+
+// No prompt is shown, and the counter does not move, in the release year.
 constexpr bool PromotionsRunThisYear(int year) {
-    return year != 2021;
+    return year != kReleaseYear;
 }
 
 // What running a step needs from the window.
@@ -52,11 +56,12 @@ public:
     virtual void OpenAddress(const std::u16string& address, int showCommand) = 0;
 };
 
-// Runs the step after `counter` and returns the counter to keep.
-// `productPageAddress` is called only after a Yes on a product page step.
-std::int32_t RunPromotionRotation(std::int32_t counter,
-                                  PromotionPort& port,
-                                  const std::function<std::u16string()>& productPageAddress);
+// Moves `counter` to the step after it, then runs that step; the counter has
+// moved also when the step throws. `productPageAddress` is called only after
+// a Yes on a product page step.
+void RunPromotionRotation(std::int32_t& counter,
+                          PromotionPort& port,
+                          const std::function<std::u16string()>& productPageAddress);
 
 // The stored counter; 0 when the key or value is missing, or the value is not
 // a REG_DWORD (the next save replaces it). Never throws.

@@ -35,7 +35,6 @@ public:
     // Changing the root closes the current key.
     void SetRoot(RootKey root);
     AccessMask Access() const { return access_; }
-    void SetAccess(AccessMask access) { access_ = access; }
     bool HasCurrentKey() const { return current_ != 0; }
     // The current key's path from the root, without leading backslash.
     const RegText& CurrentPath() const { return currentPath_; }

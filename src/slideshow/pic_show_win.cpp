@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "registry/registry.h"
+
 namespace lumaret::win {
 
 namespace {
@@ -18,13 +20,6 @@ Argb ToArgb(COLORREF color) {
 
 COLORREF ToColorRef(Argb color) {
     return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-}
-
-std::u16string FromAscii(const char* text) {
-    std::u16string out;
-    for (; text && *text; ++text)
-        out += static_cast<char16_t>(static_cast<unsigned char>(*text));
-    return out;
 }
 
 }  // namespace
@@ -64,14 +59,14 @@ void TPicShow::SetStyle(int style) {
 }
 
 std::u16string TPicShow::StyleName() const {
-    return FromAscii(TransitionStyleName(style_));
+    return FromUtf8(TransitionStyleName(style_));
 }
 
 void TPicShow::ListStyleNames(std::vector<std::u16string>& list) {
     std::vector<std::string> names;
     lumaret::ListStyleNames(names);
     for (const auto& name : names)
-        list.push_back(FromAscii(name.c_str()));
+        list.push_back(FromUtf8(name));
 }
 
 void TPicShow::StartTransition() {

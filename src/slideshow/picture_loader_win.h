@@ -46,7 +46,4 @@ std::vector<DirEntry> ListFolderEntries(const std::wstring& folder);
 
 bool FolderExists(const std::wstring& folder);
 
-// The folder that holds the running program, without a trailing backslash.
-std::wstring ProgramFileFolder();
-
 }  // namespace lumaret::win

@@ -75,7 +75,12 @@ void SlideshowDriver::ShowNextSlide() {
     if (view_.TransitionRunning()) {
         view_.StopTransition();
     }
-    view_.SelectStyle(random_.Below(view_.StyleCount()));
+    // Without a style list (its combo box failed to create) there is nothing
+    // to draw from; the transition keeps the style it has.
+    const int styleCount = view_.StyleCount();
+    if (styleCount > 0) {
+        view_.SelectStyle(random_.Below(styleCount));
+    }
     currentImage_ = nextImage_;
     view_.SetStatusText(kStatusShowing, ShowingStatusText(currentImage_));
     view_.StartTransition();

@@ -1,46 +1,27 @@
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "registry/registry.h"
 #include "system/os_error.h"
 #include "system/system_win.h"
+#include "win/unique_handle.h"
+#include "win/wide_text.h"
 
 namespace lumaret {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using TokenHandle = std::unique_ptr<void, HandleCloser>;
+using TokenHandle = win::UniqueKernelHandle;
 
-struct SidFreer {
-    void operator()(PSID sid) const { FreeSid(sid); }
-};
-using AllocatedSid = std::unique_ptr<void, SidFreer>;
-
-// The system's text for `code` in UTF-8, without the trailing line break and
-// full stop, as the run time's error message shows it.
+// The system's text for `code` in UTF-8, without the trailing full stop, as
+// the run time's error message shows it.
 std::string SystemErrorText(std::uint32_t code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() <= L' ' || text.back() == L'.'))
+    std::u16string text = SystemErrorMessage(code);
+    while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
         text.pop_back();
-    if (text.empty())
-        return std::string();
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size, nullptr, nullptr);
-    return utf8;
+    return ToUtf8(text);
 }
 
 [[noreturn]] void RaiseLastOSError() {
@@ -49,7 +30,7 @@ std::string SystemErrorText(std::uint32_t code) {
 
 // The platform id as the program read it at start.
 bool OnNtPlatform() {
-    static const bool nt = GetOsVersion().platformId == kPlatformWin32Nt;
+    static const bool nt = CheckedVersionRecord().platformId == kPlatformWin32Nt;
     return nt;
 }
 
@@ -69,6 +50,19 @@ TokenHandle OpenCallerToken() {
 
 }  // namespace
 
+std::u16string SystemErrorMessage(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::u16string text = length && buffer ? win::FromWide(std::wstring(buffer, length)) : std::u16string();
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && text.back() <= u' ')
+        text.pop_back();
+    return text;
+}
+
 void RaiseOSError(std::uint32_t code) {
     throw EOSError(code, code == 0 ? std::string() : SystemErrorText(code));
 }
@@ -87,25 +81,25 @@ bool IsAdministrator() {
                                   0, &rawSid)) {
         RaiseLastOSError();
     }
-    const AllocatedSid administrators(rawSid);
+    const win::UniqueSid administrators(rawSid);
 
     // The size probe must fail for want of room; anything else is an error.
     DWORD size = 0;
-    if (GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size) ||
+    if (GetTokenInformation(token.Get(), TokenGroups, nullptr, 0, &size) ||
         GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         RaiseLastOSError();
     }
 
     // Whole pointer-sized units keep the group list aligned.
     std::vector<ULONG_PTR> buffer((size + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR), 0);
-    if (!GetTokenInformation(token.get(), TokenGroups, buffer.data(), size, &size))
+    if (!GetTokenInformation(token.Get(), TokenGroups, buffer.data(), size, &size))
         RaiseLastOSError();
 
     const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
     for (DWORD i = 0; i < groups->GroupCount; ++i) {
         // Under User Account Control an unelevated administrator carries the
         // group for deny only.
-        if (EqualSid(groups->Groups[i].Sid, administrators.get()) &&
+        if (EqualSid(groups->Groups[i].Sid, administrators.Get()) &&
             (groups->Groups[i].Attributes & SE_GROUP_USE_FOR_DENY_ONLY) == 0) {
             return true;
         }

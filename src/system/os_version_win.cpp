@@ -25,10 +25,17 @@ BOOL QueryVersion(OSVERSIONINFOA* record) {
     return GetVersionExA(record);
 }
 
+// The basic record, zeroed first so that a refused query leaves zeros.
+bool QueryBasicVersion(OSVERSIONINFOA* record) {
+    std::memset(record, 0, sizeof(*record));
+    record->dwOSVersionInfoSize = sizeof(*record);
+    return QueryVersion(record) != FALSE;
+}
+
 class Win32SystemInfo : public SystemInfoSource {
 public:
-    OsVersion GetOsVersion() override { return lumaret::GetOsVersion(); }
-    bool GetNtProductInfo() override { return lumaret::GetNtProductInfo(); }
+    OsVersion CheckedVersionRecord() override { return lumaret::CheckedVersionRecord(); }
+    bool IsServerEdition() override { return lumaret::IsServerEdition(); }
     bool DetectWow64() override { return lumaret::DetectWow64(); }
     RegistryBackend& Backend() override { return backend_; }
 
@@ -38,12 +45,10 @@ private:
 
 }  // namespace
 
-OsVersion GetOsVersion() {
+OsVersion CheckedVersionRecord() {
     OSVERSIONINFOA record;
-    std::memset(&record, 0, sizeof(record));
-    record.dwOSVersionInfoSize = sizeof(record);
     OsVersion version;
-    if (!QueryVersion(&record)) {
+    if (!QueryBasicVersion(&record)) {
         version.major = 0;
         version.minor = 0;
         version.platformId = kPlatformWin32Nt;
@@ -61,11 +66,9 @@ OsVersion GetOsVersion() {
     return version;
 }
 
-OsVersion QueryVersionRecord() {
+OsVersion UncheckedVersionRecord() {
     OSVERSIONINFOA record;
-    std::memset(&record, 0, sizeof(record));
-    record.dwOSVersionInfoSize = sizeof(record);
-    (void)QueryVersion(&record);
+    (void)QueryBasicVersion(&record);
     OsVersion version;
     version.major = record.dwMajorVersion;
     version.minor = record.dwMinorVersion;
@@ -73,7 +76,7 @@ OsVersion QueryVersionRecord() {
     return version;
 }
 
-bool GetNtProductInfo() {
+bool IsServerEdition() {
     OSVERSIONINFOEXA record;
     std::memset(&record, 0, sizeof(record));
     record.dwOSVersionInfoSize = sizeof(record);
@@ -81,7 +84,7 @@ bool GetNtProductInfo() {
     if (QueryVersion(reinterpret_cast<OSVERSIONINFOA*>(&record)))
         productType = record.wProductType;
     Advapi32RegistryBackend backend;
-    return NtProductInfo(productType, backend);
+    return IsServerProductType(productType, backend);
 }
 
 std::u16string GetWindowsEdition() {

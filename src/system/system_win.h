@@ -10,19 +10,21 @@
 
 namespace lumaret {
 
-// The basic version record. On failure: 0.0 on the NT platform with the
-// service-pack text "Error retriving version". For the 9x platform the minor
-// version comes from bits 16 to 23 of the build number.
-OsVersion GetOsVersion();
+// The basic version record, the query's failure looked at: on failure 0.0 on
+// the NT platform with the service-pack text "Error retriving version". For
+// the 9x platform the minor version comes from bits 16 to 23 of the build
+// number. Edition naming and the platform test of the rights check read it.
+OsVersion CheckedVersionRecord();
 
 // The basic version record as the product page choice reads it: the query's
-// result is not checked, so a failure leaves every field 0 (platform 0).
-OsVersion QueryVersionRecord();
+// failure is not looked at, so it leaves every field 0 (platform 0); no
+// service-pack text, no 9x correction.
+OsVersion UncheckedVersionRecord();
 
 // True for a server edition (any NT product type but workstation). Falls back
 // to the ProductOptions key, read-only, when the extended record is refused;
 // that fallback throws ERegistryException on a value unreadable as text.
-bool GetNtProductInfo();
+bool IsServerEdition();
 
 // The running edition's name, see GetWindowsEdition(SystemInfoSource&).
 std::u16string GetWindowsEdition();
@@ -48,6 +50,10 @@ void ResetFsRedirectionForTesting();
 // platform; false when no token opens. Throws EOSError when reading the token
 // fails.
 bool IsAdministrator();
+
+// The system's text for the error `code`, without its trailing line break;
+// empty when the system has none.
+std::u16string SystemErrorMessage(std::uint32_t code);
 
 // Throws EOSError for `code` with the system's text for it.
 [[noreturn]] void RaiseOSError(std::uint32_t code);

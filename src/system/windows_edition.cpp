@@ -140,16 +140,16 @@ bool ServerFromProductOptions(RegistryBackend& backend) {
     return server;
 }
 
-bool NtProductInfo(std::optional<std::uint8_t> productType, RegistryBackend& backend) {
+bool IsServerProductType(std::optional<std::uint8_t> productType, RegistryBackend& backend) {
     if (productType)
         return *productType != kNtWorkstation;
     return ServerFromProductOptions(backend);
 }
 
 std::u16string GetWindowsEdition(SystemInfoSource& system) {
-    const OsVersion version = system.GetOsVersion();
+    const OsVersion version = system.CheckedVersionRecord();
     const bool nt = version.platformId == kPlatformWin32Nt;
-    const bool server = nt && system.GetNtProductInfo();
+    const bool server = nt && system.IsServerEdition();
     std::u16string productName;
     std::u16string buildNumber;
     if (nt && IsNt62OrLater(version.major, version.minor)) {

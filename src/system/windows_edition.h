@@ -39,14 +39,14 @@ bool ServerFromProductOptions(RegistryBackend& backend);
 // The server test: the product type of the extended version record when the
 // query gave one (anything but workstation, 1, is a server), otherwise the
 // ProductOptions fallback above.
-bool NtProductInfo(std::optional<std::uint8_t> productType, RegistryBackend& backend);
+bool IsServerProductType(std::optional<std::uint8_t> productType, RegistryBackend& backend);
 
 // What edition naming asks of the running system.
 class SystemInfoSource {
 public:
     virtual ~SystemInfoSource() = default;
-    virtual OsVersion GetOsVersion() = 0;
-    virtual bool GetNtProductInfo() = 0;
+    virtual OsVersion CheckedVersionRecord() = 0;
+    virtual bool IsServerEdition() = 0;
     virtual bool DetectWow64() = 0;
     virtual RegistryBackend& Backend() = 0;
 };

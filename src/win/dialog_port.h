@@ -13,6 +13,10 @@
 
 namespace lumaret {
 
+// The application title: the taskbar text and the caption of the standard
+// message dialogs and boxes.
+constexpr char16_t kApplicationTitle[] = u"Lumaret";
+
 // Message box flags and answers, with the values the system gives them.
 namespace mb {
 constexpr unsigned kOk = 0x0000;

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "win/unique_handle.h"
+
 namespace lumaret::win {
 
 namespace {
@@ -48,10 +50,8 @@ int ReadForcedDpi() {
 }
 
 int ScreenDcDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kDesignDpi;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    const UniqueWindowDc screen = GetWindowDc(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : kDesignDpi;
     return dpi > 0 ? dpi : kDesignDpi;
 }
 

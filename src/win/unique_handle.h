@@ -78,6 +78,13 @@ struct ModuleTraits {
     void Close(Handle module) const { FreeLibrary(module); }
 };
 
+// A security identifier made by AllocateAndInitializeSid.
+struct SidTraits {
+    using Handle = PSID;
+    static Handle Invalid() { return nullptr; }
+    void Close(Handle sid) const { FreeSid(sid); }
+};
+
 // Fonts, bitmaps, brushes, pens, regions: anything DeleteObject releases.
 template <typename T>
 struct GdiObjectTraits {
@@ -122,6 +129,7 @@ struct SelectionTraits {
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
+using UniqueSid = UniqueHandle<SidTraits>;
 using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
 using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;

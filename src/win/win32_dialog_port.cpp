@@ -66,7 +66,7 @@ int Win32DialogPort::ShowMessageBox(NativeWindow owner,
 
 void Win32DialogPort::MessageDialog(const std::u16string& text) {
     MessageDialogContent content;
-    content.caption = u"Lumaret";
+    content.caption = kApplicationTitle;
     content.text = text;
     ShowMessageDialog(ProgramOwner(), content);
 }

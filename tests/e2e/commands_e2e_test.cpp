@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "association/catalogue.h"
@@ -32,11 +32,12 @@ constexpr TypeBox kTypeBoxes[] = {
     {ids::kCbGif, FileTypeGroup::Gif}, {ids::kCbTiff, FileTypeGroup::Tiff}, {ids::kCbWdp, FileTypeGroup::Wdp},
 };
 
-// The row with this label among rows A, P, V and F; nullptr when none.
-const CatalogueRow* RowLabelled(const char* label) {
+// The row of this key and value among the rows written whatever is ticked;
+// nullptr when none.
+const CatalogueRow* RowAt(const RegText& key, const RegText& value) {
     for (const auto* rows : {&ApplicationAndProgIdRows(), &CapabilityRows(), &FileAssociationRows()}) {
         for (const CatalogueRow& row : *rows) {
-            if (std::strcmp(row.label, label) == 0) {
+            if (row.key == key && row.value == value) {
                 return &row;
             }
         }
@@ -45,7 +46,6 @@ const CatalogueRow* RowLabelled(const char* label) {
 }
 
 void ExpectRowStored(const CatalogueRow& row) {
-    SCOPED_TRACE(row.label);
     if (row.kind == RowKind::KeyOnly) {
         EXPECT_TRUE(RegistryKeyExists(row.root, row.key)) << Describe(row.root, row.key, u"");
         return;
@@ -71,14 +71,14 @@ void ExpectFixedRowsStored() {
 // users" also offered in the machine-wide open-with list.
 void ExpectExtensionRows(FileTypeGroupSet ticked, UserScope scope) {
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         const bool written = ticked.Has(row.group);
         const std::optional<RegValue> none;
         ExpectValue(RootKey::CurrentUser, ClassKeyOf(row.extension), u"",
-                    written ? std::optional<RegValue>(TextValue(kTiffProgId)) : none);
-        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(row.extension), kTiffProgId,
+                    written ? std::optional<RegValue>(TextValue(kExtensionProgId)) : none);
+        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(row.extension), kExtensionProgId,
                     written ? std::optional<RegValue>(TextValue(u"")) : none);
-        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kTiffProgId,
+        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kExtensionProgId,
                     written && scope == UserScope::AllUsers ? std::optional<RegValue>(TextValue(u"")) : none);
     }
 }
@@ -188,12 +188,22 @@ TEST_F(CommandTest, RevertAfterRestoreLeavesOnlyThePrintVerbAndTheTiffCapabiliti
     for (const char16_t* progId : ProgIdKeys()) {
         EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
     }
-    const CatalogueRow* openVerb = RowLabelled("A1");
-    ASSERT_NE(openVerb, nullptr);
-    EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, openVerb->key)) << "the open verb";
-    for (const char* label : {"A4", "A5", "A6", "V1", "V2", "F11", "F12"}) {
-        const CatalogueRow* row = RowLabelled(label);
-        ASSERT_NE(row, nullptr) << label;
+    EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll\\shell\\open"))
+        << "the open verb";
+    // What the revert keeps: the print verb, the capability texts and the two
+    // TIFF capability entries.
+    const std::pair<RegText, RegText> kept[] = {
+        {u"\\Applications\\photoviewer.dll\\shell\\print", u""},
+        {u"\\Applications\\photoviewer.dll\\shell\\print\\command", u""},
+        {u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"},
+        {kCapabilitiesKey, u"ApplicationDescription"},
+        {kCapabilitiesKey, u"ApplicationName"},
+        {kFileAssociationsKey, u".tif"},
+        {kFileAssociationsKey, u".tiff"},
+    };
+    for (const auto& [key, value] : kept) {
+        const CatalogueRow* row = RowAt(key, value);
+        ASSERT_NE(row, nullptr) << ToUtf8(key) << "|" << ToUtf8(value);
         ExpectRowStored(*row);
     }
     std::vector<RegText> associations = RegistryValueNames(RootKey::LocalMachine, kFileAssociationsKey);
@@ -201,12 +211,12 @@ TEST_F(CommandTest, RevertAfterRestoreLeavesOnlyThePrintVerbAndTheTiffCapabiliti
     EXPECT_EQ(associations, (std::vector<RegText>{u".tif", u".tiff"}));
 
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         const RegText extension = row.extension;
         ExpectValue(RootKey::CurrentUser, ClassKeyOf(extension), u"",
                     TextValue(extension == u".gif" ? foreignProgId : u""));
-        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(extension), kTiffProgId, std::nullopt);
-        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(extension), kTiffProgId, std::nullopt);
+        ExpectValue(RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, std::nullopt);
+        ExpectValue(RootKey::LocalMachine, MachineOpenWithKeyOf(extension), kExtensionProgId, std::nullopt);
     }
 }
 

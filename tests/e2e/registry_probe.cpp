@@ -166,8 +166,8 @@ void ResetViewerRegistry() {
     }
     for (const ExtensionRow& row : ExtensionRows()) {
         RemoveRegistryValue(RootKey::CurrentUser, ClassKeyOf(row.extension), u"");
-        RemoveRegistryValue(RootKey::CurrentUser, OpenWithKeyOf(row.extension), kTiffProgId);
-        RemoveRegistryValue(RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kTiffProgId);
+        RemoveRegistryValue(RootKey::CurrentUser, OpenWithKeyOf(row.extension), kExtensionProgId);
+        RemoveRegistryValue(RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kExtensionProgId);
     }
     RemoveRegistryTree(RootKey::LocalMachine, kViewerKey);
     RemoveRegistryTree(RootKey::CurrentUser, kSettingsKey);

@@ -39,8 +39,8 @@ public:
         settingsOwner = owner;
         return true;
     }
-    OsVersion QueryVersionRecord() override { return {}; }
-    bool GetNtProductInfo() override { return false; }
+    OsVersion UncheckedVersionRecord() override { return {}; }
+    bool IsServerEdition() override { return false; }
     std::u16string ProgramDirectory() override { return {}; }
     int CurrentYear() override { return 2021; }
     std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }

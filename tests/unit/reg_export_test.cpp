@@ -153,10 +153,11 @@ TEST(RegExportTest, ImportedRevertEqualsTheRevertApartFromTheClassValues) {
         EXPECT_TRUE(registry.RemoveValue(u"Clsid"));
     }
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         const RegText key = ClassKeyOf(row.extension).substr(1);
         EXPECT_EQ(reverted.Get(RootKey::CurrentUser, key, u""), (RegValue{ValueType::Sz, {0, 0}}));
-        EXPECT_EQ(imported.Get(RootKey::CurrentUser, key, u""), (RegValue{ValueType::Sz, WideTextBytes(kTiffProgId)}));
+        EXPECT_EQ(imported.Get(RootKey::CurrentUser, key, u""),
+                  (RegValue{ValueType::Sz, WideTextBytes(kExtensionProgId)}));
         imported.Set(RootKey::CurrentUser, key, u"", {ValueType::Sz, {0, 0}});
     }
     EXPECT_EQ(imported.Dump(), reverted.Dump());

@@ -83,7 +83,7 @@ TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
 
     for (const auto* rows : {&ApplicationAndProgIdRows(), &CapabilityRows(), &FileAssociationRows()}) {
         for (const CatalogueRow& row : *rows) {
-            SCOPED_TRACE(row.label);
+            SCOPED_TRACE(ToUtf8(row.key) + "|" + ToUtf8(row.value));
             ASSERT_TRUE(reg.KeyExists(row.root, Strip(row.key)));
             if (row.kind == RowKind::KeyOnly) {
                 EXPECT_TRUE(reg.ValueNames(row.root, Strip(row.key)).empty());
@@ -105,8 +105,9 @@ TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
         }
     }
     for (const ExtensionRow& row : ExtensionRows()) {
-        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension).c_str()), u""), Sz(kTiffProgId));
-        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension).c_str()), kTiffProgId), Sz(u""));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension).c_str()), u""), Sz(kExtensionProgId));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension).c_str()), kExtensionProgId),
+                  Sz(u""));
     }
 }
 
@@ -122,22 +123,23 @@ TEST(RestoreTest, WritesInCatalogueOrderWithOneOpenPerKeyAndOneWritePerValue) {
         }
     }
     std::vector<std::string> written = WrittenValues(reg);
-    // The first 40 writes are rows A and P, the last 14 rows V and F.
+    // The first 40 writes are the application and ProgID rows, the last 14
+    // the capability texts and entries.
     std::size_t i = 0;
     for (const CatalogueRow& row : ApplicationAndProgIdRows()) {
         if (row.kind != RowKind::KeyOnly) {
             ASSERT_LT(i, written.size());
-            EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value)) << row.label;
+            EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value));
         }
     }
-    // Extension rows, class value before open-with value, E1 to E13.
+    // Extension rows in catalogue order, class value before open-with value.
     for (const ExtensionRow& row : ExtensionRows()) {
-        EXPECT_EQ(written[i++], ToUtf8(Strip(ClassKeyOf(row.extension).c_str())) + "|") << row.label;
+        EXPECT_EQ(written[i++], ToUtf8(Strip(ClassKeyOf(row.extension).c_str())) + "|");
         EXPECT_EQ(written[i++], ToUtf8(Strip(OpenWithKeyOf(row.extension).c_str())) + "|PhotoViewer.FileAssoc.Tiff");
     }
     for (const auto* rows : {&CapabilityRows(), &FileAssociationRows()}) {
         for (const CatalogueRow& row : *rows) {
-            EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value)) << row.label;
+            EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value));
         }
     }
     EXPECT_EQ(i, written.size());
@@ -206,7 +208,7 @@ TEST(RestoreTest, RepeatingChangesNothingAndFewerTicksRemoveNothing) {
 
 TEST(RestoreTest, WriteFailureStopsAtTheRowAndKeepsWhatWasWritten) {
     MemoryRegistryBackend reg;
-    reg.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");  // row P8
+    reg.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
     try {
         RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
         FAIL() << "the write failure must leave the restore";
@@ -214,8 +216,8 @@ TEST(RestoreTest, WriteFailureStopsAtTheRowAndKeepsWhatWasWritten) {
         EXPECT_STREQ(e.what(), "Failed to set data for 'FriendlyTypeName'");
     }
     EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));  // P7
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF\\DefaultIcon"));   // P9
+    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF\\DefaultIcon"));
     EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE"));
     EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE"));
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
@@ -225,7 +227,7 @@ TEST(RestoreTest, KeysThatCannotBeOpenedAreSkippedSilently) {
     MemoryRegistryBackend reg;
     reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
     reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
-    reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon");  // P22
+    reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon");
     EXPECT_NO_THROW(RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native));
     EXPECT_TRUE(
         reg.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities").empty());
@@ -240,7 +242,7 @@ TEST(RestoreTest, AllUsersAlsoOffersTheViewerMachineWide) {
     const FileTypeGroupSet ticked = FileTypeGroupSet::None().Set(FileTypeGroup::Png).Set(FileTypeGroup::Jpeg);
     RestoreAssociations(reg, ticked, RegistryView::Native, UserScope::AllUsers);
     for (const char16_t* ext : {u".png", u".jpg", u".jpeg", u".jpe", u".jfif"}) {
-        EXPECT_EQ(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(ext).c_str()), kTiffProgId), Sz(u""))
+        EXPECT_EQ(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(ext).c_str()), kExtensionProgId), Sz(u""))
             << ToUtf8(ext);
     }
     EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.gif"));

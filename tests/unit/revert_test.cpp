@@ -54,10 +54,10 @@ TEST(RevertTest, UndoesAFullRestore) {
 
     // All thirteen extensions, .dib and .jpe included, are cleared.
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""), Sz(u""));
-        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId));
-        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
+        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId));
+        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId));
     }
     EXPECT_TRUE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), u"Other.Program"));
     EXPECT_TRUE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), u"pngfile"));
@@ -65,7 +65,7 @@ TEST(RevertTest, UndoesAFullRestore) {
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kCapabilities),
               (std::vector<RegText>{u"Other", u"ApplicationDescription", u"ApplicationName"}));
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
-    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kFileAssociations, u".tif"), Sz(kTiffProgId));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kFileAssociations, u".tif"), Sz(kExtensionProgId));
 }
 
 TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
@@ -73,7 +73,7 @@ TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u"", Sz(u"Other.Viewer.Jpeg"));
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u"", {ValueType::Dword, {1, 0, 0, 0}});
     reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"", Sz(u"photoviewer.fileassoc.tiff"));
-    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Sz(kTiffProgId));
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Sz(kExtensionProgId));
     RevertAssociations(reg, RegistryView::Native);
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""), Sz(u"Other.Viewer.Jpeg"));
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""),
@@ -117,7 +117,7 @@ TEST(RevertTest, GivesBackTheClassValueTheRestoreReplaced) {
         {"expandable text", RegValue{ValueType::ExpandSz, TextValueBytes(u"%Viewer%.jpg")}, true},
         {"not a text", RegValue{ValueType::Dword, {1, 0, 0, 0}}, true},
         {"empty text", Sz(u""), false},
-        {"the viewer's", Sz(kTiffProgId), false},
+        {"the viewer's", Sz(kExtensionProgId), false},
         {"no value", std::nullopt, false},
     };
     for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST(RevertTest, GivesBackTheClassValueTheRestoreReplaced) {
         if (c.before)
             reg.Set(RootKey::CurrentUser, classKey, u"", *c.before);
         RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-        EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(kTiffProgId));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(kExtensionProgId));
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, keptKey, u".jpg"), c.kept ? c.before : std::nullopt);
         EXPECT_FALSE(reg.Get(RootKey::CurrentUser, keptKey, u".png"));
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,11 @@ private:
 class RunRotationTest : public testing::Test {
 protected:
     std::int32_t Run(std::int32_t counter, RecordingPort& port) {
-        return RunPromotionRotation(counter, port, [this] {
+        RunPromotionRotation(counter, port, [this] {
             ++productPageCalls;
             return std::u16string(u"https://www.morvane.example/pdf-creator/windows-10/");
         });
+        return counter;
     }
 
     int productPageCalls = 0;
@@ -160,6 +162,15 @@ TEST_F(RunRotationTest, ProductPageIsWorkedOutOnlyAfterYes) {
     ASSERT_EQ(yes.opened.size(), 1u);
     EXPECT_EQ(ToUtf8(yes.opened[0].first), "https://www.morvane.example/pdf-creator/windows-10/");
     EXPECT_EQ(yes.opened[0].second, kShowHide);
+}
+
+TEST_F(RunRotationTest, TheCounterHasMovedWhenTheProductPageFails) {
+    RecordingPort yes(true);
+    std::int32_t counter = 3;
+    EXPECT_THROW(RunPromotionRotation(counter, yes, []() -> std::u16string { throw std::runtime_error("no edition"); }),
+                 std::runtime_error);
+    EXPECT_EQ(counter, 4);
+    EXPECT_TRUE(yes.opened.empty());
 }
 
 TEST_F(RunRotationTest, StepThirtyOpensWithoutAskingAndStartsOver) {

@@ -88,7 +88,7 @@ public:
             driver->PicShowStop();
         }
     }
-    int StyleCount() const override { return 255; }
+    int StyleCount() const override { return styleCount; }
     void SelectStyle(int item) override { styles.push_back(item + 1); }
 
     // The timing thread's end of a threaded transition.
@@ -99,6 +99,7 @@ public:
 
     SlideshowDriver* driver = nullptr;
     const std::string* picture = nullptr;
+    int styleCount = 255;
     bool automatic = true;
     bool threaded = true;
     bool running = false;
@@ -228,6 +229,17 @@ TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) 
         }
         EXPECT_EQ(view.events, (std::vector<std::string>{"timer off", "start P\\c.jpg", "timer on"}));
     }
+}
+
+TEST_F(SlideshowDriverTest, WithoutStylesTheSlideStartsWithoutAStyleDraw) {
+    view_.styleCount = 0;
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    driver_.SetUp(u"P");  // draw 0 -> a.jpg
+    driver_.ShowNextSlide();
+    EXPECT_TRUE(view_.styles.empty());
+    EXPECT_EQ(view_.shown, "P\\a.jpg");
+    // The next draw (1) goes to the picture, not to a style.
+    EXPECT_EQ(driver_.NextImage(), u"b.jpg");
 }
 
 TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {

@@ -122,7 +122,7 @@ TEST(StatusTest, TiffOpensThroughTheApplicationKey) {
     RestoreAssociations(reg, Only(FileTypeGroup::Tiff), RegistryView::Native, UserScope::AllUsers);
     // The viewer's TIFF ProgID is not the restore's to write; its key being
     // absent makes no difference to the verdict.
-    ASSERT_FALSE(reg.KeyExists(RootKey::ClassesRoot, kTiffProgId));
+    ASSERT_FALSE(reg.KeyExists(RootKey::ClassesRoot, kExtensionProgId));
     const AssociationStatus status =
         ReadAssociationStatus(reg, Only(FileTypeGroup::Tiff), RegistryView::Native, UserScope::AllUsers);
     EXPECT_TRUE(status.AllInPlace());
@@ -175,7 +175,8 @@ TEST(StatusTest, AnotherProgramsValuesAreNotTheViewers) {
     // The right text with the wrong type, and a ProgID whose command is not
     // the viewer's, are not in place either.
     RestoreAssociations(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
-    reg.Set(RootKey::CurrentUser, Strip(ClassKeyOf(u".png")), u"", {ValueType::Binary, WideTextBytes(kTiffProgId)});
+    reg.Set(RootKey::CurrentUser, Strip(ClassKeyOf(u".png")), u"",
+            {ValueType::Binary, WideTextBytes(kExtensionProgId)});
     reg.Set(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"",
             Sz(u"C:\\Other\\viewer.exe \"%1\""));
     EXPECT_EQ(png().classValue, EntryState::Missing);
@@ -212,7 +213,7 @@ TEST(StatusTest, RegisteredNowNamesWhollyRegisteredGroupsInScreenOrder) {
     // One JPEG extension without its open-with value takes the group out.
     Registry writer(reg, RootKey::CurrentUser);
     ASSERT_TRUE(writer.OpenRegistryKey(OpenWithKeyOf(u".jfif"), CreateMode::OpenExisting));
-    ASSERT_TRUE(writer.RemoveValue(kTiffProgId));
+    ASSERT_TRUE(writer.RemoveValue(kExtensionProgId));
     EXPECT_EQ(ToUtf8(RegisteredNowText(RegisteredFileTypeGroups(reg, RegistryView::Native))),
               "Registered now: PNG, GIF");
 

@@ -168,23 +168,23 @@ TEST_F(ProductOptionsTest, ValueNotReadableAsTextRaisesTheRegistryError) {
 TEST_F(ProductOptionsTest, ExtendedRecordDecidesWithoutTheRegistry) {
     backend_.Set(RootKey::LocalMachine, kProductOptions, u"ProductType", Sz(u"ServerNT"));
     backend_.ClearCalls();
-    EXPECT_FALSE(NtProductInfo(std::uint8_t{1}, backend_));  // workstation
-    EXPECT_TRUE(NtProductInfo(std::uint8_t{2}, backend_));   // domain controller
-    EXPECT_TRUE(NtProductInfo(std::uint8_t{3}, backend_));   // server
-    EXPECT_TRUE(NtProductInfo(std::uint8_t{0}, backend_));
+    EXPECT_FALSE(IsServerProductType(std::uint8_t{1}, backend_));  // workstation
+    EXPECT_TRUE(IsServerProductType(std::uint8_t{2}, backend_));   // domain controller
+    EXPECT_TRUE(IsServerProductType(std::uint8_t{3}, backend_));   // server
+    EXPECT_TRUE(IsServerProductType(std::uint8_t{0}, backend_));
     EXPECT_TRUE(backend_.Calls().empty());
-    EXPECT_TRUE(NtProductInfo(std::nullopt, backend_));
+    EXPECT_TRUE(IsServerProductType(std::nullopt, backend_));
     EXPECT_FALSE(backend_.Calls().empty());
 }
 
 // A system whose answers the test sets, counting how often each is asked.
 class FakeSystem : public SystemInfoSource {
 public:
-    OsVersion GetOsVersion() override {
+    OsVersion CheckedVersionRecord() override {
         ++versionCalls;
         return version;
     }
-    bool GetNtProductInfo() override {
+    bool IsServerEdition() override {
         ++productInfoCalls;
         return server;
     }

@@ -69,7 +69,7 @@ protected:
             (void)DeleteKeyTree(backend_, RootKey::CurrentUser, OpenWithKeyOf(row.extension), test::kAllAccessView);
             Registry machine(backend_, RootKey::LocalMachine, test::kAllAccessView);
             if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-                (void)machine.RemoveValue(kTiffProgId);
+                (void)machine.RemoveValue(kExtensionProgId);
             }
         }
     }
@@ -82,7 +82,7 @@ TEST_F(AssociationWineTest, RestoreWritesEveryRowByteForByte) {
 
     for (const auto* rows : {&ApplicationAndProgIdRows(), &CapabilityRows(), &FileAssociationRows()}) {
         for (const CatalogueRow& row : *rows) {
-            SCOPED_TRACE(row.label);
+            SCOPED_TRACE(ToUtf8(row.key) + "|" + ToUtf8(row.value));
             ASSERT_TRUE(KeyExists(backend_, row.root, Strip(row.key)));
             if (row.kind == RowKind::KeyOnly) {
                 continue;
@@ -106,13 +106,14 @@ TEST_F(AssociationWineTest, RestoreWritesEveryRowByteForByte) {
     ASSERT_TRUE(command);
     EXPECT_EQ(command->data.size(), 228u);
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""),
-                  (RegValue{ValueType::Sz, WideTextBytes(kTiffProgId)}));
-        EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId),
+                  (RegValue{ValueType::Sz, WideTextBytes(kExtensionProgId)}));
+        EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId),
                   (RegValue{ValueType::Sz, {0, 0}}));
-        EXPECT_EQ(ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId),
-                  (RegValue{ValueType::Sz, {0, 0}}));
+        EXPECT_EQ(
+            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId),
+            (RegValue{ValueType::Sz, {0, 0}}));
     }
 }
 
@@ -131,12 +132,12 @@ TEST_F(AssociationWineTest, RevertLeavesThePrintVerbAndTheTiffCapabilities) {
                          u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations"),
               (std::vector<RegText>{u".tif", u".tiff"}));
     for (const ExtensionRow& row : ExtensionRows()) {
-        SCOPED_TRACE(row.label);
+        SCOPED_TRACE(ToUtf8(row.extension));
         EXPECT_EQ(ReadBack(backend_, RootKey::CurrentUser, Strip(ClassKeyOf(row.extension)), u""),
                   (RegValue{ValueType::Sz, {0, 0}}));
-        EXPECT_FALSE(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kTiffProgId));
+        EXPECT_FALSE(ReadBack(backend_, RootKey::CurrentUser, Strip(OpenWithKeyOf(row.extension)), kExtensionProgId));
         EXPECT_FALSE(
-            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kTiffProgId));
+            ReadBack(backend_, RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId));
     }
 }
 

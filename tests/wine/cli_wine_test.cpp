@@ -79,7 +79,7 @@ protected:
                                 test::kAllAccessView);
             Registry machine(backend_, RootKey::LocalMachine, test::kAllAccessView);
             if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting))
-                (void)machine.RemoveValue(kTiffProgId);
+                (void)machine.RemoveValue(kExtensionProgId);
         }
     }
 
@@ -116,7 +116,7 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     EXPECT_TRUE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command"));
     Registry machine(backend_, RootKey::LocalMachine, test::kReadView);
     ASSERT_TRUE(machine.OpenRegistryKeyForReading(MachineOpenWithKeyOf(u".png")));
-    EXPECT_TRUE(machine.HasValue(kTiffProgId));
+    EXPECT_TRUE(machine.HasValue(kExtensionProgId));
 
     const ProgramRun png = Cli(L"status --types png");
     EXPECT_EQ(png.exitCode, 0u) << png.out;
@@ -205,7 +205,7 @@ TEST_F(CliWineTest, ExportedRevertImportsToWhatTheRevertDoesApartFromTheClassVal
     for (const ExtensionRow& row : ExtensionRows()) {
         const std::string key = std::to_string(static_cast<std::uint32_t>(RootKey::CurrentUser)) + "\\" +
                                 ToUtf8(AsciiKey(ClassKeyOf(row.extension).substr(1))) + "|";
-        ASSERT_EQ(fromFile[key].data, WideTextBytes(kTiffProgId)) << key;
+        ASSERT_EQ(fromFile[key].data, WideTextBytes(kExtensionProgId)) << key;
         fromFile[key] = fromRevert.at(key);
     }
     EXPECT_EQ(Describe(fromFile), Describe(fromRevert));

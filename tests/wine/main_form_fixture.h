@@ -124,8 +124,8 @@ public:
         };
         return lumaret::OpenDefaultAppsScreen(editionName, wow64Flag, hooks);
     }
-    OsVersion QueryVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
-    bool GetNtProductInfo() override {
+    OsVersion UncheckedVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
+    bool IsServerEdition() override {
         // The old-system fallback reads the product type from the registry,
         // whose typed read can fail.
         if (productInfoFails)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "app/main_form.h"
 #include "promotions/promotion_settings.h"
 #include "promotions/rotation.h"
@@ -171,13 +172,13 @@ TEST_F(MainFormPromotionTest, TheProductPageAsksForTheEditionOnlyAfterYes) {
     CreateForm();
     Close();
     EXPECT_EQ(system_.editionQueries, 0);
-    EXPECT_TRUE(form_->WindowsEditionName.empty());
+    EXPECT_TRUE(form_->WindowsEditionName().empty());
 
     dialogs_.yesNoAnswer = mb::kIdYes;
     CreateForm();
     Close();
     EXPECT_EQ(system_.editionQueries, 1);
-    EXPECT_EQ(ToUtf8(form_->WindowsEditionName), "Microsoft Windows 10 Pro");
+    EXPECT_EQ(ToUtf8(form_->WindowsEditionName()), "Microsoft Windows 10 Pro");
     EXPECT_EQ(Describe(Stored()), Describe(Dword(4)));
 }
 
@@ -215,12 +216,12 @@ TEST_F(MainFormPromotionTest, ARotationOfAnotherTypeStillGivesAWholeWindow) {
     TMainForm& form = CreateForm();
 
     EXPECT_TRUE(events_.empty()) << "creation showed something: " << ToUtf8(events_.front().text);
-    EXPECT_EQ(form.RotationCounter, 0);
-    EXPECT_TRUE(IsWindowEnabled(form.PicShow));
-    EXPECT_TRUE(IsWindowVisible(form.PicShow));
-    ASSERT_TRUE(form.ImageFiles);
-    EXPECT_EQ(form.ImageFiles->size(), 1u);
-    const std::u16string notice = win::GetWindowTextOf(form.lblBottom);
+    EXPECT_EQ(form.RotationCounter(), 0);
+    EXPECT_TRUE(IsWindowEnabled(form.Control(ids::kPicShow)));
+    EXPECT_TRUE(IsWindowVisible(form.Control(ids::kPicShow)));
+    ASSERT_TRUE(form.ImageFiles());
+    EXPECT_EQ(form.ImageFiles()->size(), 1u);
+    const std::u16string notice = win::GetWindowTextOf(form.Control(ids::kLblBottom));
     EXPECT_NE(notice.find(u"2030"), std::u16string::npos) << ToUtf8(notice);
     EXPECT_EQ(notice.find(u"2021"), std::u16string::npos) << ToUtf8(notice);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "app/main_form.h"
 #include "association/catalogue.h"
 #include "association/restore.h"
@@ -32,7 +33,7 @@ bool IsWrite(const BackendCallRecord& call) {
 
 class MainFormStateTest : public MainFormTest {
 protected:
-    std::u16string StateText() const { return win::GetWindowTextOf(form_->lblState); }
+    std::u16string StateText() const { return win::GetWindowTextOf(form_->Control(ids::kLblState)); }
 
     size_t WriteCount() const {
         size_t writes = 0;
@@ -49,7 +50,7 @@ TEST_F(MainFormStateTest, AMissingViewerIsAskedAboutAndNoWritesNothing) {
     registry_.ClearCalls();
     events_.clear();
 
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "box"}));
     const Event question = Events("box")[0];
     EXPECT_EQ(question.text, kViewerMissingPrompt);
@@ -71,7 +72,7 @@ TEST_F(MainFormStateTest, AMissingViewerAnsweredYesIsRegisteredAnyway) {
     TMainForm& form = CreateForm();
     events_.clear();
 
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "box", "notify", "box", "open"}));
     const std::vector<Event> boxes = Events("box");
     ASSERT_EQ(boxes.size(), 2u);
@@ -88,11 +89,11 @@ TEST_F(MainFormStateTest, TheRevertNeverLooksForTheViewer) {
     system_.viewerFound = false;
     dialogs_.answers[kViewerMissingPrompt] = mb::kIdYes;
     TMainForm& form = CreateForm();
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     ASSERT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
     events_.clear();
 
-    Click(form.btnPhotosApp);
+    Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box"}));
     EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
     EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
@@ -102,16 +103,16 @@ TEST_F(MainFormStateTest, TheStatusLineFollowsEachCommand) {
     TMainForm& form = CreateForm();
     EXPECT_EQ(StateText(), u"Not registered");
 
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(StateText(), kAllRegistered);
 
-    Click(form.btnPhotosApp);
+    Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(StateText(), u"Not registered");
 
     // Only the ticked groups, named in the order of the check boxes.
-    for (HWND box : {form.cbJPEG, form.cbBMP, form.cbTIFF})
+    for (HWND box : {form.Control(ids::kCbJpeg), form.Control(ids::kCbBmp), form.Control(ids::kCbTiff)})
         Click(box);
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(StateText(), u"Registered now: PNG, WDP, GIF");
 }
 
@@ -165,9 +166,9 @@ TEST_F(MainFormStateTest, AnUnreadableRegistryLeavesTheStatusLineEmptyAndCreatio
     form.SetEndsProgram(false);
     ASSERT_TRUE(form.Create());
     EXPECT_TRUE(Events("box").empty());
-    EXPECT_EQ(win::GetWindowTextOf(form.lblState), u"");
+    EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)), u"");
     // The steps before it all ran: the rights notice reads the current year.
-    EXPECT_NE(win::GetWindowTextOf(form.lblBottom).find(u"2030"), std::u16string::npos);
+    EXPECT_NE(win::GetWindowTextOf(form.Control(ids::kLblBottom)).find(u"2030"), std::u16string::npos);
 }
 
 // The shell hears of a change once per command that finished its registry
@@ -199,11 +200,11 @@ TEST_F(MainFormStateTest, TheShellIsToldOnlyAfterASuccessfulCommand) {
         registry_.ClearFaults();
         TMainForm& form = CreateForm();
         if (!c.restore) {
-            Click(form.btnLumaret);
+            Click(form.Control(ids::kBtnLumaret));
         }
         c.arrange();
         events_.clear();
-        Click(c.restore ? form.btnLumaret : form.btnPhotosApp);
+        Click(c.restore ? form.Control(ids::kBtnLumaret) : form.Control(ids::kBtnPhotosApp));
         EXPECT_EQ(Events("notify").size(), static_cast<size_t>(c.notifications));
         if (c.notifications == 0) {
             EXPECT_TRUE(Events("open").empty());
@@ -216,7 +217,7 @@ TEST_F(MainFormStateTest, TheShellIsToldOnlyAfterASuccessfulCommand) {
 TEST_F(MainFormStateTest, AfterAWriteErrorTheStatusLineShowsWhatWasWritten) {
     registry_.FailSetValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"");
     TMainForm& form = CreateForm();
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     ASSERT_EQ(Events("box").size(), 1u);
     EXPECT_EQ(Events("box")[0].flags, mb::kOk | mb::kIconError);
     EXPECT_EQ(StateText(), u"Registered now: JPEG, BMP, PNG");

@@ -66,26 +66,6 @@ POINT DesignedOrigin(int id) {
     return POINT{0, 0};
 }
 
-struct ControlSearch {
-    int id;
-    HWND found;
-};
-
-// A named stdcall function: on 32-bit Windows a lambda is not a WNDENUMPROC.
-BOOL CALLBACK MatchControlId(HWND child, LPARAM data) {
-    auto* search = reinterpret_cast<ControlSearch*>(data);
-    if (GetDlgCtrlID(child) != search->id)
-        return TRUE;
-    search->found = child;
-    return FALSE;
-}
-
-HWND Find(HWND window, int id) {
-    ControlSearch search{id, nullptr};
-    EnumChildWindows(window, MatchControlId, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
     WithPhotosFolder();
     TMainForm& form = CreateForm();
@@ -98,7 +78,7 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
 
     for (const DesignedPlace& place : kDesigned) {
         SCOPED_TRACE(place.id);
-        HWND control = Find(window, place.id);
+        HWND control = form.Control(place.id);
         ASSERT_NE(control, nullptr);
         const POINT origin = DesignedOrigin(place.id);
         const RECT rect = ClientRectIn(control, window);
@@ -112,35 +92,37 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
         }
     }
 
-    for (HWND box : {form.cbJPEG, form.cbBMP, form.cbPNG, form.cbTIFF, form.cbWDP, form.cbGIF})
+    for (HWND box : {form.Control(ids::kCbJpeg), form.Control(ids::kCbBmp), form.Control(ids::kCbPng),
+                     form.Control(ids::kCbTiff), form.Control(ids::kCbWdp), form.Control(ids::kCbGif)})
         EXPECT_TRUE(Checked(box));
-    EXPECT_FALSE(Checked(form.rbCurrentUser));
-    EXPECT_TRUE(Checked(form.rbAllUsers));
+    EXPECT_FALSE(Checked(form.Control(ids::kRbCurrentUser)));
+    EXPECT_TRUE(Checked(form.Control(ids::kRbAllUsers)));
 
     // The settings panel and the status bar exist but never show; the banner
     // fills the area above Panel1 beside the one-pixel bevel. The settings
     // panel's tab control is made once the window's posted messages run.
     MSG message{};
-    while (!form.PageControl && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    while (!form.Control(ids::kPageControl) && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&message);
-    ASSERT_NE(form.PageControl, nullptr);
-    EXPECT_FALSE(IsWindowVisible(form.PageControl));
-    EXPECT_FALSE(IsWindowVisible(form.StatusBar));
-    EXPECT_EQ(SendMessageW(form.PageControl, TCM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageW(form.StatusBar, SB_GETPARTS, 0, 0), 4);
-    const RECT bevel = ClientRectIn(form.Bevel1, window);
+    ASSERT_NE(form.Control(ids::kPageControl), nullptr);
+    EXPECT_FALSE(IsWindowVisible(form.Control(ids::kPageControl)));
+    EXPECT_FALSE(IsWindowVisible(form.Control(ids::kStatusBar)));
+    EXPECT_EQ(SendMessageW(form.Control(ids::kPageControl), TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(form.Control(ids::kStatusBar), SB_GETPARTS, 0, 0), 4);
+    const RECT bevel = ClientRectIn(form.Control(ids::kBevel1), window);
     EXPECT_EQ(bevel.left, 0);
     EXPECT_EQ(bevel.right - bevel.left, Scaled(1));
-    const RECT banner = ClientRectIn(form.PicShow, window);
+    const RECT banner = ClientRectIn(form.Control(ids::kPicShow), window);
     EXPECT_EQ(banner.left, bevel.right);
     EXPECT_EQ(banner.top, 0);
     EXPECT_EQ(banner.right, Scaled(732));
     EXPECT_EQ(banner.bottom, Scaled(280));
-    EXPECT_TRUE(IsWindowVisible(form.PicShow));
+    EXPECT_TRUE(IsWindowVisible(form.Control(ids::kPicShow)));
 
     // Every control uses the window's Tahoma of 11 pixels.
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form.btnExit, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form.Control(ids::kBtnExit), WM_GETFONT, 0, 0)), sizeof(font),
+               &font);
     EXPECT_STREQ(font.lfFaceName, L"Tahoma");
     EXPECT_EQ(font.lfHeight, -Scaled(11));
 }
@@ -150,17 +132,17 @@ TEST_F(MainFormTest, WithoutPhotosTheBannerGoesAndTheWindowShowsOnlyPanel1) {
     const SIZE client = ClientSize(form.Handle());
     EXPECT_EQ(client.cx, Scaled(732));
     EXPECT_EQ(client.cy, Scaled(260));
-    EXPECT_FALSE(IsWindowVisible(form.PicShow));
-    EXPECT_FALSE(IsWindowEnabled(form.PicShow));
-    EXPECT_EQ(ClientRectIn(form.Panel1, form.Handle()).top, 0);
-    EXPECT_FALSE(form.ImageFiles);
+    EXPECT_FALSE(IsWindowVisible(form.Control(ids::kPicShow)));
+    EXPECT_FALSE(IsWindowEnabled(form.Control(ids::kPicShow)));
+    EXPECT_EQ(ClientRectIn(form.Control(ids::kPanel1), form.Handle()).top, 0);
+    EXPECT_FALSE(form.ImageFiles());
 }
 
 TEST_F(MainFormTest, APhotosFileIsNotAPhotosFolder) {
     WriteEmptyFile(programDirectory_ + u"\\Photos");
     TMainForm& form = CreateForm();
     EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(260));
-    EXPECT_FALSE(IsWindowVisible(form.PicShow));
+    EXPECT_FALSE(IsWindowVisible(form.Control(ids::kPicShow)));
 }
 
 TEST_F(MainFormTest, YearRuleOnTheRightsNotice) {
@@ -172,7 +154,7 @@ TEST_F(MainFormTest, YearRuleOnTheRightsNotice) {
         SCOPED_TRACE(c.year);
         system_.year = c.year;
         TMainForm& form = CreateForm();
-        const std::u16string notice = win::GetWindowTextOf(form.lblBottom);
+        const std::u16string notice = win::GetWindowTextOf(form.Control(ids::kLblBottom));
         EXPECT_NE(notice.find(u"Morvane"), std::u16string::npos);
         const std::string year = std::to_string(c.year);
         EXPECT_EQ(notice.find(u"2021") == std::u16string::npos, c.replaced) << ToUtf8(notice);
@@ -197,15 +179,15 @@ TEST_F(MainFormTest, RightsNoticeFitsItsLabelAtEveryDpi) {
             SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
         }
         ASSERT_EQ(form.Dpi(), dpi);
-        const std::u16string notice = win::GetWindowTextOf(form.lblBottom);
+        const std::u16string notice = win::GetWindowTextOf(form.Control(ids::kLblBottom));
         SIZE extent{};
         {
-            const win::UniqueWindowDc dc = win::GetWindowDc(form.lblBottom);
-            const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(form.lblBottom, WM_GETFONT, 0, 0));
+            const win::UniqueWindowDc dc = win::GetWindowDc(form.Control(ids::kLblBottom));
+            const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(form.Control(ids::kLblBottom), WM_GETFONT, 0, 0));
             const win::UniqueSelection selection = win::SelectInto(dc.Get(), font);
             GetTextExtentPoint32W(dc.Get(), Wide(notice), static_cast<int>(notice.size()), &extent);
         }
-        const SIZE label = ClientSize(form.lblBottom);
+        const SIZE label = ClientSize(form.Control(ids::kLblBottom));
         EXPECT_GT(extent.cx, Scaled(200)) << "not measured in the window's font";
         EXPECT_GE(label.cx, extent.cx) << "'" << ToUtf8(notice) << "' is cut off";
         EXPECT_GE(label.cy, extent.cy) << "'" << ToUtf8(notice) << "' is cut off";
@@ -225,18 +207,18 @@ TEST_F(MainFormTest, AFailingCreationStepIsShownAndEndsTheSteps) {
     EXPECT_EQ(boxes[0].flags, mb::kOk | mb::kIconError);
     // The steps after it did not run: the banner is still at its designed
     // place, disabled; the window is full height; the notice is unchanged.
-    EXPECT_TRUE(IsWindowVisible(form.PicShow));
-    EXPECT_FALSE(IsWindowEnabled(form.PicShow));
+    EXPECT_TRUE(IsWindowVisible(form.Control(ids::kPicShow)));
+    EXPECT_FALSE(IsWindowEnabled(form.Control(ids::kPicShow)));
     EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(540));
-    EXPECT_NE(win::GetWindowTextOf(form.lblBottom).find(u"2021"), std::u16string::npos);
+    EXPECT_NE(win::GetWindowTextOf(form.Control(ids::kLblBottom)).find(u"2021"), std::u16string::npos);
 }
 
 TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps) {
     const std::u16string program = WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
-    Click(form.cbJPEG);  // untick JPEG
-    ASSERT_FALSE(Checked(form.cbJPEG));
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kCbJpeg));  // untick JPEG
+    ASSERT_FALSE(Checked(form.Control(ids::kCbJpeg)));
+    Click(form.Control(ids::kBtnLumaret));
 
     // The viewer is installed: no question before the writing.
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "notify", "box", "open"}));
@@ -250,7 +232,7 @@ TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps)
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].text, program);
     EXPECT_EQ(opens[0].owner, form.Handle());
-    EXPECT_EQ(form.WindowsEditionName, u"Microsoft Windows 10 Pro");
+    EXPECT_EQ(form.WindowsEditionName(), u"Microsoft Windows 10 Pro");
 
     EXPECT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_TRUE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png"));
@@ -268,10 +250,10 @@ TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps)
 
 TEST_F(MainFormTest, TheSelectedScopeReachesTheRestore) {
     TMainForm& form = CreateForm();
-    Click(form.rbCurrentUser);
-    ASSERT_TRUE(Checked(form.rbCurrentUser));
-    ASSERT_FALSE(Checked(form.rbAllUsers));
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kRbCurrentUser));
+    ASSERT_TRUE(Checked(form.Control(ids::kRbCurrentUser)));
+    ASSERT_FALSE(Checked(form.Control(ids::kRbAllUsers)));
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_TRUE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png"));
     EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png\\OpenWithProgids"));
 }
@@ -279,11 +261,11 @@ TEST_F(MainFormTest, TheSelectedScopeReachesTheRestore) {
 TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
     WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     ASSERT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
     events_.clear();
 
-    Click(form.btnPhotosApp);
+    Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box", "open"}));
     EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
     EXPECT_EQ(Events("box")[0].caption, u"Lumaret");
@@ -301,10 +283,10 @@ TEST_F(MainFormTest, RevertGivesBackTheClassValueTheRestoreReplaced) {
     registry_.Set(RootKey::CurrentUser, png, u"", expandable);
     WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
-    Click(form.btnLumaret);
-    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""), (RegValue{ValueType::Sz, TextValueBytes(kTiffProgId)}));
-    Click(form.btnLumaret);
-    Click(form.btnPhotosApp);
+    Click(form.Control(ids::kBtnLumaret));
+    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""), (RegValue{ValueType::Sz, TextValueBytes(kExtensionProgId)}));
+    Click(form.Control(ids::kBtnLumaret));
+    Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""),
               (RegValue{ValueType::Sz, TextValueBytes(u"OtherViewer.jpg")}));
     EXPECT_EQ(registry_.Get(RootKey::CurrentUser, png, u""), expandable);
@@ -318,12 +300,12 @@ TEST_F(MainFormTest, AnUnsupportedSystemIsRefusedBeforeTheAdministratorCheck) {
     system_.administrator = false;
     TMainForm& form = CreateForm();
     registry_.ClearCalls();
-    for (HWND button : {form.btnLumaret, form.btnPhotosApp}) {
+    for (HWND button : {form.Control(ids::kBtnLumaret), form.Control(ids::kBtnPhotosApp)}) {
         events_.clear();
         Click(button);
         EXPECT_EQ(Kinds(), std::vector<std::string>{"dialog"});
         EXPECT_EQ(Events("dialog")[0].text, UnsupportedSystemMessage(u"Microsoft Windows 7"));
-        EXPECT_EQ(form.WindowsEditionName, u"Microsoft Windows 7");
+        EXPECT_EQ(form.WindowsEditionName(), u"Microsoft Windows 7");
     }
     EXPECT_TRUE(registry_.Calls().empty());
 }
@@ -332,7 +314,7 @@ TEST_F(MainFormTest, WithoutAdministratorRightsTheUnownedRefusalShows) {
     system_.administrator = false;
     TMainForm& form = CreateForm();
     registry_.ClearCalls();
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "box"}));
     const Event refusal = Events("box")[0];
     EXPECT_EQ(refusal.owner, nullptr);
@@ -362,7 +344,7 @@ TEST_F(MainFormTest, ErrorsEndTheCommandAndAreShownOnce) {
         if (c.writeError)
             registry_.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"EditFlags");
         TMainForm& form = CreateForm();
-        Click(form.btnLumaret);
+        Click(form.Control(ids::kBtnLumaret));
 
         const std::vector<Event> boxes = Events("box");
         ASSERT_EQ(boxes.size(), 1u);
@@ -377,16 +359,16 @@ TEST_F(MainFormTest, ErrorsEndTheCommandAndAreShownOnce) {
 TEST_F(MainFormTest, Wow64UsesThe64BitViewAndSwitchesRedirectionAroundTheStart) {
     system_.wow64 = true;
     TMainForm& form = CreateForm();
-    ASSERT_TRUE(form.IsWow64);
+    ASSERT_TRUE(form.IsWow64());
 
     // The program is missing: nothing starts, redirection still comes back.
-    Click(form.btnPhotosApp);
+    Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box", "disable", "revert"}));
 
     const std::u16string program = WithDefaultAppsProgram();
     events_.clear();
     registry_.ClearCalls();
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "notify", "box", "disable", "open", "revert"}));
     EXPECT_EQ(Events("open")[0].text, program);
     for (const BackendCallRecord& call : registry_.Calls()) {
@@ -400,7 +382,7 @@ TEST_F(MainFormTest, AFolderNamedLikeTheProgramIsNotStarted) {
     CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
     CreateDirectoryW(Wide(windir_ + u"\\system32\\ComputerDefaults.exe"), nullptr);
     TMainForm& form = CreateForm();
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(Events("box").size(), 1u);
     EXPECT_TRUE(Events("open").empty());
 }
@@ -418,7 +400,7 @@ TEST_F(MainFormTest, ExitAndTheCloseBoxTakeTheSamePath) {
         TMainForm& form = CreateForm();
         HWND window = form.Handle();
         if (c.byExit)
-            Click(form.btnExit);
+            Click(form.Control(ids::kBtnExit));
         else
             SendMessageW(window, WM_CLOSE, 0, 0);
 
@@ -448,24 +430,27 @@ TEST_F(MainFormTest, TabOrderFollowsTheScreenAndEntersTheRadioGroupAtTheSelectio
     HWND window = form.Handle();
     auto order = [&] {
         std::vector<HWND> visited;
-        HWND control = form.cbJPEG;
+        HWND control = form.Control(ids::kCbJpeg);
         for (int i = 0; i < 12; ++i) {
             visited.push_back(control);
             control = GetNextDlgTabItem(window, control, FALSE);
         }
         return visited;
     };
-    EXPECT_EQ(order(), (std::vector<HWND>{form.cbJPEG, form.cbBMP, form.cbPNG, form.cbTIFF, form.cbWDP, form.cbGIF,
-                                          form.rbAllUsers, form.btnLumaret, form.btnPhotosApp, form.btnExit,
-                                          form.cbJPEG, form.cbBMP}));
-    Click(form.rbCurrentUser);
-    EXPECT_EQ(order()[6], form.rbCurrentUser);
+    EXPECT_EQ(order(),
+              (std::vector<HWND>{form.Control(ids::kCbJpeg), form.Control(ids::kCbBmp), form.Control(ids::kCbPng),
+                                 form.Control(ids::kCbTiff), form.Control(ids::kCbWdp), form.Control(ids::kCbGif),
+                                 form.Control(ids::kRbAllUsers), form.Control(ids::kBtnLumaret),
+                                 form.Control(ids::kBtnPhotosApp), form.Control(ids::kBtnExit),
+                                 form.Control(ids::kCbJpeg), form.Control(ids::kCbBmp)}));
+    Click(form.Control(ids::kRbCurrentUser));
+    EXPECT_EQ(order()[6], form.Control(ids::kRbCurrentUser));
 
     // Enter on a focused button presses it: the window names it as default.
-    SetFocus(form.btnPhotosApp);
-    ASSERT_EQ(GetFocus(), form.btnPhotosApp);
+    SetFocus(form.Control(ids::kBtnPhotosApp));
+    ASSERT_EQ(GetFocus(), form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(SendMessageW(window, DM_GETDEFID, 0, 0), MAKELRESULT(ids::kBtnPhotosApp, DC_HASDEFID));
-    SetFocus(form.cbPNG);
+    SetFocus(form.Control(ids::kCbPng));
     EXPECT_EQ(SendMessageW(window, DM_GETDEFID, 0, 0), 0);
 }
 

@@ -128,16 +128,16 @@ TEST(SystemWinTest, OsErrorCarriesTheSystemText) {
 }
 
 TEST(SystemWinTest, ServerFlagOfAWorkstationPrefix) {
-    EXPECT_FALSE(GetNtProductInfo());
+    EXPECT_FALSE(IsServerEdition());
 }
 
 TEST(SystemWinTest, VersionOfAWin10Prefix) {
     // Without a supportedOS manifest entry Windows 10 reports 6.2.
-    const OsVersion version = GetOsVersion();
+    const OsVersion version = CheckedVersionRecord();
     EXPECT_EQ(version.platformId, 2u);
     EXPECT_EQ(version.major, 6u);
     EXPECT_EQ(version.minor, 2u);
-    const OsVersion record = QueryVersionRecord();
+    const OsVersion record = UncheckedVersionRecord();
     EXPECT_EQ(record.platformId, 2u);
     EXPECT_EQ(record.major, 6u);
     EXPECT_EQ(record.minor, 2u);
@@ -175,7 +175,7 @@ TEST(SystemWinTest, EditionOfAWin10PrefixWithAWindows11BuildNumber) {
 }
 
 TEST(SystemWinTest, VersionOfAWin7Prefix) {
-    const OsVersion version = GetOsVersion();
+    const OsVersion version = CheckedVersionRecord();
     EXPECT_EQ(version.platformId, 2u);
     EXPECT_EQ(version.major, 6u);
     EXPECT_EQ(version.minor, 1u);
