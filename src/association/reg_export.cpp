@@ -25,20 +25,6 @@ constexpr char16_t kViewComment[] =
 // regedit wraps hex data so that no line is longer than this.
 constexpr std::size_t kMaxLineLength = 80;
 
-std::u16string RootName(RootKey root) {
-    switch (root) {
-        case RootKey::ClassesRoot:
-            return u"HKEY_CLASSES_ROOT";
-        case RootKey::CurrentUser:
-            return u"HKEY_CURRENT_USER";
-        case RootKey::LocalMachine:
-            return u"HKEY_LOCAL_MACHINE";
-        case RootKey::Users:
-            return u"HKEY_USERS";
-    }
-    return u"";
-}
-
 std::u16string Escaped(const RegText& text) {
     std::u16string out;
     for (char16_t c : text) {
@@ -138,6 +124,11 @@ public:
         return KeyOf(key) ? RegStatus::Ok : RegStatus::Failed;
     }
 
+    // Only a handle this recorder never gave out fails, and no message is
+    // made of a recording.
+    std::uint32_t LastErrorCode() const override { return 0; }
+    std::u16string ErrorText(std::uint32_t) const override { return u"not recorded"; }
+
     const std::vector<std::u16string>& Lines() const { return lines_; }
 
 private:
@@ -145,7 +136,7 @@ private:
         RootKey root;
         RegText path;
 
-        std::u16string FullName() const { return path.empty() ? RootName(root) : RootName(root) + u"\\" + path; }
+        std::u16string FullName() const { return path.empty() ? RootKeyName(root) : RootKeyName(root) + u"\\" + path; }
         bool operator==(const Key& other) const { return root == other.root && path == other.path; }
     };
 

@@ -1,5 +1,7 @@
 #include "association/restore.h"
 
+#include <vector>
+
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -24,32 +26,34 @@ void WriteRow(Registry& reg, const CatalogueRow& row) {
     }
 }
 
-// Rows that share a key are written through one opening of it; a key that
-// cannot be opened or created takes its rows with it.
+// A key of the registration that cannot be opened or created ends the
+// restore like a failing write: the rows below it would be missing.
+void OpenOrCreate(Registry& reg, const RegText& key) {
+    if (!reg.OpenRegistryKey(key, CreateMode::CreateMissing)) {
+        throw ERegistryException(std::vector<RegistryFailure>{reg.LastFailure()});
+    }
+}
+
+// Rows that share a key are written through one opening of it.
 void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const std::vector<CatalogueRow>& rows) {
     Registry reg(backend, root, ToAccessMask(view));
     const char16_t* openKey = nullptr;
-    bool opened = false;
     for (const CatalogueRow& row : rows) {
         if (openKey == nullptr || RegText(openKey) != row.key) {
             openKey = row.key;
-            opened = reg.OpenRegistryKey(row.key, CreateMode::CreateMissing);
+            OpenOrCreate(reg, row.key);
         }
-        if (opened) {
-            WriteRow(reg, row);
-        }
+        WriteRow(reg, row);
     }
 }
 
 void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
-        if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(u"", kTiffProgId);
-        }
-        if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kTiffProgId, u"");
-        }
+        OpenOrCreate(reg, ClassKeyOf(row.extension));
+        reg.WriteTextValue(u"", kTiffProgId);
+        OpenOrCreate(reg, OpenWithKeyOf(row.extension));
+        reg.WriteTextValue(kTiffProgId, u"");
     }
 }
 
@@ -58,9 +62,8 @@ void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, Regis
 void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
-        if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kTiffProgId, u"");
-        }
+        OpenOrCreate(reg, MachineOpenWithKeyOf(row.extension));
+        reg.WriteTextValue(kTiffProgId, u"");
     }
 }
 

@@ -10,9 +10,9 @@ namespace lumaret {
 // groups (HKEY_CURRENT_USER), rows V and F (HKEY_LOCAL_MACHINE), each group
 // through a registry object of its own opened with `view`. With the
 // all-users scope it also offers the viewer in the machine-wide open-with
-// list of each ticked extension. A key that cannot be opened or created is
-// skipped; a failing write throws ERegistryException and keeps what was
-// written before.
+// list of each ticked extension. A key that cannot be opened or created, or
+// a value that cannot be written, throws ERegistryException naming it; what
+// was written before stays written.
 void RestoreAssociations(RegistryBackend& backend,
                          FileTypeGroupSet ticked,
                          RegistryView view,

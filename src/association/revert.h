@@ -10,8 +10,10 @@ namespace lumaret {
 // default value only while it still names the viewer's ProgID), removes the
 // legacy drop targets, the open verb and the six ProgIDs, leaves the
 // capability list with the two TIFF entries, and withdraws the viewer from
-// the machine-wide open-with lists. Failures to open or remove are silent; a
-// failing write throws ERegistryException and keeps what was done before.
+// the machine-wide open-with lists. It goes through all of that whatever
+// fails; then, when a key or value of the viewer that is there could not be
+// removed or written, it throws ERegistryException listing what is left
+// (RegistryFailureLines). What is already absent is no failure.
 void RevertAssociations(RegistryBackend& backend, RegistryView view);
 
 // Removes `keyName` (from the root when it starts with a backslash) with

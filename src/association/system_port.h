@@ -31,6 +31,7 @@ public:
     // Starts the program that opens the Default-apps settings screen of
     // `editionName` (with redirection off around it under WOW64), owned by
     // `owner` when there is one; false when it is not there or did not start.
+    // Without an owner no system error box is shown.
     virtual bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) = 0;
     // The version record and the server flag the product page choice reads.
     virtual OsVersion QueryVersionRecord() = 0;

@@ -129,8 +129,8 @@ private:
         return settings;
     }
 
-    // A refusal or an error of a check prints each line of its text; a
-    // registry error prints its message as one line.
+    // A refusal, an error of a check and incomplete registry work print each
+    // line of their text.
     int Ended(const CommandOutcome& outcome) {
         const auto eachErrLine = [&](const std::u16string& text) {
             EachLine(text, [&](const std::u16string& line) { output_.Err(line); });
@@ -154,7 +154,7 @@ private:
             case CommandResult::ViewerDeclined:
                 return Code(CliExitCode::ViewerMissing);
             case CommandResult::RegistryWriteFailed:
-                output_.Err(ErrorText(outcome.error));
+                eachErrLine(ErrorText(outcome.error));
                 return Code(CliExitCode::RegistryWriteFailed);
         }
         return Code(CliExitCode::RegistryWriteFailed);

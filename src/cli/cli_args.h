@@ -16,7 +16,7 @@ enum class CliExitCode : int {
     UnsupportedSystem = 3,
     ViewerMissing = 4,  // photoviewer.dll not found and no --force
     NoAdministrator = 5,
-    RegistryWriteFailed = 6,
+    RegistryWriteFailed = 6,  // a key or value the restore or revert had to change was not changed
     ExportNotWritten = 7,
 };
 

@@ -4,28 +4,13 @@
 
 #include "cli/cli_output_win.h"
 #include "registry/registry.h"
+#include "win/system_message.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
 
 namespace {
-
-// The system's text for an error code, without its line end.
-std::u16string SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text = length > 0 ? win::FromWide(buffer) : std::u16string();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
-        text.pop_back();
-    if (text.empty())
-        text = u"error " + FromUtf8(std::to_string(code));
-    return text;
-}
 
 void WriteLine(DWORD stream, const std::u16string& line) {
     const HANDLE handle = GetStdHandle(stream);
@@ -48,7 +33,7 @@ bool Win32CliOutput::WriteWholeFile(const std::u16string& path, const Bytes& byt
     const HANDLE created =
         CreateFileW(win::Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
-        *reason = SystemMessage(GetLastError());
+        *reason = win::SystemMessage(GetLastError());
         return false;
     }
     win::UniqueKernelHandle file(created);
@@ -58,7 +43,7 @@ bool Win32CliOutput::WriteWholeFile(const std::u16string& path, const Bytes& byt
     file.Reset();
     if (!ok || written != bytes.size()) {
         DeleteFileW(win::Wide(path));
-        *reason = SystemMessage(ok ? ERROR_WRITE_FAULT : error);
+        *reason = win::SystemMessage(ok ? ERROR_WRITE_FAULT : error);
         return false;
     }
     return true;

@@ -152,7 +152,9 @@ TEST_F(CommandsTest, AWriteErrorEndsTheCommandAfterTheWorkEndedAndTellsNoOne) {
     system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
     const CommandOutcome outcome = Restore();
     EXPECT_EQ(outcome.result, CommandResult::RegistryWriteFailed);
-    EXPECT_EQ(ErrorText(outcome), "Failed to set data for 'FriendlyTypeName'");
+    EXPECT_EQ(ErrorText(outcome),
+              "Failed to set data for 'FriendlyTypeName' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, value "
+              "'FriendlyTypeName': Access is denied.");
     EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended"}));
     EXPECT_EQ(system_.notifications, 0);
 }

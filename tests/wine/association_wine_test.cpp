@@ -9,6 +9,7 @@
 #include "association/revert.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
+#include "wine/viewer_registration.h"
 
 namespace lumaret {
 namespace {
@@ -54,24 +55,7 @@ protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
 
-    // Removes everything a restore writes, so each test starts from a system
-    // where the viewer was never registered.
-    void Clean() {
-        for (const char16_t* progId : ProgIdKeys()) {
-            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, kKeyAllAccess);
-        }
-        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", kKeyAllAccess);
-        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
-                            kKeyAllAccess);
-        for (const ExtensionRow& row : ExtensionRows()) {
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), kKeyAllAccess);
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, OpenWithKeyOf(row.extension), kKeyAllAccess);
-            Registry machine(backend_, RootKey::LocalMachine, kKeyAllAccess);
-            if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-                (void)machine.RemoveValue(kTiffProgId);
-            }
-        }
-    }
+    void Clean() { test::RemoveViewerRegistration(backend_); }
 
     Advapi32RegistryBackend backend_;
 };

@@ -1,0 +1,28 @@
+// Removing everything a restore writes from the real registry, so that a test
+// starts (and leaves) a system where the viewer was never registered; other
+// programs' values stay.
+#pragma once
+
+#include "association/catalogue.h"
+#include "association/revert.h"
+#include "registry/registry.h"
+
+namespace lumaret::test {
+
+inline void RemoveViewerRegistration(RegistryBackend& backend) {
+    for (const char16_t* progId : ProgIdKeys()) {
+        (void)DeleteKeyTree(backend, RootKey::ClassesRoot, progId, kKeyAllAccess);
+    }
+    (void)DeleteKeyTree(backend, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", kKeyAllAccess);
+    (void)DeleteKeyTree(backend, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer", kKeyAllAccess);
+    for (const ExtensionRow& row : ExtensionRows()) {
+        (void)DeleteKeyTree(backend, RootKey::CurrentUser, ClassKeyOf(row.extension), kKeyAllAccess);
+        (void)DeleteKeyTree(backend, RootKey::CurrentUser, OpenWithKeyOf(row.extension), kKeyAllAccess);
+        Registry machine(backend, RootKey::LocalMachine, kKeyAllAccess);
+        if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
+            (void)machine.RemoveValue(kTiffProgId);
+        }
+    }
+}
+
+}  // namespace lumaret::test
