@@ -1,8 +1,8 @@
 #include "association/revert.h"
 
-#include "association/catalogue.h"
 #include <vector>
 
+#include "association/catalogue.h"
 #include "registry/registry.h"
 
 namespace lumaret {

@@ -3,7 +3,7 @@
 // could not do its registry work shows the error box naming the place, never
 // the success message, opens no Default-apps screen, and leaves the status
 // line telling what is really registered.
-#include "registry/realRegistry_win.h"
+#include "registry/registry_win.h"
 #include "wine/main_form_fixture.h"
 #include "wine/read_only_key.h"
 #include "wine/viewer_registration.h"
