@@ -46,8 +46,9 @@ struct CommandOutcome {
     std::exception_ptr error;
     // The edition's name, once its query has answered (also when refused).
     std::optional<std::u16string> edition;
-    // Whether the Default-apps screen opened; false when it was not asked for.
-    bool defaultAppsOpened = false;
+    // How the start of the Default-apps screen went; empty when it was not
+    // asked for or the command did not succeed.
+    std::optional<DefaultAppsStart> defaultApps;
 
     bool Done() const { return result == CommandResult::Done; }
 };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "association/default_apps.h"
+
 namespace lumaret {
 
 // The system calls of the hand-off.
@@ -25,8 +27,10 @@ struct DefaultAppsHooks {
 // folder in "windir" (one trailing separator dropped), the path
 // "<windir>\system32\<name>"; with `isWow64` redirection off; when the path
 // names an existing file (not a folder) `start`; with `isWow64` redirection
-// back, in every case. Returns what `start` returned, false when the file was
-// not there. Reports nothing.
-bool OpenDefaultAppsScreen(const std::u16string& windowsEditionName, bool isWow64, const DefaultAppsHooks& hooks);
+// back, in every case. NotFound when the file was not there, else Opened or
+// NotStarted as `start` answered. Reports nothing.
+DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& windowsEditionName,
+                                       bool isWow64,
+                                       const DefaultAppsHooks& hooks);
 
 }  // namespace lumaret

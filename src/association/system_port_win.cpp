@@ -37,7 +37,9 @@ void Win32SystemPort::NotifyAssociationsChanged() {
 // The shell's "open" of the program, with the redirection of this thread
 // switched by the system's own calls. Without an owner window (the console)
 // the shell shows no error box of its own: a failure is only returned.
-bool Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) {
+DefaultAppsStart Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName,
+                                                        bool wow64,
+                                                        NativeWindow owner) {
     DefaultAppsHooks hooks;
     hooks.disableFsRedirection = [](void*& state) { return lumaret::DisableFsRedirection(state); };
     hooks.revertFsRedirection = [](void* state) { return lumaret::RevertFsRedirection(state); };

@@ -107,6 +107,27 @@ TEST_F(CliRunTest, RestoreUsesTheSixtyFourBitViewUnderWow64AndOpensSettingsWhenA
     EXPECT_EQ(output_.out.back(), "Settings: Default-apps screen opened");
 }
 
+// The registry work is done whatever the screen does: the exit code stays 0
+// and the line says what happened.
+TEST_F(CliRunTest, ADefaultAppsScreenThatDoesNotOpenIsALineNotAnExitCode) {
+    struct Case {
+        DefaultAppsStart start;
+        std::vector<std::string> err;
+        const char* lastOut;
+    } const cases[] = {
+        {DefaultAppsStart::NotFound, {}, "Settings: Default-apps screen not found"},
+        {DefaultAppsStart::NotStarted, {"Settings: the Default-apps screen could not be started"},
+         "Next: in Default apps (Choose default apps) -> Photo Viewer, choose 'Photo Apps'"},
+    };
+    for (const Case& c : cases) {
+        system_.settingsStart = c.start;
+        output_ = RecordingOutput();
+        EXPECT_EQ(Run({u"revert", u"--open-settings"}), 0);
+        EXPECT_EQ(output_.err, c.err);
+        EXPECT_EQ(output_.out.back(), c.lastOut);
+    }
+}
+
 TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
     struct Case {
         const char* name;

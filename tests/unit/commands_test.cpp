@@ -72,7 +72,7 @@ TEST_F(CommandsTest, RestoreRunsItsStepsInOrderAndHandsOffWhenAsked) {
     EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended",
                                                           "success after 1 notification"}));
     EXPECT_EQ(outcome.edition, u"Windows 10 Pro");
-    EXPECT_TRUE(outcome.defaultAppsOpened);
+    EXPECT_EQ(outcome.defaultApps, DefaultAppsStart::Opened);
     EXPECT_EQ(system_.settingsOpenedFor, std::vector<std::u16string>{u"Windows 10 Pro"});
     EXPECT_TRUE(system_.settingsWow64);
     EXPECT_EQ(system_.settingsOwner, &owner);
@@ -89,7 +89,7 @@ TEST_F(CommandsTest, RevertNeverAsksAboutTheViewerAndOpensNothingUnasked) {
     EXPECT_EQ(frontDoor_.steps,
               (std::vector<std::string>{"accepted Windows 10 Pro", "work ended", "success after 1 notification"}));
     EXPECT_EQ(system_.viewerLookups, 0);
-    EXPECT_FALSE(outcome.defaultAppsOpened);
+    EXPECT_FALSE(outcome.defaultApps);
     EXPECT_TRUE(system_.settingsOpenedFor.empty());
 }
 
