@@ -1,8 +1,9 @@
 // TMainForm: the window's side of the restore and revert commands (its
 // questions, its boxes, the status line) and the status line itself. The
-// commands' flow is association/commands.h. A registry write error or an OS
-// error ends a command where it happens; it is shown in the exception box,
-// once, and whatever was written before stays written.
+// commands' flow is association/commands.h. An OS error, or registry work
+// that could not be done (the restore's first key or value, the revert's list
+// of what is left), is shown in the exception box, once, with neither the
+// success message nor the Default-apps screen; whatever was written stays.
 #include "app/main_form.h"
 
 #include <exception>

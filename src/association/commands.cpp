@@ -109,7 +109,7 @@ void AssociationCommands::Finish(CommandOutcome& outcome, const CommandSettings&
     system_.NotifyAssociationsChanged();
     frontDoor_.ReportSuccess();
     if (settings.openDefaultAppsScreen)
-        outcome.defaultAppsOpened = system_.OpenDefaultAppsScreen(*outcome.edition, settings.wow64, settings.owner);
+        outcome.defaultApps = system_.OpenDefaultAppsScreen(*outcome.edition, settings.wow64, settings.owner);
 }
 
 }  // namespace lumaret

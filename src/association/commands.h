@@ -28,7 +28,11 @@ enum class CommandResult {
     NoAdministrator,
     // The viewer is missing and the front door chose not to register it.
     ViewerDeclined,
-    // A registry write failed; what was written before stays written.
+    // The registry work is not complete: the restore met a key it could not
+    // open or create or a value it could not write, and stopped there (what
+    // was written before stays written); or the revert went through all its
+    // steps and something of the viewer's that is there could not be removed
+    // or written. The error names each place and the reason.
     RegistryWriteFailed,
 };
 
@@ -38,12 +42,13 @@ struct CommandOutcome {
     // check answered.
     std::u16string refusal;
     // The error that ended the command, when an error rather than a refusal
-    // did: a failed check or a failed registry write.
+    // did: a failed check or incomplete registry work (one line per failure).
     std::exception_ptr error;
     // The edition's name, once its query has answered (also when refused).
     std::optional<std::u16string> edition;
-    // Whether the Default-apps screen opened; false when it was not asked for.
-    bool defaultAppsOpened = false;
+    // How the start of the Default-apps screen went; empty when it was not
+    // asked for or the command did not succeed.
+    std::optional<DefaultAppsStart> defaultApps;
 
     bool Done() const { return result == CommandResult::Done; }
 };

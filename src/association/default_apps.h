@@ -6,6 +6,13 @@
 
 namespace lumaret {
 
+// How the start of the Default-apps program went.
+enum class DefaultAppsStart {
+    Opened,
+    NotFound,    // the program is not in the system folder
+    NotStarted,  // it is there, but the shell could not start it
+};
+
 // The two programs: the alternative one for Windows 11 and Server 2022, the
 // default one for every other supported system.
 enum class DefaultAppsProgram { Default, Alternative };

@@ -38,13 +38,15 @@ private:
 
 // A 32-bit process on 64-bit Windows switches redirection off around the
 // file test and the start, so both see the real 64-bit system folder.
-bool OpenDefaultAppsScreen(const std::u16string& windowsEditionName, bool isWow64, const DefaultAppsHooks& hooks) {
+DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& windowsEditionName,
+                                       bool isWow64,
+                                       const DefaultAppsHooks& hooks) {
     const std::u16string fileName = DefaultAppsProgramName(windowsEditionName);
     const std::u16string path = DefaultAppsProgramPath(win::GetEnvironmentText(L"windir"), fileName);
     RedirectionOff redirectionOff(hooks, isWow64);
     if (!IsExistingFile(path))
-        return false;
-    return hooks.start(path);
+        return DefaultAppsStart::NotFound;
+    return hooks.start(path) ? DefaultAppsStart::Opened : DefaultAppsStart::NotStarted;
 }
 
 }  // namespace lumaret

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "association/default_apps.h"
+
 namespace lumaret {
 
 // The system calls of the hand-off.
@@ -25,8 +27,10 @@ struct DefaultAppsHooks {
 // "<windir>\system32" (one trailing separator of "windir" dropped) when it is
 // there as a file, not a folder. With `isWow64` redirection is off around the
 // file test and the start, so a 32-bit process sees the real system folder,
-// and comes back also when the start throws. Returns what `start` returned,
-// false when the file was not there; reports nothing.
-bool OpenDefaultAppsScreen(const std::u16string& windowsEditionName, bool isWow64, const DefaultAppsHooks& hooks);
+// and comes back also when the start throws. NotFound when the file was not
+// there, else Opened or NotStarted as `start` answered; reports nothing.
+DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& windowsEditionName,
+                                       bool isWow64,
+                                       const DefaultAppsHooks& hooks);
 
 }  // namespace lumaret

@@ -18,6 +18,10 @@ public:
     void CloseKey(KeyHandle key) override;
     RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
     RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
+    // Only a handle this backend never gave out fails, and no message is made
+    // of a recording.
+    std::uint32_t LastErrorCode() const override { return 0; }
+    std::u16string ErrorText(std::uint32_t) const override { return u"not recorded"; }
 
 protected:
     // Told of every key opened, `create` when it would have been created.

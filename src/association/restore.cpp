@@ -1,5 +1,7 @@
 #include "association/restore.h"
 
+#include <vector>
+
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -24,20 +26,24 @@ void WriteRow(Registry& reg, const CatalogueRow& row) {
     }
 }
 
-// Rows that share a key are written through one opening of it; a key that
-// cannot be opened or created takes its rows with it.
+// A key of the registration that cannot be opened or created ends the
+// restore like a failing write: the rows below it would be missing.
+void OpenOrCreate(Registry& reg, const RegText& key) {
+    if (!reg.OpenRegistryKey(key, CreateMode::CreateMissing)) {
+        throw ERegistryException(std::vector<RegistryFailure>{reg.LastFailure()});
+    }
+}
+
+// Rows that share a key are written through one opening of it.
 void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const std::vector<CatalogueRow>& rows) {
     Registry reg(backend, root, ToAccessMask(view));
     const char16_t* openKey = nullptr;
-    bool opened = false;
     for (const CatalogueRow& row : rows) {
         if (openKey == nullptr || RegText(openKey) != row.key) {
             openKey = row.key;
-            opened = reg.OpenRegistryKey(row.key, CreateMode::CreateMissing);
+            OpenOrCreate(reg, row.key);
         }
-        if (opened) {
-            WriteRow(reg, row);
-        }
+        WriteRow(reg, row);
     }
 }
 
@@ -53,13 +59,12 @@ bool NamesAnotherProgram(Registry& classKey, const RegValue& value) {
 // The user's choice of another program is kept, type and bytes, before the
 // viewer's ProgID replaces it, so the revert can give it back. A value kept by
 // an earlier restore is the older choice and stays. When it cannot be kept,
-// the restore stops before it replaces anything.
+// the restore stops, naming the key, before it replaces anything.
 void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
     RegValue current;
     if (!classKey.ReadRawValue(u"", &current) || !NamesAnotherProgram(classKey, current))
         return;
-    if (!kept.OpenRegistryKey(kPreviousClassValuesKey, CreateMode::CreateMissing))
-        throw ERegistryException("Failed to set data for '" + ToUtf8(extension) + "'");
+    OpenOrCreate(kept, kPreviousClassValuesKey);
     if (!kept.HasValue(extension))
         kept.WriteRawValue(extension, current);
 }
@@ -68,13 +73,11 @@ void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, Regis
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
     Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
-        if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::CreateMissing)) {
-            KeepClassValue(reg, kept, row.extension);
-            reg.WriteTextValue(u"", kExtensionProgId);
-        }
-        if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kExtensionProgId, u"");
-        }
+        OpenOrCreate(reg, ClassKeyOf(row.extension));
+        KeepClassValue(reg, kept, row.extension);
+        reg.WriteTextValue(u"", kExtensionProgId);
+        OpenOrCreate(reg, OpenWithKeyOf(row.extension));
+        reg.WriteTextValue(kExtensionProgId, u"");
     }
 }
 
@@ -83,9 +86,8 @@ void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, Regis
 void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
-        if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::CreateMissing)) {
-            reg.WriteTextValue(kExtensionProgId, u"");
-        }
+        OpenOrCreate(reg, MachineOpenWithKeyOf(row.extension));
+        reg.WriteTextValue(kExtensionProgId, u"");
     }
 }
 

@@ -13,9 +13,9 @@ namespace lumaret {
 // all-users scope it also offers the viewer in the machine-wide open-with
 // list of each ticked extension. Another program's per-user class value is
 // kept under kPreviousClassValuesKey before it is replaced (an earlier kept
-// value stays). A key that cannot be opened or created is
-// skipped; a failing write throws ERegistryException and keeps what was
-// written before.
+// value stays). A key that cannot be opened or created, or a value that
+// cannot be written, throws ERegistryException naming it; what was written
+// before stays written.
 void RestoreAssociations(RegistryBackend& backend,
                          FileTypeGroupSet ticked,
                          RegistryView view,

@@ -1,5 +1,7 @@
 #include "association/revert.h"
 
+#include <vector>
+
 #include "association/catalogue.h"
 #include "association/file_type_names.h"
 #include "registry/registry.h"
@@ -12,6 +14,8 @@ constexpr const char16_t* kLegacyDropTargets[] = {
     u"\\jpegfile\\shell\\open\\DropTarget",
     u"\\pngfile\\shell\\open\\DropTarget",
 };
+
+using Failures = std::vector<RegistryFailure>;
 
 // True when the current key's default value is the one the restore wrote.
 // Anything else there belongs to another program and is left alone.
@@ -26,18 +30,78 @@ bool DefaultValueIsOurs(Registry& reg) {
     }
 }
 
+// Opens `key` for the revert's work on it. A missing key holds nothing to
+// take out. A key that is there but refuses the opening is a failure when it
+// holds what the revert takes out (`holds`, asked through a read-only
+// opening), or when it cannot even be read.
+template <typename Holds>
+bool OpenForRevert(Registry& reg, const RegText& key, Holds holds, Failures& failures) {
+    if (reg.OpenRegistryKey(key, CreateMode::OpenExisting)) {
+        return true;
+    }
+    const RegistryFailure refused = reg.LastFailure();
+    if (refused.status == RegStatus::NotFound) {
+        return false;
+    }
+    if (!reg.OpenRegistryKeyForReading(key) || holds(reg)) {
+        failures.push_back(refused);
+    }
+    return false;
+}
+
+void WriteText(Registry& reg, const RegText& name, const RegText& text, Failures& failures) {
+    try {
+        reg.WriteTextValue(name, text);
+    } catch (const ERegistryException&) {
+        failures.push_back(reg.LastFailure());
+    }
+}
+
+// Removes the current key's value `name` when it is there.
+void RemoveValueIfPresent(Registry& reg, const RegText& name, Failures& failures) {
+    if (reg.HasValue(name) && !reg.RemoveValue(name) && reg.LastFailure().status != RegStatus::NotFound) {
+        failures.push_back(reg.LastFailure());
+    }
+}
+
+// Removes the value `name` of `key`, wherever it is there.
+void RemoveValueOfKey(Registry& reg, const RegText& key, const RegText& name, Failures& failures) {
+    const auto holds = [&name](Registry& opened) { return opened.HasValue(name); };
+    if (OpenForRevert(reg, key, holds, failures)) {
+        RemoveValueIfPresent(reg, name, failures);
+    }
+}
+
 // The per-user class value the restore kept for `extension` goes back in
 // place of the viewer's, with its own type and bytes, and is no longer kept;
 // without one the value is blanked.
-void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
+void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& extension, Failures& failures) {
     RegValue previous;
-    if (kept.OpenRegistryKey(kPreviousClassValuesKey, CreateMode::OpenExisting) &&
-        kept.ReadRawValue(extension, &previous)) {
-        classKey.WriteRawValue(u"", previous);
-        (void)kept.RemoveValue(extension);
+    if (!kept.OpenRegistryKey(kPreviousClassValuesKey, CreateMode::OpenExisting) ||
+        !kept.ReadRawValue(extension, &previous)) {
+        WriteText(classKey, u"", u"", failures);
         return;
     }
-    classKey.WriteTextValue(u"", u"");
+    try {
+        classKey.WriteRawValue(u"", previous);
+    } catch (const ERegistryException&) {
+        failures.push_back(classKey.LastFailure());
+        return;
+    }
+    // A kept value that stays would be given back again after a later restore
+    // of the viewer, over the user's newer choice.
+    RemoveValueIfPresent(kept, extension, failures);
+}
+
+void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& failures) {
+    Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
+    Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
+    for (const ExtensionRow& row : ExtensionRows()) {
+        if (OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures) && DefaultValueIsOurs(reg)) {
+            GiveBackClassValue(reg, kept, row.extension, failures);
+        }
+        RemoveValueOfKey(reg, OpenWithKeyOf(row.extension), kExtensionProgId, failures);
+    }
 }
 
 // The system's own drop target of "jpegfile" or "pngfile" is another
@@ -52,64 +116,24 @@ bool HoldsViewerDropTarget(Registry& reg) {
     }
 }
 
-void RemoveValueIfPresent(Registry& reg, const RegText& name) {
-    if (reg.HasValue(name)) {
-        (void)reg.RemoveValue(name);
-    }
-}
-
-void ClearPerUserEntries(RegistryBackend& backend, RegistryView view) {
-    Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
-    Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
-    for (const ExtensionRow& row : ExtensionRows()) {
-        if (reg.OpenRegistryKey(ClassKeyOf(row.extension), CreateMode::OpenExisting) && DefaultValueIsOurs(reg)) {
-            GiveBackClassValue(reg, kept, row.extension);
-        }
-        if (reg.OpenRegistryKey(OpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, kExtensionProgId);
-        }
-    }
-}
-
-void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view) {
+void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failures& failures) {
     Registry reg(backend, RootKey::ClassesRoot, ToAccessMask(view));
     for (const char16_t* key : kLegacyDropTargets) {
-        if (reg.OpenRegistryKey(key, CreateMode::OpenExisting) && HoldsViewerDropTarget(reg)) {
-            (void)reg.RemoveValue(u"Clsid");
+        if (OpenForRevert(reg, key, HoldsViewerDropTarget, failures) && HoldsViewerDropTarget(reg)) {
+            RemoveValueIfPresent(reg, u"Clsid", failures);
         }
     }
 }
 
-void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view) {
-    Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
-    if (reg.OpenRegistryKey(kCapabilitiesKey, CreateMode::CreateMissing)) {
-        for (const CatalogueRow& row : CapabilityRows()) {
-            reg.WriteTextValue(row.value, row.text);
-        }
-    }
-    if (reg.OpenRegistryKey(kFileAssociationsKey, CreateMode::CreateMissing)) {
-        reg.WriteTextValue(u".tif", kExtensionProgId);
-        reg.WriteTextValue(u".tiff", kExtensionProgId);
-    }
-}
-
-void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view) {
-    Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
-    for (const ExtensionRow& row : ExtensionRows()) {
-        if (reg.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-            RemoveValueIfPresent(reg, kExtensionProgId);
-        }
-    }
-}
-
-bool DeleteKeyTreeWith(Registry& reg, const RegText& keyName) {
-    if (keyName.empty()) {
-        return false;
-    }
+// True when the key is gone. When it is not, `refused` tells why; status
+// NotFound means it was never there.
+bool DeleteKeyTreeWith(Registry& reg, const RegText& keyName, RegistryFailure& refused) {
     if (reg.RemoveKey(keyName)) {
         return true;
     }
-    if (!reg.OpenRegistryKey(keyName, CreateMode::OpenExisting) || !reg.HasChildKeys()) {
+    refused = reg.LastFailure();
+    if (refused.status == RegStatus::NotFound || !reg.OpenRegistryKey(keyName, CreateMode::OpenExisting) ||
+        !reg.HasChildKeys()) {
         return false;
     }
     // The key stays; empty it. Both lists are taken before anything goes, and
@@ -121,33 +145,89 @@ bool DeleteKeyTreeWith(Registry& reg, const RegText& keyName) {
     }
     const RegText base = keyName.front() == u'\\' ? keyName : u"\\" + keyName;
     for (const RegText& subkey : subkeys) {
-        (void)DeleteKeyTreeWith(reg, base + u"\\" + subkey);
+        RegistryFailure ignored;
+        (void)DeleteKeyTreeWith(reg, base + u"\\" + subkey, ignored);
     }
     return false;
 }
 
+// A key of the viewer that is there and stays is a failure; one that is not
+// there is already as the revert leaves it.
+void RemoveKeyTree(RegistryBackend& backend, RootKey root, const RegText& key, RegistryView view, Failures& failures) {
+    Registry reg(backend, root, ToAccessMask(view));
+    RegistryFailure refused;
+    if (!DeleteKeyTreeWith(reg, key, refused) && refused.status != RegStatus::NotFound) {
+        failures.push_back(refused);
+    }
+}
+
+void RemoveOpenVerbAndProgIds(RegistryBackend& backend, RegistryView view, Failures& failures) {
+    RemoveKeyTree(backend, RootKey::ClassesRoot, RegText(kApplicationKey) + u"\\shell\\open", view, failures);
+    for (const char16_t* progId : ProgIdKeys()) {
+        RemoveKeyTree(backend, RootKey::ClassesRoot, progId, view, failures);
+    }
+}
+
+void RemoveFileAssociations(RegistryBackend& backend, RegistryView view, Failures& failures) {
+    RemoveKeyTree(backend, RootKey::LocalMachine, kFileAssociationsKey, view, failures);
+}
+
+void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view, Failures& failures) {
+    Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
+    if (!reg.OpenRegistryKey(kCapabilitiesKey, CreateMode::CreateMissing)) {
+        failures.push_back(reg.LastFailure());
+    } else {
+        for (const CatalogueRow& row : CapabilityRows()) {
+            WriteText(reg, row.value, row.text, failures);
+        }
+    }
+    if (!reg.OpenRegistryKey(kFileAssociationsKey, CreateMode::CreateMissing)) {
+        failures.push_back(reg.LastFailure());
+    } else {
+        WriteText(reg, u".tif", kExtensionProgId, failures);
+        WriteText(reg, u".tiff", kExtensionProgId, failures);
+    }
+}
+
+void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view, Failures& failures) {
+    Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
+    for (const ExtensionRow& row : ExtensionRows()) {
+        RemoveValueOfKey(reg, MachineOpenWithKeyOf(row.extension), kExtensionProgId, failures);
+    }
+}
+
+// The revert's steps in the order they run. Each takes out what is the
+// viewer's and adds what it could not do to the failures; none stops the
+// others.
+using RevertStep = void (*)(RegistryBackend&, RegistryView, Failures&);
+constexpr RevertStep kRevertSteps[] = {
+    ClearPerUserEntries,    RemoveLegacyDropTargets,   RemoveOpenVerbAndProgIds,
+    RemoveFileAssociations, WriteTiffOnlyCapabilities, WithdrawMachineOpenWith,
+};
+
 }  // namespace
 
 bool DeleteKeyTree(RegistryBackend& backend, RootKey root, const RegText& keyName, AccessMask access) {
+    if (keyName.empty()) {
+        return false;
+    }
     try {
         Registry reg(backend, root, access);
-        return DeleteKeyTreeWith(reg, keyName);
+        RegistryFailure ignored;
+        return DeleteKeyTreeWith(reg, keyName, ignored);
     } catch (...) {
         return false;
     }
 }
 
 void RevertAssociations(RegistryBackend& backend, RegistryView view) {
-    const AccessMask access = ToAccessMask(view);
-    ClearPerUserEntries(backend, view);
-    RemoveLegacyDropTargets(backend, view);
-    (void)DeleteKeyTree(backend, RootKey::ClassesRoot, RegText(kApplicationKey) + u"\\shell\\open", access);
-    for (const char16_t* progId : ProgIdKeys()) {
-        (void)DeleteKeyTree(backend, RootKey::ClassesRoot, progId, access);
+    Failures failures;
+    for (RevertStep step : kRevertSteps) {
+        step(backend, view, failures);
     }
-    (void)DeleteKeyTree(backend, RootKey::LocalMachine, kFileAssociationsKey, access);
-    WriteTiffOnlyCapabilities(backend, view);
-    WithdrawMachineOpenWith(backend, view);
+    if (!failures.empty()) {
+        throw ERegistryException(failures);
+    }
 }
 
 }  // namespace lumaret

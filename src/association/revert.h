@@ -12,8 +12,10 @@ namespace lumaret {
 // drop target from the system's "jpegfile" and "pngfile" types, removes the
 // open verb and the six ProgIDs, leaves the capability list with the two
 // TIFF entries, and withdraws the viewer from the machine-wide open-with
-// lists. Failures to open or remove are silent; a
-// failing write throws ERegistryException and keeps what was done before.
+// lists. It goes through all of that whatever fails; then, when a key or
+// value of the viewer that is there could not be removed or written, it
+// throws ERegistryException listing what is left (RegistryFailureLines).
+// What is already absent is no failure.
 void RevertAssociations(RegistryBackend& backend, RegistryView view);
 
 // Removes `keyName` (from the root when it starts with a backslash) with

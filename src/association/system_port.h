@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "association/default_apps.h"
 #include "association/viewer_presence.h"
 #include "system/native_window.h"
 #include "system/os_version.h"
@@ -30,8 +31,11 @@ public:
     virtual void NotifyAssociationsChanged() = 0;
     // Starts the program that opens the Default-apps settings screen of
     // `editionName` (with redirection off around it under WOW64), owned by
-    // `owner` when there is one; false when it is not there or did not start.
-    virtual bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) = 0;
+    // `owner` when there is one. Without an owner no system error box is
+    // shown: a failure is only returned.
+    virtual DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName,
+                                                   bool wow64,
+                                                   NativeWindow owner) = 0;
     // The version record and the server flag the product page choice reads.
     virtual OsVersion UncheckedVersionRecord() = 0;
     virtual bool IsServerEdition() = 0;

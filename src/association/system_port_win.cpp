@@ -35,15 +35,23 @@ void Win32SystemPort::NotifyAssociationsChanged() {
 }
 
 // The shell's "open" of the program, with the redirection of this thread
-// switched by the system's own calls.
-bool Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) {
+// switched by the system's own calls. Without an owner window (the console)
+// the shell shows no error box of its own: a failure is only returned.
+DefaultAppsStart Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName,
+                                                        bool wow64,
+                                                        NativeWindow owner) {
     DefaultAppsHooks hooks;
     hooks.disableFsRedirection = [](void*& state) { return lumaret::DisableFsRedirection(state); };
     hooks.revertFsRedirection = [](void* state) { return lumaret::RevertFsRedirection(state); };
     hooks.start = [owner](const std::u16string& path) {
-        const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(static_cast<HWND>(owner), L"open", win::Wide(path), nullptr, nullptr, SW_SHOW));
-        return result > 32;
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = owner ? 0 : SEE_MASK_FLAG_NO_UI;
+        info.hwnd = static_cast<HWND>(owner);
+        info.lpVerb = L"open";
+        info.lpFile = win::Wide(path);
+        info.nShow = SW_SHOW;
+        return ShellExecuteExW(&info) != FALSE;
     };
     return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
 }

@@ -17,7 +17,7 @@ public:
     bool DetectWow64() override;
     ViewerLookup FindViewer() override;
     void NotifyAssociationsChanged() override;
-    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) override;
+    DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) override;
     OsVersion UncheckedVersionRecord() override;
     bool IsServerEdition() override;
     std::u16string ProgramDirectory() override;

@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include <exception>
+#include <optional>
 
 #include "association/commands.h"
 #include "association/file_type_names.h"
@@ -167,18 +168,33 @@ private:
         return settings;
     }
 
-    // A refusal or an error of a check prints each line of its text; a
-    // registry error prints its message as one line.
+    // The registry work is done, so a screen that did not open is reported
+    // without changing the exit code.
+    void ReportDefaultApps(const std::optional<DefaultAppsStart>& start) {
+        if (!start)
+            return;
+        switch (*start) {
+            case DefaultAppsStart::Opened:
+                output_.Out(u"Settings: Default-apps screen opened");
+                break;
+            case DefaultAppsStart::NotFound:
+                output_.Out(u"Settings: Default-apps screen not found");
+                break;
+            case DefaultAppsStart::NotStarted:
+                output_.Err(u"Settings: the Default-apps screen could not be started");
+                break;
+        }
+    }
+
+    // A refusal, an error of a check and incomplete registry work print each
+    // line of their text.
     int Ended(const CommandOutcome& outcome) {
         const auto eachErrLine = [&](const std::u16string& text) {
             EachLine(text, [&](const std::u16string& line) { output_.Err(line); });
         };
         switch (outcome.result) {
             case CommandResult::Done:
-                if (command_.openSettings) {
-                    output_.Out(outcome.defaultAppsOpened ? u"Settings: Default-apps screen opened"
-                                                          : u"Settings: Default-apps screen not found");
-                }
+                ReportDefaultApps(outcome.defaultApps);
                 return Code(CliExitCode::Done);
             case CommandResult::UnsupportedSystem:
                 if (outcome.error)
@@ -192,7 +208,7 @@ private:
             case CommandResult::ViewerDeclined:
                 return Code(CliExitCode::ViewerMissing);
             case CommandResult::RegistryWriteFailed:
-                output_.Err(ErrorText(outcome.error));
+                eachErrLine(ErrorText(outcome.error));
                 return Code(CliExitCode::RegistryWriteFailed);
         }
         return Code(CliExitCode::RegistryWriteFailed);

@@ -16,8 +16,8 @@ enum class CliExitCode : int {
     UnsupportedSystem = 3,
     ViewerMissing = 4,  // photoviewer.dll not found and no --force
     NoAdministrator = 5,
-    RegistryWriteFailed = 6,
-    FileNotWritten = 7,  // the export or snapshot file
+    RegistryWriteFailed = 6,  // a key or value the restore or revert had to change was not changed
+    FileNotWritten = 7,       // the export or snapshot file
 };
 
 enum class CliVerb { Help, Restore, Revert, Status, Export, Snapshot };

@@ -5,19 +5,13 @@
 
 #include "cli/cli_output_win.h"
 #include "registry/registry.h"
-#include "system/system_win.h"
+#include "win/system_message.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
 
 namespace {
-
-// The system's text for an error code, its number when it has none.
-std::u16string SystemMessage(DWORD code) {
-    const std::u16string text = SystemErrorMessage(code);
-    return text.empty() ? u"error " + FromUtf8(std::to_string(code)) : text;
-}
 
 void WriteLine(DWORD stream, const std::u16string& line) {
     const HANDLE handle = GetStdHandle(stream);
@@ -52,19 +46,19 @@ bool Win32CliOutput::WriteWholeFile(const std::u16string& path, const Bytes& byt
     // would allow.
     const DWORD attributes = GetFileAttributesW(win::Wide(path));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        *reason = SystemMessage(ERROR_ACCESS_DENIED);
+        *reason = win::SystemMessage(ERROR_ACCESS_DENIED);
         return false;
     }
     const std::size_t slash = path.find_last_of(u"\\/");
     const std::u16string folder = slash == std::u16string::npos ? u"." : path.substr(0, slash + 1);
     wchar_t temporary[MAX_PATH] = {};
     if (GetTempFileNameW(win::Wide(folder), L"lum", 0, temporary) == 0) {
-        *reason = SystemMessage(GetLastError());
+        *reason = win::SystemMessage(GetLastError());
         return false;
     }
     const auto fail = [&](DWORD error) {
         DeleteFileW(temporary);
-        *reason = SystemMessage(error);
+        *reason = win::SystemMessage(error);
         return false;
     };
     const HANDLE created =

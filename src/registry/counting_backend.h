@@ -39,6 +39,8 @@ public:
     RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) override;
     RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
     RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
+    std::uint32_t LastErrorCode() const override { return inner_.LastErrorCode(); }
+    std::u16string ErrorText(std::uint32_t code) const override { return inner_.ErrorText(code); }
 
 private:
     RegistryBackend& inner_;

@@ -21,6 +21,46 @@ namespace {
 constexpr RootKey kRoots[] = {RootKey::ClassesRoot, RootKey::CurrentUser, RootKey::LocalMachine, RootKey::Users};
 constexpr AccessMask kAllRights = ~AccessMask{0};
 
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorMoreData = 234;
+constexpr std::uint32_t kErrorKeyDeleted = 1018;
+
+// The status the registry layer sees for a system error code, as the
+// advapi32 backend maps it.
+RegStatus StatusOf(std::uint32_t code) {
+    switch (code) {
+        case 0:
+            return RegStatus::Ok;
+        case kErrorFileNotFound:
+        case 3:  // the path was not found
+            return RegStatus::NotFound;
+        case kErrorAccessDenied:
+            return RegStatus::AccessDenied;
+        case kErrorMoreData:
+            return RegStatus::MoreData;
+        default:
+            return RegStatus::Failed;
+    }
+}
+
+// The code of a status that no fault chose: what the system reports for it.
+std::uint32_t CodeOf(RegStatus status) {
+    switch (status) {
+        case RegStatus::Ok:
+            return 0;
+        case RegStatus::NotFound:
+            return kErrorFileNotFound;
+        case RegStatus::AccessDenied:
+            return kErrorAccessDenied;
+        case RegStatus::MoreData:
+            return kErrorMoreData;
+        case RegStatus::Failed:
+            break;
+    }
+    return kErrorInvalidHandle;
+}
+
 // Names compare as the registry compares them: ASCII letters folded to upper
 // case, which also sorts "A_" after "AB".
 RegText Fold(const RegText& text) {
@@ -118,8 +158,10 @@ RegStatus MemoryRegistryBackend::Record(BackendCall kind,
                                         const RegText& path,
                                         const RegText& name,
                                         AccessMask mask,
-                                        RegStatus status) {
+                                        RegStatus status,
+                                        std::uint32_t code) {
     calls_.push_back(BackendCallRecord{kind, key ? key->root : static_cast<RootKey>(0), path, name, mask, status});
+    lastError_ = code != 0 ? code : CodeOf(status);
     return status;
 }
 
@@ -140,7 +182,7 @@ RegStatus MemoryRegistryBackend::OpenKey(KeyHandle parent,
     for (const RegText& part : parts)
         fullPath = Join(fullPath, part);
     if (base->node->removed)
-        return Record(kind, base, fullPath, RegText(), mask, RegStatus::Failed);
+        return Record(kind, base, fullPath, RegText(), mask, RegStatus::Failed, kErrorKeyDeleted);
 
     std::shared_ptr<Node> node = base->node;
     std::size_t existing = 0;
@@ -152,16 +194,20 @@ RegStatus MemoryRegistryBackend::OpenKey(KeyHandle parent,
     }
     if (existing < parts.size() && !create)
         return Record(kind, base, fullPath, RegText(), mask, RegStatus::NotFound);
+    if (existing == parts.size() && readOnly_.count({base->root, Fold(fullPath)}) &&
+        (mask & ~(kKeyRead | kKeyWow64Res)) != 0)
+        return Record(kind, base, fullPath, RegText(), mask, RegStatus::AccessDenied);
 
     // A key that may not be opened can neither be the target nor be created
     // on the way to it; nothing is created when one is refused.
-    if (failOpen_.count({base->root, Fold(fullPath)}))
-        return Record(kind, base, fullPath, RegText(), mask, RegStatus::AccessDenied);
+    if (const auto fault = failOpen_.find({base->root, Fold(fullPath)}); fault != failOpen_.end())
+        return Record(kind, base, fullPath, RegText(), mask, StatusOf(fault->second), fault->second);
     RegText walked = base->path;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         walked = Join(walked, parts[i]);
-        if (i >= existing && failOpen_.count({base->root, Fold(walked)}))
-            return Record(kind, base, fullPath, RegText(), mask, RegStatus::AccessDenied);
+        const auto fault = failOpen_.find({base->root, Fold(walked)});
+        if (i >= existing && fault != failOpen_.end())
+            return Record(kind, base, fullPath, RegText(), mask, StatusOf(fault->second), fault->second);
     }
 
     for (std::size_t i = existing; i < parts.size(); ++i) {
@@ -191,10 +237,16 @@ void MemoryRegistryBackend::CloseKey(KeyHandle key) {
 RegStatus MemoryRegistryBackend::SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) {
     const OpenKeyState* state = Resolve(key);
     if (!state || state->node->removed)
-        return Record(BackendCall::SetValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed);
-    if (!(state->access & kKeySetValue) || failSetAll_.count({state->root, Fold(state->path)}) ||
-        failSetOne_.count({state->root, Fold(state->path), Fold(name)}))
+        return Record(BackendCall::SetValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed,
+                      state ? kErrorKeyDeleted : kErrorInvalidHandle);
+    if (!(state->access & kKeySetValue))
         return Record(BackendCall::SetValue, state, state->path, name, 0, RegStatus::AccessDenied);
+    const auto faultAll = failSetAll_.find({state->root, Fold(state->path)});
+    const auto faultOne = failSetOne_.find({state->root, Fold(state->path), Fold(name)});
+    if (faultAll != failSetAll_.end() || faultOne != failSetOne_.end()) {
+        const std::uint32_t code = faultOne != failSetOne_.end() ? faultOne->second : faultAll->second;
+        return Record(BackendCall::SetValue, state, state->path, name, 0, StatusOf(code), code);
+    }
     KeyValues& values = state->node->values;
     const auto it = FindValue(values, name);
     if (it != values.end())
@@ -207,7 +259,8 @@ RegStatus MemoryRegistryBackend::SetValue(KeyHandle key, const RegText& name, Va
 RegStatus MemoryRegistryBackend::QueryValue(KeyHandle key, const RegText& name, RegValue* out) {
     const OpenKeyState* state = Resolve(key);
     if (!state || state->node->removed)
-        return Record(BackendCall::QueryValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed);
+        return Record(BackendCall::QueryValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed,
+                      state ? kErrorKeyDeleted : kErrorInvalidHandle);
     if (!(state->access & kKeyQueryValue))
         return Record(BackendCall::QueryValue, state, state->path, name, 0, RegStatus::AccessDenied);
     KeyValues& values = state->node->values;
@@ -221,13 +274,17 @@ RegStatus MemoryRegistryBackend::QueryValue(KeyHandle key, const RegText& name, 
 RegStatus MemoryRegistryBackend::DeleteValue(KeyHandle key, const RegText& name) {
     const OpenKeyState* state = Resolve(key);
     if (!state || state->node->removed)
-        return Record(BackendCall::DeleteValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed);
+        return Record(BackendCall::DeleteValue, state, state ? state->path : RegText(), name, 0, RegStatus::Failed,
+                      state ? kErrorKeyDeleted : kErrorInvalidHandle);
     if (!(state->access & kKeySetValue))
         return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::AccessDenied);
     KeyValues& values = state->node->values;
     const auto it = FindValue(values, name);
     if (it == values.end())
         return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::NotFound);
+    const auto fault = failDeleteValue_.find({state->root, Fold(state->path), Fold(name)});
+    if (fault != failDeleteValue_.end())
+        return Record(BackendCall::DeleteValue, state, state->path, name, 0, StatusOf(fault->second), fault->second);
     values.erase(it);
     return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::Ok);
 }
@@ -243,7 +300,7 @@ RegStatus MemoryRegistryBackend::DeleteKey(KeyHandle parent, const RegText& name
     for (const RegText& part : parts)
         fullPath = Join(fullPath, part);
     if (base->node->removed)
-        return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::Failed);
+        return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::Failed, kErrorKeyDeleted);
 
     // Held here so the node outlives its removal from the tree below.
     std::shared_ptr<Node> target = base->node;
@@ -253,9 +310,12 @@ RegStatus MemoryRegistryBackend::DeleteKey(KeyHandle parent, const RegText& name
             return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::NotFound);
         target = it->second;
     }
-    // A root, a key with subkeys and a key marked as fixed stay.
-    if (!target->parent || !target->children.empty() || failDelete_.count({base->root, Fold(fullPath)}))
+    // A root, a key with subkeys and a read-only key stay.
+    if (!target->parent || !target->children.empty() || readOnly_.count({base->root, Fold(fullPath)}))
         return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::AccessDenied);
+    if (const auto fault = failDelete_.find({base->root, Fold(fullPath)}); fault != failDelete_.end())
+        return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, StatusOf(fault->second),
+                      fault->second);
     target->parent->children.erase(Fold(target->name));
     target->parent = nullptr;
     target->removed = true;
@@ -397,27 +457,62 @@ std::string MemoryRegistryBackend::Dump() const {
     return text;
 }
 
-void MemoryRegistryBackend::FailOpen(RootKey root, const RegText& path) {
-    failOpen_.insert({root, FaultPath(path)});
+void MemoryRegistryBackend::FailOpen(RootKey root, const RegText& path, std::uint32_t errorCode) {
+    failOpen_[{root, FaultPath(path)}] = errorCode;
 }
 
-void MemoryRegistryBackend::FailSetValue(RootKey root, const RegText& path) {
-    failSetAll_.insert({root, FaultPath(path)});
+void MemoryRegistryBackend::FailSetValue(RootKey root, const RegText& path, std::uint32_t errorCode) {
+    failSetAll_[{root, FaultPath(path)}] = errorCode;
 }
 
-void MemoryRegistryBackend::FailSetValue(RootKey root, const RegText& path, const RegText& valueName) {
-    failSetOne_.insert({root, FaultPath(path), Fold(valueName)});
+void MemoryRegistryBackend::FailSetValue(RootKey root,
+                                         const RegText& path,
+                                         const RegText& valueName,
+                                         std::uint32_t errorCode) {
+    failSetOne_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
 }
 
-void MemoryRegistryBackend::FailDeleteKey(RootKey root, const RegText& path) {
-    failDelete_.insert({root, FaultPath(path)});
+void MemoryRegistryBackend::FailDeleteValue(RootKey root,
+                                            const RegText& path,
+                                            const RegText& valueName,
+                                            std::uint32_t errorCode) {
+    failDeleteValue_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
+}
+
+void MemoryRegistryBackend::FailDeleteKey(RootKey root, const RegText& path, std::uint32_t errorCode) {
+    failDelete_[{root, FaultPath(path)}] = errorCode;
+}
+
+void MemoryRegistryBackend::MakeReadOnly(RootKey root, const RegText& path) {
+    readOnly_.insert({root, FaultPath(path)});
 }
 
 void MemoryRegistryBackend::ClearFaults() {
+    readOnly_.clear();
     failOpen_.clear();
     failSetAll_.clear();
     failSetOne_.clear();
+    failDeleteValue_.clear();
     failDelete_.clear();
+}
+
+// The texts Windows gives for the codes this store reports; the product asks
+// the system (FormatMessage) instead.
+std::u16string MemoryRegistryBackend::ErrorText(std::uint32_t code) const {
+    switch (code) {
+        case kErrorFileNotFound:
+            return u"The system cannot find the file specified.";
+        case kErrorAccessDenied:
+            return u"Access is denied.";
+        case kErrorInvalidHandle:
+            return u"The handle is invalid.";
+        case kErrorMoreData:
+            return u"More data is available.";
+        case kErrorKeyDeleted:
+            return u"Illegal operation attempted on a registry key that has been marked for deletion.";
+        default:
+            return u"error " + FromUtf8(std::to_string(code));
+    }
 }
 
 }  // namespace lumaret

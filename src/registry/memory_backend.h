@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "registry/registry_types.h"
 
 namespace lumaret {
+
+constexpr std::uint32_t kErrorAccessDenied = 5;
 
 enum class BackendCall {
     OpenKey,    // OpenKey without create
@@ -80,15 +83,34 @@ public:
     std::string Dump() const;
 
     // Faults, matched on the key's path from the root without regard to case.
-    // The key can be neither opened nor created (AccessDenied).
-    void FailOpen(RootKey root, const RegText& path);
-    // Writing any value of the key fails (AccessDenied).
-    void FailSetValue(RootKey root, const RegText& path);
-    // Writing this one value of the key fails (AccessDenied).
-    void FailSetValue(RootKey root, const RegText& path, const RegText& valueName);
-    // Removing the key fails (AccessDenied).
-    void FailDeleteKey(RootKey root, const RegText& path);
+    // Each fails with the system error code given (ERROR_ACCESS_DENIED unless
+    // said otherwise) and the status the advapi32 backend maps it to.
+    // The key can be neither opened nor created.
+    void FailOpen(RootKey root, const RegText& path, std::uint32_t errorCode = kErrorAccessDenied);
+    // Writing any value of the key fails.
+    void FailSetValue(RootKey root, const RegText& path, std::uint32_t errorCode = kErrorAccessDenied);
+    // Writing this one value of the key fails.
+    void FailSetValue(RootKey root,
+                      const RegText& path,
+                      const RegText& valueName,
+                      std::uint32_t errorCode = kErrorAccessDenied);
+    // Deleting this one value of the key fails while the value exists.
+    void FailDeleteValue(RootKey root,
+                         const RegText& path,
+                         const RegText& valueName,
+                         std::uint32_t errorCode = kErrorAccessDenied);
+    // Removing the key fails.
+    void FailDeleteKey(RootKey root, const RegText& path, std::uint32_t errorCode = kErrorAccessDenied);
+    // The key grants reading only, as a key whose security allows everyone
+    // KEY_READ: an opening that asks for more, and its removal, are refused
+    // with ERROR_ACCESS_DENIED.
+    void MakeReadOnly(RootKey root, const RegText& path);
     void ClearFaults();
+
+    std::uint32_t LastErrorCode() const override { return lastError_; }
+    // The system's texts for the codes the store reports; "error <code>" for
+    // any other.
+    std::u16string ErrorText(std::uint32_t code) const override;
 
     const std::vector<BackendCallRecord>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
@@ -113,17 +135,23 @@ private:
                      const RegText& path,
                      const RegText& name,
                      AccessMask mask,
-                     RegStatus status);
+                     RegStatus status,
+                     std::uint32_t code = 0);
 
     std::map<RootKey, std::shared_ptr<Node>> roots_;
     std::map<KeyHandle, OpenKeyState> handles_;
     std::map<RootKey, OpenKeyState> rootStates_;
     KeyHandle nextHandle_ = 0x1000;
-    std::set<FaultKey> failOpen_;
-    std::set<FaultKey> failSetAll_;
-    std::set<std::tuple<RootKey, RegText, RegText>> failSetOne_;
-    std::set<FaultKey> failDelete_;
+    using ValueFaultKey = std::tuple<RootKey, RegText, RegText>;
+
+    std::map<FaultKey, std::uint32_t> failOpen_;
+    std::map<FaultKey, std::uint32_t> failSetAll_;
+    std::map<ValueFaultKey, std::uint32_t> failSetOne_;
+    std::map<ValueFaultKey, std::uint32_t> failDeleteValue_;
+    std::map<FaultKey, std::uint32_t> failDelete_;
+    std::set<FaultKey> readOnly_;
     std::vector<BackendCallRecord> calls_;
+    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace lumaret

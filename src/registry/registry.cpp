@@ -87,6 +87,14 @@ Bytes TextValueBytes(const RegText& text) {
     return bytes;
 }
 
+ERegistryException::ERegistryException(const std::vector<RegistryFailure>& failures)
+    : std::runtime_error([&failures] {
+          std::string message;
+          for (const std::u16string& line : RegistryFailureLines(failures))
+              message += (message.empty() ? "" : "\r\n") + ToUtf8(line);
+          return message;
+      }()) {}
+
 Registry::Registry(RegistryBackend& backend, RootKey root, AccessMask access)
     : backend_(backend), root_(root), access_(access) {}
 
@@ -109,15 +117,32 @@ KeyHandle Registry::BaseFor(bool fromRoot) const {
     return fromRoot ? RootHandle(root_) : ActiveKey();
 }
 
+RegText Registry::PathOf(const RegText& path) const {
+    const RegText relative = WithoutRootMark(path);
+    return (StartsFromRoot(path) || current_ == 0) ? relative : JoinPath(currentPath_, relative);
+}
+
+RegStatus Registry::Failed(RegistryAction action, RegStatus status, RegText key, std::optional<RegText> value) {
+    lastFailure_.action = action;
+    lastFailure_.status = status;
+    lastFailure_.root = root_;
+    lastFailure_.key = std::move(key);
+    lastFailure_.value = std::move(value);
+    lastFailure_.code = backend_.LastErrorCode();
+    lastFailure_.reason = backend_.ErrorText(lastFailure_.code);
+    return status;
+}
+
 RegStatus Registry::OpenWithMask(const RegText& path, AccessMask mask, bool create) {
     const bool fromRoot = StartsFromRoot(path);
     const RegText relative = WithoutRootMark(path);
+    const bool creates = create && !relative.empty();
     KeyHandle opened = 0;
     // The whole path goes to the backend in one call.
-    const RegStatus status = backend_.OpenKey(BaseFor(fromRoot), relative, mask, create && !relative.empty(), &opened);
+    const RegStatus status = backend_.OpenKey(BaseFor(fromRoot), relative, mask, creates, &opened);
     if (status != RegStatus::Ok)
-        return status;
-    RegText newPath = (fromRoot || current_ == 0) ? relative : JoinPath(currentPath_, relative);
+        return Failed(creates ? RegistryAction::CreateKey : RegistryAction::OpenKey, status, PathOf(path), {});
+    RegText newPath = PathOf(path);
     CloseRegistryKey();
     current_ = opened;
     currentPath_ = std::move(newPath);
@@ -152,8 +177,11 @@ void Registry::CloseRegistryKey() {
 }
 
 void Registry::WriteValue(const RegText& name, ValueType type, const Bytes& data) {
-    if (backend_.SetValue(ActiveKey(), name, type, data) != RegStatus::Ok)
-        throw ERegistryException(Message("Failed to set data for '", name));
+    const RegStatus status = backend_.SetValue(ActiveKey(), name, type, data);
+    if (status != RegStatus::Ok) {
+        Failed(RegistryAction::SetValue, status, currentPath_, name);
+        throw ERegistryException(ToUtf8(DescribeRegistryFailure(lastFailure_)));
+    }
 }
 
 void Registry::WriteTextValue(const RegText& name, const RegText& text) {
@@ -210,7 +238,10 @@ bool Registry::HasValue(const RegText& name) {
 }
 
 bool Registry::RemoveValue(const RegText& name) {
-    return backend_.DeleteValue(ActiveKey(), name) == RegStatus::Ok;
+    const RegStatus status = backend_.DeleteValue(ActiveKey(), name);
+    if (status != RegStatus::Ok)
+        Failed(RegistryAction::DeleteValue, status, currentPath_, name);
+    return status == RegStatus::Ok;
 }
 
 void Registry::RemoveChildren(KeyHandle key) {
@@ -219,16 +250,16 @@ void Registry::RemoveChildren(KeyHandle key) {
         return;
     // Last index first, so removals do not shift the names still to come.
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        RemoveKeyBelow(key, *it);
+        (void)RemoveKeyBelow(key, *it);
 }
 
-bool Registry::RemoveKeyBelow(KeyHandle parent, const RegText& relative) {
+RegStatus Registry::RemoveKeyBelow(KeyHandle parent, const RegText& relative) {
     KeyHandle key = 0;
     if (backend_.OpenKey(parent, relative, access_, false, &key) == RegStatus::Ok) {
         RemoveChildren(key);
         backend_.CloseKey(key);
     }
-    return backend_.DeleteKey(parent, relative, access_ & kKeyWow64Res) == RegStatus::Ok;
+    return backend_.DeleteKey(parent, relative, access_ & kKeyWow64Res);
 }
 
 bool Registry::RemoveKey(const RegText& path) {
@@ -237,7 +268,10 @@ bool Registry::RemoveKey(const RegText& path) {
     // it would leave the object on a key that no longer exists.
     if (relative.empty())
         return false;
-    return RemoveKeyBelow(BaseFor(StartsFromRoot(path)), relative);
+    const RegStatus status = RemoveKeyBelow(BaseFor(StartsFromRoot(path)), relative);
+    if (status != RegStatus::Ok)
+        Failed(RegistryAction::DeleteKey, status, PathOf(path), {});
+    return status == RegStatus::Ok;
 }
 
 bool Registry::HasChildKeys() {

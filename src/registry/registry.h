@@ -1,16 +1,18 @@
 // The registry object every subsystem uses: a root, an access mask and at
 // most one current key, over a RegistryBackend. Opening, tests, removals and
-// listings report by their result; writes and typed reads throw
-// ERegistryException with a fixed message.
+// listings report by their result, and a failed open, write or removal leaves
+// its LastFailure; writes and typed reads throw ERegistryException.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "registry/registry_backend.h"
+#include "registry/registry_failure.h"
 #include "registry/registry_types.h"
 
 namespace lumaret {
@@ -18,6 +20,8 @@ namespace lumaret {
 class ERegistryException : public std::runtime_error {
 public:
     explicit ERegistryException(const std::string& message) : std::runtime_error(message) {}
+    // The message is the failures' lines (RegistryFailureLines), one per line.
+    explicit ERegistryException(const std::vector<RegistryFailure>& failures);
 };
 
 enum class CreateMode { OpenExisting, CreateMissing };
@@ -51,8 +55,13 @@ public:
     [[nodiscard]] RegStatus OpenForReading(const RegText& path);
     void CloseRegistryKey();
 
+    // The last open, create, write, value removal or key removal of this
+    // object that failed, with its place and the system's reason.
+    const RegistryFailure& LastFailure() const { return lastFailure_; }
+
     // Value operations, tests and listings work on the current key, or on the
-    // root while no key is open. Writes throw "Failed to set data for '<name>'".
+    // root while no key is open. Writes throw "Failed to set data for
+    // '<name>'" followed by the place and the reason (DescribeRegistryFailure).
     // REG_SZ: the text in UTF-16LE and one zero code unit.
     void WriteTextValue(const RegText& name, const RegText& text);
     void WriteDwordValue(const RegText& name, std::int32_t value);
@@ -78,8 +87,9 @@ public:
     bool HasValue(const RegText& name);
     bool RemoveValue(const RegText& name);
     // Removes the key at `path` (resolved as OpenRegistryKey) with all its
-    // subkeys, children first; true only when the key itself is gone. The
-    // current key stays as it was. An empty path removes nothing.
+    // subkeys, children first; true only when the key itself is gone (a
+    // missing key fails with status NotFound). The current key stays as it
+    // was. An empty path removes nothing.
     bool RemoveKey(const RegText& path);
     bool HasChildKeys();
     // In index order; empty on failure.
@@ -90,8 +100,10 @@ private:
     KeyHandle ActiveKey() const;
     KeyHandle BaseFor(bool fromRoot) const;
     RegStatus OpenWithMask(const RegText& path, AccessMask mask, bool create);
+    RegText PathOf(const RegText& path) const;
+    RegStatus Failed(RegistryAction action, RegStatus status, RegText key, std::optional<RegText> value);
     void RemoveChildren(KeyHandle key);
-    bool RemoveKeyBelow(KeyHandle parent, const RegText& relative);
+    RegStatus RemoveKeyBelow(KeyHandle parent, const RegText& relative);
     void WriteValue(const RegText& name, ValueType type, const Bytes& data);
 
     RegistryBackend& backend_;
@@ -99,6 +111,7 @@ private:
     AccessMask access_;
     KeyHandle current_ = 0;
     RegText currentPath_;
+    RegistryFailure lastFailure_;
 };
 
 // Reads a text through a read-only registry object: REG_DWORD gives its

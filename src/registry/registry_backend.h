@@ -51,6 +51,13 @@ public:
     // Fill `names` in index order.
     virtual RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) = 0;
     virtual RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) = 0;
+
+    // The system's error code of the last call (as advapi32 returns it: 2 for
+    // a missing key or value, 5 for a refusal, ...); 0 after a success.
+    virtual std::uint32_t LastErrorCode() const = 0;
+    // The system's text for an error code, for messages ("Access is
+    // denied."); never empty.
+    virtual std::u16string ErrorText(std::uint32_t code) const = 0;
 };
 
 }  // namespace lumaret

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "win/system_message.h"
+
 #include <string>
 #include <utility>
 
@@ -61,21 +63,21 @@ RegStatus ToStatus(LONG error) {
 // that does not fit is fetched again with more room rather than trusted to
 // those limits.
 template <typename EnumFunction>
-RegStatus ListNames(EnumFunction enumerate, std::vector<RegText>* names) {
+LONG ListNames(EnumFunction enumerate, std::vector<RegText>* names) {
     names->clear();
     std::wstring buffer(256, L'\0');
     for (DWORD index = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size());
         const LONG error = enumerate(index, &buffer[0], &length);
         if (error == ERROR_NO_MORE_ITEMS)
-            return RegStatus::Ok;
+            return ERROR_SUCCESS;
         if (error == ERROR_MORE_DATA && buffer.size() < 65536) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
         if (error != ERROR_SUCCESS) {
             names->clear();
-            return ToStatus(error);
+            return error;
         }
         names->push_back(Narrow(buffer.data(), length));
         ++index;
@@ -83,6 +85,15 @@ RegStatus ListNames(EnumFunction enumerate, std::vector<RegText>* names) {
 }
 
 }  // namespace
+
+RegStatus Advapi32RegistryBackend::Result(long error) {
+    lastError_ = static_cast<std::uint32_t>(error);
+    return ToStatus(error);
+}
+
+std::u16string Advapi32RegistryBackend::ErrorText(std::uint32_t code) const {
+    return win::SystemMessage(code);
+}
 
 RegStatus Advapi32RegistryBackend::OpenKey(KeyHandle parent,
                                            const RegText& path,
@@ -97,7 +108,7 @@ RegStatus Advapi32RegistryBackend::OpenKey(KeyHandle parent,
                               : RegOpenKeyExW(ToHkey(parent), subkey.c_str(), 0, mask, &key);
     if (error == ERROR_SUCCESS)
         *out = reinterpret_cast<KeyHandle>(key);
-    return ToStatus(error);
+    return Result(error);
 }
 
 void Advapi32RegistryBackend::CloseKey(KeyHandle key) {
@@ -107,7 +118,7 @@ void Advapi32RegistryBackend::CloseKey(KeyHandle key) {
 
 RegStatus Advapi32RegistryBackend::SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) {
     const std::wstring valueName = Wide(name);
-    return ToStatus(RegSetValueExW(ToHkey(key), valueName.c_str(), 0, static_cast<DWORD>(type),
+    return Result(RegSetValueExW(ToHkey(key), valueName.c_str(), 0, static_cast<DWORD>(type),
                                    data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size())));
 }
 
@@ -125,43 +136,43 @@ RegStatus Advapi32RegistryBackend::QueryValue(KeyHandle key, const RegText& name
             continue;
         }
         if (error != ERROR_SUCCESS)
-            return ToStatus(error);
+            return Result(error);
         buffer.resize(size);
         out->type = static_cast<ValueType>(type);
         out->data = std::move(buffer);
-        return RegStatus::Ok;
+        return Result(ERROR_SUCCESS);
     }
 }
 
 RegStatus Advapi32RegistryBackend::DeleteValue(KeyHandle key, const RegText& name) {
     const std::wstring valueName = Wide(name);
-    return ToStatus(RegDeleteValueW(ToHkey(key), valueName.c_str()));
+    return Result(RegDeleteValueW(ToHkey(key), valueName.c_str()));
 }
 
 RegStatus Advapi32RegistryBackend::DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) {
     const std::wstring subkey = Wide(name);
     // Only the Ex form removes the key from the view the bits choose.
     if (viewBits != 0)
-        return ToStatus(RegDeleteKeyExW(ToHkey(parent), subkey.c_str(), viewBits, 0));
-    return ToStatus(RegDeleteKeyW(ToHkey(parent), subkey.c_str()));
+        return Result(RegDeleteKeyExW(ToHkey(parent), subkey.c_str(), viewBits, 0));
+    return Result(RegDeleteKeyW(ToHkey(parent), subkey.c_str()));
 }
 
 RegStatus Advapi32RegistryBackend::ListSubkeys(KeyHandle key, std::vector<RegText>* names) {
     const HKEY hkey = ToHkey(key);
-    return ListNames(
+    return Result(ListNames(
         [hkey](DWORD index, wchar_t* name, DWORD* length) {
             return RegEnumKeyExW(hkey, index, name, length, nullptr, nullptr, nullptr, nullptr);
         },
-        names);
+        names));
 }
 
 RegStatus Advapi32RegistryBackend::ListValues(KeyHandle key, std::vector<RegText>* names) {
     const HKEY hkey = ToHkey(key);
-    return ListNames(
+    return Result(ListNames(
         [hkey](DWORD index, wchar_t* name, DWORD* length) {
             return RegEnumValueW(hkey, index, name, length, nullptr, nullptr, nullptr, nullptr);
         },
-        names);
+        names));
 }
 
 }  // namespace lumaret

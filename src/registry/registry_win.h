@@ -16,6 +16,14 @@ public:
     RegStatus DeleteKey(KeyHandle parent, const RegText& name, AccessMask viewBits) override;
     RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
     RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
+    std::uint32_t LastErrorCode() const override { return lastError_; }
+    // FormatMessage's text for the code.
+    std::u16string ErrorText(std::uint32_t code) const override;
+
+private:
+    RegStatus Result(long error);
+
+    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace lumaret

@@ -6,6 +6,7 @@
 #include "registry/registry.h"
 #include "system/os_error.h"
 #include "system/system_win.h"
+#include "win/system_message.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -18,7 +19,7 @@ using TokenHandle = win::UniqueKernelHandle;
 // The system's text for `code` in UTF-8, without the trailing full stop, as
 // the run time's error message shows it.
 std::string SystemErrorText(std::uint32_t code) {
-    std::u16string text = SystemErrorMessage(code);
+    std::u16string text = win::SystemErrorMessage(code);
     while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
         text.pop_back();
     return ToUtf8(text);
@@ -49,19 +50,6 @@ TokenHandle OpenCallerToken() {
 }
 
 }  // namespace
-
-std::u16string SystemErrorMessage(std::uint32_t code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::u16string text = length && buffer ? win::FromWide(std::wstring(buffer, length)) : std::u16string();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && text.back() <= u' ')
-        text.pop_back();
-    return text;
-}
 
 void RaiseOSError(std::uint32_t code) {
     throw EOSError(code, code == 0 ? std::string() : SystemErrorText(code));

@@ -51,10 +51,6 @@ void ResetFsRedirectionForTesting();
 // fails.
 bool IsAdministrator();
 
-// The system's text for the error `code`, without its trailing line break;
-// empty when the system has none.
-std::u16string SystemErrorMessage(std::uint32_t code);
-
 // Throws EOSError for `code` with the system's text for it.
 [[noreturn]] void RaiseOSError(std::uint32_t code);
 

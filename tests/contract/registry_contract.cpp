@@ -134,6 +134,12 @@ TEST_P(RegistryContract, FailedOpenChangesNothing) {
     ASSERT_TRUE(reg.OpenRegistryKey(FromRoot(u"a"), CreateMode::CreateMissing));
 
     EXPECT_FALSE(reg.OpenRegistryKey(u"missing", CreateMode::OpenExisting));
+    // The failure names the key from the root, with the system's code.
+    EXPECT_EQ(reg.LastFailure().action, RegistryAction::OpenKey);
+    EXPECT_EQ(reg.LastFailure().status, RegStatus::NotFound);
+    EXPECT_EQ(reg.LastFailure().code, 2u);  // ERROR_FILE_NOT_FOUND
+    EXPECT_EQ(reg.LastFailure().key, Path(u"a\\missing"));
+    EXPECT_EQ(reg.LastFailure().reason, Backend().ErrorText(2));
     EXPECT_FALSE(reg.OpenRegistryKey(FromRoot(u"missing\\deeper"), CreateMode::OpenExisting));
     EXPECT_FALSE(reg.OpenRegistryKeyForReading(u"missing"));
     EXPECT_FALSE(Exists(u"missing"));
@@ -155,9 +161,17 @@ TEST_P(RegistryContract, ReadOnlyOpenNeverCreatesAndCannotWrite) {
     EXPECT_EQ(reg.CurrentPath(), Path(u"r"));
     EXPECT_EQ(reg.ReadTextValue(u"text"), u"hello");
     EXPECT_EQ(reg.ListValueNames(), std::vector<RegText>{u"text"});
-    // The key is open for reading only, whatever the object's mask.
-    EXPECT_EQ(ThrownMessage([&] { reg.WriteTextValue(u"text", u"changed"); }), "Failed to set data for 'text'");
+    // The key is open for reading only, whatever the object's mask. The
+    // refusal carries the system's code, and the message the place and the
+    // system's text for the code.
+    EXPECT_EQ(ThrownMessage([&] { reg.WriteTextValue(u"text", u"changed"); }),
+              "Failed to set data for 'text' at HKEY_CURRENT_USER\\" + ToUtf8(Path(u"r")) + ", value 'text': " +
+                  ToUtf8(Backend().ErrorText(5)));
+    EXPECT_EQ(reg.LastFailure().code, 5u);
+    EXPECT_EQ(reg.LastFailure().status, RegStatus::AccessDenied);
     EXPECT_FALSE(reg.RemoveValue(u"text"));
+    EXPECT_EQ(reg.LastFailure().action, RegistryAction::DeleteValue);
+    EXPECT_EQ(reg.LastFailure().code, 5u);
     EXPECT_EQ(Raw(u"r", u"text"), Value(ValueType::Sz, Utf16(u"hello")));
 }
 
@@ -314,6 +328,9 @@ TEST_P(RegistryContract, RemoveKeyRemovesTheWholeTreeAndKeepsTheCurrentKey) {
 TEST_P(RegistryContract, RemoveKeyOfNothingIsFalse) {
     Registry reg(Backend(), kUser, Access());
     EXPECT_FALSE(reg.RemoveKey(FromRoot(u"missing")));
+    EXPECT_EQ(reg.LastFailure().action, RegistryAction::DeleteKey);
+    EXPECT_EQ(reg.LastFailure().status, RegStatus::NotFound);
+    EXPECT_EQ(reg.LastFailure().key, Path(u"missing"));
     EXPECT_FALSE(reg.RemoveKey(FromRoot(u"missing\\deeper")));
 
     // An empty path would name the current key itself.
@@ -351,7 +368,10 @@ TEST_P(RegistryContract, AKeyRemovedUnderAnOpenObjectGivesErrorsNotCrashes) {
         Registry remover(Backend(), kUser, Access());
         ASSERT_TRUE(remover.RemoveKey(FromRoot(u"gone")));
     }
-    EXPECT_EQ(ThrownMessage([&] { holder.WriteTextValue(u"v", u"y"); }), "Failed to set data for 'v'");
+    EXPECT_EQ(ThrownMessage([&] { holder.WriteTextValue(u"v", u"y"); }),
+              "Failed to set data for 'v' at HKEY_CURRENT_USER\\" + ToUtf8(Path(u"gone\\child")) + ", value 'v': " +
+                  ToUtf8(Backend().ErrorText(1018)));
+    EXPECT_EQ(holder.LastFailure().code, 1018u);  // ERROR_KEY_DELETED
     EXPECT_EQ(ThrownMessage([&] { holder.ReadTextValue(u"v"); }), "Failed to get data for 'v'");
     EXPECT_EQ(ThrownMessage([&] { holder.ReadDwordValue(u"v"); }), "Failed to get data for 'v'");
     EXPECT_FALSE(holder.HasValue(u"v"));

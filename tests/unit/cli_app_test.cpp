@@ -109,6 +109,27 @@ TEST_F(CliRunTest, RestoreUsesTheSixtyFourBitViewUnderWow64AndOpensSettingsWhenA
     EXPECT_EQ(output_.out.back(), "Settings: Default-apps screen opened");
 }
 
+// The registry work is done whatever the screen does: the exit code stays 0
+// and the line says what happened.
+TEST_F(CliRunTest, ADefaultAppsScreenThatDoesNotOpenIsALineNotAnExitCode) {
+    struct Case {
+        DefaultAppsStart start;
+        std::vector<std::string> err;
+        const char* lastOut;
+    } const cases[] = {
+        {DefaultAppsStart::NotFound, {}, "Settings: Default-apps screen not found"},
+        {DefaultAppsStart::NotStarted, {"Settings: the Default-apps screen could not be started"},
+         "Next: in Default apps (Choose default apps) -> Photo Viewer, choose 'Photo Apps'"},
+    };
+    for (const Case& c : cases) {
+        system_.settingsStart = c.start;
+        output_ = RecordingOutput();
+        EXPECT_EQ(Run({u"revert", u"--open-settings"}), 0);
+        EXPECT_EQ(output_.err, c.err);
+        EXPECT_EQ(output_.out.back(), c.lastOut);
+    }
+}
+
 TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
     struct Case {
         const char* name;
@@ -177,18 +198,50 @@ TEST_F(CliRunTest, RevertNeverLooksForTheViewer) {
     EXPECT_EQ(system_.notifications, 2);
 }
 
-TEST_F(CliRunTest, WriteFailureExitsSixWithTheLayersMessage) {
+TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
     system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
-    EXPECT_EQ(Run({u"restore"}), 6);
-    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName'"}));
+    EXPECT_EQ(Run({u"restore", u"--open-settings"}), 6);
+    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName' at "
+                                                     "HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, value "
+                                                     "'FriendlyTypeName': Access is denied."}));
+    EXPECT_FALSE(Contains(output_.out, "Restored"));
     EXPECT_EQ(system_.notifications, 0);
+    EXPECT_TRUE(system_.settingsOpenedFor.empty());
     // What came before the failing row stays written.
     EXPECT_TRUE(system_.registry.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
 
     system_.registry.ClearFaults();
+    system_.registry.AddKey(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png");
+    system_.registry.MakeReadOnly(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png");
+    output_.err.clear();
+    EXPECT_EQ(Run({u"restore", u"--types", u"png"}), 6);
+    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to open or create the key "
+                                                     "HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: Access is denied."}));
+
+    // The revert lists every failure, one per line.
+    system_.registry.ClearFaults();
+    ASSERT_EQ(Run({u"restore"}), 0);
+    system_.registry.MakeReadOnly(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png");
     system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
-    EXPECT_EQ(Run({u"revert"}), 6);
-    EXPECT_TRUE(Contains(output_.err, "Failed to set data for 'ApplicationDescription'"));
+    output_ = RecordingOutput();
+    EXPECT_EQ(Run({u"revert", u"--open-settings"}), 6);
+    EXPECT_EQ(output_.err,
+              (std::vector<std::string>{
+                  "Failed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: Access is denied.",
+                  "Failed to set data for 'ApplicationDescription' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
+                  "Photo Viewer\\Capabilities, value 'ApplicationDescription': Access is denied.",
+                  "Failed to set data for 'ApplicationName' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Photo "
+                  "Viewer\\Capabilities, value 'ApplicationName': Access is denied.",
+              }));
+    EXPECT_FALSE(Contains(output_.out, "Reverted"));
+    EXPECT_EQ(system_.notifications, 1);
+    EXPECT_EQ(system_.settingsOpenedFor.size(), 0u);
+}
+
+TEST_F(CliRunTest, RevertOnACleanRegistrySucceeds) {
+    EXPECT_EQ(Run({u"revert"}), 0);
+    EXPECT_TRUE(output_.err.empty());
+    EXPECT_TRUE(Contains(output_.out, "Reverted"));
 }
 
 TEST_F(CliRunTest, StatusNeedsNoChecksAndReportsByExitCode) {

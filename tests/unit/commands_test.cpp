@@ -72,7 +72,7 @@ TEST_F(CommandsTest, RestoreRunsItsStepsInOrderAndHandsOffWhenAsked) {
     EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended",
                                                           "success after 1 notification"}));
     EXPECT_EQ(outcome.edition, u"Windows 10 Pro");
-    EXPECT_TRUE(outcome.defaultAppsOpened);
+    EXPECT_EQ(outcome.defaultApps, DefaultAppsStart::Opened);
     EXPECT_EQ(system_.settingsOpenedFor, std::vector<std::u16string>{u"Windows 10 Pro"});
     EXPECT_TRUE(system_.settingsWow64);
     EXPECT_EQ(system_.settingsOwner, &owner);
@@ -89,7 +89,7 @@ TEST_F(CommandsTest, RevertNeverAsksAboutTheViewerAndOpensNothingUnasked) {
     EXPECT_EQ(frontDoor_.steps,
               (std::vector<std::string>{"accepted Windows 10 Pro", "work ended", "success after 1 notification"}));
     EXPECT_EQ(system_.viewerLookups, 0);
-    EXPECT_FALSE(outcome.defaultAppsOpened);
+    EXPECT_FALSE(outcome.defaultApps);
     EXPECT_TRUE(system_.settingsOpenedFor.empty());
 }
 
@@ -152,7 +152,9 @@ TEST_F(CommandsTest, AWriteErrorEndsTheCommandAfterTheWorkEndedAndTellsNoOne) {
     system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
     const CommandOutcome outcome = Restore();
     EXPECT_EQ(outcome.result, CommandResult::RegistryWriteFailed);
-    EXPECT_EQ(ErrorText(outcome), "Failed to set data for 'FriendlyTypeName'");
+    EXPECT_EQ(ErrorText(outcome),
+              "Failed to set data for 'FriendlyTypeName' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, value "
+              "'FriendlyTypeName': Access is denied.");
     EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended"}));
     EXPECT_EQ(system_.notifications, 0);
 }

@@ -33,11 +33,13 @@ public:
         return {u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerPresent};
     }
     void NotifyAssociationsChanged() override { ++notifications; }
-    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64Flag, NativeWindow owner) override {
+    DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName,
+                                           bool wow64Flag,
+                                           NativeWindow owner) override {
         settingsOpenedFor.push_back(editionName);
         settingsWow64 = wow64Flag;
         settingsOwner = owner;
-        return true;
+        return settingsStart;
     }
     OsVersion UncheckedVersionRecord() override { return {}; }
     bool IsServerEdition() override { return false; }
@@ -59,6 +61,7 @@ public:
     int notifications = 0;
     std::vector<std::u16string> settingsOpenedFor;
     bool settingsWow64 = false;
+    DefaultAppsStart settingsStart = DefaultAppsStart::Opened;
     NativeWindow settingsOwner = nullptr;
 };
 

@@ -74,14 +74,17 @@ TEST(MemoryBackendFaultTest, ValueWritesFailForTheKeyOrForOneName) {
 
     Registry reg(backend, kUser);
     ASSERT_TRUE(reg.OpenRegistryKey(u"\\All", CreateMode::CreateMissing));
-    EXPECT_EQ(ThrownMessage([&] { reg.WriteDwordValue(u"Kept", 2); }), "Failed to set data for 'Kept'");
-    EXPECT_EQ(ThrownMessage([&] { reg.WriteTextValue(u"Other", u"x"); }), "Failed to set data for 'Other'");
+    EXPECT_EQ(ThrownMessage([&] { reg.WriteDwordValue(u"Kept", 2); }),
+              "Failed to set data for 'Kept' at HKEY_CURRENT_USER\\All, value 'Kept': Access is denied.");
+    EXPECT_EQ(ThrownMessage([&] { reg.WriteTextValue(u"Other", u"x"); }),
+              "Failed to set data for 'Other' at HKEY_CURRENT_USER\\All, value 'Other': Access is denied.");
     EXPECT_EQ(backend.Get(kUser, u"All", u"Kept"), Dword(1));
     EXPECT_EQ(backend.ValueNames(kUser, u"All"), std::vector<RegText>{u"Kept"});
 
     ASSERT_TRUE(reg.OpenRegistryKey(u"\\One", CreateMode::CreateMissing));
     EXPECT_EQ(ThrownMessage([&] { reg.WriteTextValue(u"friendlytypename", u"x"); }),
-              "Failed to set data for 'friendlytypename'");
+              "Failed to set data for 'friendlytypename' at HKEY_CURRENT_USER\\One, value 'friendlytypename': Access "
+              "is denied.");
     reg.WriteTextValue(u"EditFlags", u"x");
     EXPECT_EQ(backend.ValueNames(kUser, u"One"), std::vector<RegText>{u"EditFlags"});
 }

@@ -213,7 +213,9 @@ TEST(RestoreTest, WriteFailureStopsAtTheRowAndKeepsWhatWasWritten) {
         RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
         FAIL() << "the write failure must leave the restore";
     } catch (const ERegistryException& e) {
-        EXPECT_STREQ(e.what(), "Failed to set data for 'FriendlyTypeName'");
+        EXPECT_STREQ(e.what(),
+                     "Failed to set data for 'FriendlyTypeName' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, "
+                     "value 'FriendlyTypeName': Access is denied.");
     }
     EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
     EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
@@ -223,17 +225,65 @@ TEST(RestoreTest, WriteFailureStopsAtTheRowAndKeepsWhatWasWritten) {
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
-TEST(RestoreTest, KeysThatCannotBeOpenedAreSkippedSilently) {
-    MemoryRegistryBackend reg;
-    reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
-    reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations");
-    reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon");
-    EXPECT_NO_THROW(RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native));
-    EXPECT_TRUE(
-        reg.ValueNames(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities").empty());
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\DefaultIcon"));
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif\\shell\\open\\command", u""));
-    EXPECT_TRUE(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u""));
+// A key that cannot be opened or created ends the restore like a failing
+// write, wherever it comes: the error names the key and the system's reason,
+// and nothing is written after it.
+TEST(RestoreTest, AKeyThatCannotBeOpenedOrCreatedStopsTheRestoreThere) {
+    struct Case {
+        const char* kind;
+        RootKey root;
+        const char16_t* key;
+        std::uint32_t code;
+        const char* message;
+        // Written before the key; and the first entry that must be missing.
+        RootKey writtenRoot;
+        const char16_t* writtenKey;
+        RootKey missingRoot;
+        const char16_t* missingKey;
+    } const cases[] = {
+        {"application key", RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open", kErrorAccessDenied,
+         "Failed to open or create the key HKEY_CLASSES_ROOT\\Applications\\photoviewer.dll\\shell\\open: Access is "
+         "denied.",
+         RootKey::ClassesRoot, nullptr, RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Bitmap"},
+        {"ProgID key", RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", kErrorAccessDenied,
+         "Failed to open or create the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg: Access is denied.",
+         RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", RootKey::ClassesRoot,
+         u"PhotoViewer.FileAssoc.Gif"},
+        {"per-user class key", RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", kErrorAccessDenied,
+         "Failed to open or create the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: Access is denied.",
+         RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jfif", RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif"},
+        {"capability key", RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities", 1018,
+         "Failed to open or create the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Photo "
+         "Viewer\\Capabilities: Illegal operation attempted on a registry key that has been marked for deletion.",
+         RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jxr", RootKey::LocalMachine, u"SOFTWARE\\Microsoft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MemoryRegistryBackend reg;
+        reg.FailOpen(c.root, c.key, c.code);
+        try {
+            RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+            ADD_FAILURE() << "the restore went on past the key";
+        } catch (const ERegistryException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        if (c.writtenKey) {
+            EXPECT_TRUE(reg.KeyExists(c.writtenRoot, c.writtenKey));
+        } else {
+            EXPECT_TRUE(reg.Snapshot().empty()) << reg.Dump();
+        }
+        EXPECT_FALSE(reg.KeyExists(c.missingRoot, c.missingKey));
+        // The refused opening is the last thing the restore asked for.
+        ASSERT_FALSE(reg.Calls().empty());
+        auto last = reg.Calls().rbegin();
+        while (last != reg.Calls().rend() && last->kind == BackendCall::CloseKey) {
+            ++last;
+        }
+        ASSERT_NE(last, reg.Calls().rend());
+        EXPECT_EQ(last->kind, BackendCall::CreateKey);
+        EXPECT_NE(last->status, RegStatus::Ok);
+        EXPECT_EQ(reg.OpenHandleCount(), 0u);
+    }
 }
 
 TEST(RestoreTest, AllUsersAlsoOffersTheViewerMachineWide) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "association/catalogue.h"
 #include "association/restore.h"
@@ -191,14 +194,103 @@ TEST(RevertTest, EveryCallUsesTheViewIncludingKeyRemoval) {
     EXPECT_GT(removals, 6);
 }
 
-TEST(RevertTest, WriteFailureEndsTheRevertAndKeepsEarlierSteps) {
+// The lines of the error the revert ended with; empty when it finished.
+std::vector<std::string> RevertFailureLines(MemoryRegistryBackend& reg) {
+    try {
+        RevertAssociations(reg, RegistryView::Native);
+    } catch (const ERegistryException& e) {
+        std::vector<std::string> lines;
+        const std::string text = e.what();
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find("\r\n", start), text.size());
+            lines.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+    return {};
+}
+
+// What could not be done does not stop the revert: every other step runs,
+// and the error lists exactly what is left, each with its place and reason.
+TEST(RevertTest, GoesThroughEveryStepAndReportsExactlyWhatIsLeft) {
     MemoryRegistryBackend reg;
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    reg.FailSetValue(RootKey::LocalMachine, kCapabilities, u"ApplicationName");
-    EXPECT_THROW(RevertAssociations(reg, RegistryView::Native), ERegistryException);
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, kFileAssociations));
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+    reg.FailDeleteKey(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png");
+    reg.FailDeleteValue(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".jpg")), kExtensionProgId);
+    reg.FailSetValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"");
+    reg.FailSetValue(RootKey::LocalMachine, kCapabilities, u"ApplicationName", 1018);
+
+    EXPECT_EQ(RevertFailureLines(reg),
+              (std::vector<std::string>{
+                  "Failed to delete the value at HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+                  "Explorer\\FileExts\\.jpg\\OpenWithProgids, value 'PhotoViewer.FileAssoc.Tiff': Access is denied.",
+                  "Failed to set data for '' at HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif, value (default): Access "
+                  "is denied.",
+                  "Failed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: Access is denied.",
+                  "Failed to set data for 'ApplicationName' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
+                  "Photo Viewer\\Capabilities, value 'ApplicationName': Illegal operation attempted on a registry key "
+                  "that has been marked for deletion.",
+              }));
+    // Everything else went, also in the steps after the first failure.
+    EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""), Sz(u""));
+    EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), kExtensionProgId));
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell"));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kCapabilities, u"ApplicationDescription"),
+              Sz(CapabilityRows()[0].text));
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
+    for (const ExtensionRow& row : ExtensionRows()) {
+        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId))
+            << ToUtf8(row.extension);
+    }
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
+
+    // Once the faults are gone a second revert finishes.
+    reg.ClearFaults();
+    EXPECT_TRUE(RevertFailureLines(reg).empty());
+}
+
+// A key the revert may only read is a failure only while it holds what the
+// revert takes out; what is absent, or not the viewer's, is no failure. A key
+// that cannot be read at all is reported, since nobody can tell.
+TEST(RevertTest, AKeyThatRefusesTheOpeningFailsOnlyWhenItHoldsTheViewersEntry) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u"", Sz(kExtensionProgId));
+    reg.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u"", Sz(u"Other.Viewer.Jpeg"));
+    reg.Set(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".gif")), kExtensionProgId, Sz(u""));
+    reg.AddKey(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".bmp")));
+    for (const char16_t* key : {u"SOFTWARE\\Classes\\.png", u"SOFTWARE\\Classes\\.jpg"}) {
+        reg.MakeReadOnly(RootKey::CurrentUser, key);
+    }
+    for (const char16_t* extension : {u".gif", u".bmp"}) {
+        reg.MakeReadOnly(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(extension)));
+    }
+    EXPECT_EQ(RevertFailureLines(reg),
+              (std::vector<std::string>{
+                  "Failed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: Access is denied.",
+                  "Failed to open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.gif\\OpenWithProgids: Access is "
+                  "denied.",
+              }));
+
+    MemoryRegistryBackend unreadable;
+    unreadable.AddKey(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget");
+    unreadable.FailOpen(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget");
+    EXPECT_EQ(RevertFailureLines(unreadable),
+              std::vector<std::string>{
+                  "Failed to open the key HKEY_CLASSES_ROOT\\pngfile\\shell\\open\\DropTarget: Access is denied."});
+}
+
+TEST(RevertTest, ListsTenFailuresAndCountsTheRest) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+    for (const ExtensionRow& row : ExtensionRows()) {
+        reg.FailDeleteValue(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId);
+    }
+    const std::vector<std::string> lines = RevertFailureLines(reg);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_NE(lines[9].find("SOFTWARE\\Classes\\.tiff\\OpenWithProgids"), std::string::npos) << lines[9];
+    EXPECT_EQ(lines[10], "... and 3 more");
 }
 
 // A key that cannot be removed is emptied instead: its values go, each

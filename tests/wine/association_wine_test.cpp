@@ -10,6 +10,7 @@
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"
+#include "wine/viewer_registration.h"
 
 namespace lumaret {
 namespace {
@@ -55,24 +56,7 @@ protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
 
-    // Removes everything a restore writes, so each test starts from a system
-    // where the viewer was never registered.
-    void Clean() {
-        for (const char16_t* progId : ProgIdKeys()) {
-            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
-        }
-        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", test::kAllAccessView);
-        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
-                            test::kAllAccessView);
-        for (const ExtensionRow& row : ExtensionRows()) {
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), test::kAllAccessView);
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, OpenWithKeyOf(row.extension), test::kAllAccessView);
-            Registry machine(backend_, RootKey::LocalMachine, test::kAllAccessView);
-            if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting)) {
-                (void)machine.RemoveValue(kExtensionProgId);
-            }
-        }
-    }
+    void Clean() { test::RemoveViewerRegistration(backend_); }
 
     Advapi32RegistryBackend backend_;
 };

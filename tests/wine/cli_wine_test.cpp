@@ -17,6 +17,8 @@
 #include "registry_values.h"
 #include "upgraded_system.h"
 #include "wine/program_run.h"
+#include "wine/read_only_key.h"
+#include "win/system_message.h"
 
 namespace lumaret {
 namespace {
@@ -433,6 +435,60 @@ TEST_F(CliWineTest, AFileWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(ReadText(target), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"keep.reg"}));
     DeleteFileW(target.c_str());
+// Keys made read-only through their security descriptor, as on a locked-down
+// machine: the restore stops at the first one and exits 6 with its path and
+// the system's reason; the revert goes through every step, then lists what is
+// left. Neither claims success or opens the Default-apps screen.
+TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
+    PlaceViewer();
+    const std::string denied = ToUtf8(win::SystemMessage(ERROR_ACCESS_DENIED));
+    {
+        const test::ReadOnlyKey jpeg(HKEY_CLASSES_ROOT, L"PhotoViewer.FileAssoc.Jpeg");
+        const test::ReadOnlyKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
+        const ProgramRun restore = Cli(L"restore --open-settings");
+        EXPECT_EQ(restore.exitCode, 6u) << restore.out << restore.err;
+        EXPECT_EQ(restore.err,
+                  "Failed to open or create the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg: " + denied + "\r\n");
+        EXPECT_EQ(restore.out.find("Restored"), std::string::npos) << restore.out;
+        EXPECT_EQ(restore.out.find("Settings:"), std::string::npos) << restore.out;
+    }
+    {
+        const test::ReadOnlyKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
+        const ProgramRun restore = Cli(L"restore");
+        EXPECT_EQ(restore.exitCode, 6u) << restore.out << restore.err;
+        EXPECT_EQ(restore.err,
+                  "Failed to open or create the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied + "\r\n");
+        const ProgramRun status = Cli(L"status --types png");
+        EXPECT_EQ(status.exitCode, 1u) << status.out;
+    }
+
+    ASSERT_EQ(Cli(L"restore").exitCode, 0u);
+    {
+        const test::ReadOnlyKey png(HKEY_CLASSES_ROOT, L"PhotoViewer.FileAssoc.Png");
+        const test::ReadOnlyKey jpgOpenWith(
+            HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg\\OpenWithProgids");
+        const test::ReadOnlyKey gif(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.gif");
+        const test::ReadOnlyKey bmpMachine(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.bmp\\OpenWithProgids");
+        const ProgramRun revert = Cli(L"revert --open-settings");
+        EXPECT_EQ(revert.exitCode, 6u) << revert.out << revert.err;
+        EXPECT_EQ(revert.err,
+                  "Failed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                  "FileExts\\.jpg\\OpenWithProgids: " +
+                      denied + "\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif: " + denied +
+                      "\r\nFailed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: " + denied +
+                      "\r\nFailed to open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.bmp\\OpenWithProgids: " +
+                      denied + "\r\n");
+        EXPECT_EQ(revert.out.find("Reverted"), std::string::npos) << revert.out;
+        EXPECT_EQ(revert.out.find("Settings:"), std::string::npos) << revert.out;
+        // Everything else went.
+        EXPECT_FALSE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Jpeg"));
+        EXPECT_EQ(ToUtf8(ClassValue(u".png")), "");
+        EXPECT_EQ(ToUtf8(ClassValue(u".gif")), "PhotoViewer.FileAssoc.Tiff");
+    }
+    // With the keys writable again the revert finishes.
+    const ProgramRun again = Cli(L"revert");
+    EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
+    EXPECT_EQ(again.err, "");
 }
 
 TEST_F(CliWineTest, Win7RefusesRestoreAndRevertButNotStatus) {

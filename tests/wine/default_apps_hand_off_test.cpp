@@ -87,7 +87,8 @@ TEST_F(DefaultAppsHandOffTest, StartsAnExistingProgramWithRedirectionOffUnderWow
         steps_.clear();
         started_.clear();
         startResult_ = c.startResult;
-        EXPECT_EQ(OpenDefaultAppsScreen(u"Microsoft Windows 11 Pro", c.wow64, hooks_), c.startResult);
+        EXPECT_EQ(OpenDefaultAppsScreen(u"Microsoft Windows 11 Pro", c.wow64, hooks_),
+                  c.startResult ? DefaultAppsStart::Opened : DefaultAppsStart::NotStarted);
         EXPECT_EQ(steps_, c.steps);
         ASSERT_EQ(started_.size(), 1u);
         EXPECT_EQ(win::ToWide(started_[0]), program);
@@ -100,7 +101,7 @@ TEST_F(DefaultAppsHandOffTest, ATrailingSeparatorOfWindirIsDropped) {
     const std::wstring program = ProgramPath(u"Microsoft Windows 10 Pro");
     ASSERT_TRUE(WriteBytes(program, "stand-in"));
     SetEnvironmentVariableW(L"windir", (windir_ + L"\\").c_str());
-    EXPECT_TRUE(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", false, hooks_));
+    EXPECT_EQ(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", false, hooks_), DefaultAppsStart::Opened);
     ASSERT_EQ(started_.size(), 1u);
     EXPECT_EQ(win::ToWide(started_[0]), program);
 }
@@ -113,7 +114,7 @@ TEST_F(DefaultAppsHandOffTest, NothingStartsWithoutTheFileAndRedirectionComesBac
             ASSERT_TRUE(CreateDirectoryW(ProgramPath(u"Microsoft Windows 10 Pro").c_str(), nullptr));
         }
         steps_.clear();
-        EXPECT_FALSE(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", true, hooks_));
+        EXPECT_EQ(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", true, hooks_), DefaultAppsStart::NotFound);
         EXPECT_EQ(steps_, (std::vector<std::string>{"disable", "revert"}));
         EXPECT_TRUE(started_.empty());
     }

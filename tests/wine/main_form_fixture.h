@@ -106,7 +106,9 @@ public:
     void NotifyAssociationsChanged() override { events_.push_back({"notify"}); }
     // The real hand-off, with its redirection switches and its start
     // recorded instead of made.
-    bool OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64Flag, NativeWindow owner) override {
+    DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName,
+                                           bool wow64Flag,
+                                           NativeWindow owner) override {
         DefaultAppsHooks hooks;
         hooks.disableFsRedirection = [this](void*& state) {
             events_.push_back({"disable"});

@@ -333,7 +333,9 @@ TEST_F(MainFormTest, ErrorsEndTheCommandAndAreShownOnce) {
     };
     const Case cases[] = {
         {"OS error in the administrator check", true, false, FromUtf8(EOSError::Message(5, "Access is denied."))},
-        {"registry write error", false, true, u"Failed to set data for 'EditFlags'"},
+        {"registry write error", false, true,
+         u"Failed to set data for 'EditFlags' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg, value 'EditFlags': "
+         u"Access is denied."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

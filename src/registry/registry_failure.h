@@ -1,0 +1,53 @@
+// A registry call that did not do its work, told the way a user or an
+// administrator can look it up: what was tried, on which key and value, and
+// the system's reason.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "registry/registry_backend.h"
+#include "registry/registry_types.h"
+
+namespace lumaret {
+
+enum class RegistryAction {
+    OpenKey,
+    CreateKey,  // opening a key, creating it when it is missing
+    SetValue,
+    DeleteValue,
+    DeleteKey,
+};
+
+struct RegistryFailure {
+    RegistryAction action = RegistryAction::OpenKey;
+    RegStatus status = RegStatus::Failed;
+    RootKey root = RootKey::CurrentUser;
+    // From the root, without a leading backslash.
+    RegText key;
+    // The value of a value action; empty names the key's default value.
+    std::optional<RegText> value;
+    // The system's error code and its text.
+    std::uint32_t code = 0;
+    std::u16string reason;
+};
+
+// "HKEY_CLASSES_ROOT" and its kind.
+std::u16string RootKeyName(RootKey root);
+
+// The key with its root, and the value when there is one:
+// "HKEY_CURRENT_USER\SOFTWARE\Classes\.png, value (default)".
+std::u16string RegistryPlace(const RegistryFailure& failure);
+
+// One line: what failed, where, and why. A failed write keeps the registry
+// object's own text in front: "Failed to set data for '' at
+// HKEY_CURRENT_USER\SOFTWARE\Classes\.png, value (default): Access is denied."
+std::u16string DescribeRegistryFailure(const RegistryFailure& failure);
+
+// The lines a list of failures is shown with: the first `shown` of them,
+// then one line that counts the rest.
+std::vector<std::u16string> RegistryFailureLines(const std::vector<RegistryFailure>& failures, std::size_t shown = 10);
+
+}  // namespace lumaret
