@@ -395,4 +395,14 @@ std::wstring ProgramFileFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+// Stand-in until the display-size decoder lands: the full decode, with every
+// exception turned into a failure as the contract says.
+std::optional<Pixels> LoadPictureFile(const std::wstring& path, const SceneSettings&, int, int) {
+    try {
+        return LoadPictureFile(path);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace lumaret::win

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "slideshow/image_folder.h"
+#include "slideshow/picture_layout.h"
 #include "slideshow/pixels.h"
 
 namespace lumaret::win {
@@ -18,6 +19,11 @@ namespace lumaret::win {
 // The picture in `path`, chosen by its extension: ".emf" and ".wmf" are
 // played by GDI, everything else is decoded by the imaging codecs.
 std::optional<Pixels> LoadPictureFile(const std::wstring& path);
+
+// Decoded for showing in a banner of width x height with the scene settings `scene` (picture mode and frame):
+// never more pixels than the picture's place needs, upright by its EXIF orientation. Never throws: any failure is
+// a nullopt. Safe to call on a worker thread that has initialised COM (CoInitializeEx) itself.
+std::optional<Pixels> LoadPictureFile(const std::wstring& path, const SceneSettings& scene, int width, int height);
 
 // A picture file held in memory (JPEG, PNG, bitmap, ...).
 std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size);
