@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "promotions/promotion_settings.h"
@@ -138,10 +140,16 @@ std::u16string PictureFilter() {
 
 }  // namespace
 
-Banner::Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus)
-    : dialogs_(dialogs), writeStatus_(std::move(writeStatus)), driver_(*this, *this, random) {}
+Banner::Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus, win::PictureDecoder decode)
+    : dialogs_(dialogs),
+      writeStatus_(std::move(writeStatus)),
+      decode_(decode ? std::move(decode) : win::PictureDecoder(win::DecodeForBanner)),
+      driver_(*this, *this, random) {}
 
 Banner::~Banner() {
+    // A decode still running ends on its own; its picture reaches nobody.
+    worker_.reset();
+    picShow_.OnResize = nullptr;
     if (mainWindow_)
         KillTimer(mainWindow_, kSlideTimerId);
     picShow_.OnStart = nullptr;
@@ -186,7 +194,9 @@ bool Banner::Create(const BannerPlacement& placement) {
     picShow_.OnStop = [this] { PicShowStop(); };
     picShow_.OnProgress = [this] { PicShowProgress(); };
     picShow_.OnDblClick = [this] { PicShowDblClick(); };
+    picShow_.OnResize = [this] { PlacementChanged(); };
     EnableWindow(picShow_.Handle(), FALSE);
+    worker_ = std::make_unique<win::PictureWorker>(mainWindow_, kMsgPictureDecoded, decode_);
 
     if (placement.settingsPanel == PanelTiming::kWithComponent)
         CreateSettingsPanel(dpi, placement.font);
@@ -359,6 +369,11 @@ bool Banner::Enabled() const {
 }
 
 bool Banner::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == kMsgPictureDecoded) {
+        TakeDecodedPicture(wParam);
+        *result = 0;
+        return true;
+    }
     if (!ready_)
         return false;
     switch (message) {
@@ -581,14 +596,17 @@ void Banner::ckOverDrawClick() {
 
 void Banner::ckCenterClick() {
     picShow_.SetCenter(IsChecked(Control(kCkCenter)));
+    PlacementChanged();
 }
 
 void Banner::ckStretchClick() {
     picShow_.SetStretch(IsChecked(Control(kCkStretch)));
+    PlacementChanged();
 }
 
 void Banner::ckProportionalClick() {
     picShow_.SetProportional(IsChecked(Control(kCkProportional)));
+    PlacementChanged();
 }
 
 void Banner::cbBackgroundModeChange() {
@@ -613,6 +631,7 @@ void Banner::btnChangeBackgroundClick() {
 
 void Banner::edtFrameWidthChange() {
     picShow_.SetFrameWidth(UpDownPosition(Control(kUdFrameWidth)));
+    PlacementChanged();
 }
 
 void Banner::btnChangeFrameColorClick() {
@@ -697,11 +716,62 @@ std::vector<DirEntry> Banner::ListFolder(const std::u16string& folder) {
 }
 
 bool Banner::LoadPicture(const std::u16string& path) {
-    auto picture = win::LoadPictureFile(win::ToWide(path));
+    win::PictureJob job = JobFor(path);
+    std::optional<Pixels> picture;
+    try {
+        picture = decode_(job);
+    } catch (...) {
+        // Unreadable, as for the worker: no box, the picture leaves the show.
+        picture.reset();
+    }
     if (!picture)
         return false;
+    decodedFor_ = std::move(job);
     picShow_.SetPicture(std::make_shared<const Pixels>(std::move(*picture)));
     return true;
+}
+
+void Banner::RequestPicture(const std::u16string& path) {
+    win::PictureJob job = JobFor(path);
+    decodedFor_ = job;
+    // Without a worker thread the picture is decoded here, as at the set-up.
+    if (!worker_ || !worker_->Request(std::move(job)))
+        driver_.PictureDecoded(path, LoadPicture(path));
+}
+
+void Banner::CancelPicture() {
+    if (worker_)
+        worker_->Cancel();
+}
+
+win::PictureJob Banner::JobFor(const std::u16string& path) const {
+    return win::PictureJob{win::ToWide(path), picShow_.Scene(), picShow_.Width(), picShow_.Height()};
+}
+
+void Banner::TakeDecodedPicture(WPARAM ticket) {
+    if (!worker_)
+        return;
+    std::optional<win::DecodedPicture> decoded = worker_->Take(ticket);
+    if (!decoded)
+        return;
+    const bool readable = decoded->pixels.has_value();
+    if (readable)
+        picShow_.SetPicture(std::make_shared<const Pixels>(std::move(*decoded->pixels)));
+    driver_.PictureDecoded(win::FromWide(decoded->path), readable);
+    StateChanged();
+}
+
+void Banner::PlacementChanged() {
+    if (!driver_.IsSetUp())
+        return;
+    const win::PictureJob now = JobFor(u"");
+    const SceneSettings& a = now.scene;
+    const SceneSettings& b = decodedFor_.scene;
+    if (now.width == decodedFor_.width && now.height == decodedFor_.height && a.center == b.center &&
+        a.stretch == b.stretch && a.proportional == b.proportional && a.frameWidth == b.frameWidth)
+        return;
+    driver_.DecodeNextAgain();
+    StateChanged();
 }
 
 void Banner::AddTooltip(HWND tool, const std::u16string& text) {
