@@ -56,8 +56,7 @@ public:
 
     // The services must outlive the banner; `writeStatus` writes a panel of
     // the main window's status bar. `decode` reads the slideshow's pictures
-    // (on the picture worker's thread after the set-up); the program's own
-    // decoder when empty.
+    // on the picture worker's thread; the program's own decoder when empty.
     Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus, win::PictureDecoder decode = {});
     ~Banner() override;
     Banner(const Banner&) = delete;
@@ -147,11 +146,12 @@ private:
     // PictureSource
     bool FolderExists(const std::u16string& folder) override;
     std::vector<DirEntry> ListFolder(const std::u16string& folder) override;
-    bool LoadPicture(const std::u16string& path) override;
     void RequestPicture(const std::u16string& path) override;
     void CancelPicture() override;
 
     win::PictureJob JobFor(const std::u16string& path) const;
+    // Decodes on the window's thread, for when no worker thread can be had.
+    bool DecodeHere(const std::u16string& path);
     void TakeDecodedPicture(WPARAM ticket);
     // The component's size or picture placement changed: the next picture
     // is decoded again when it was decoded for another place.

@@ -715,13 +715,13 @@ std::vector<DirEntry> Banner::ListFolder(const std::u16string& folder) {
     return win::ListFolderEntries(win::ToWide(folder));
 }
 
-bool Banner::LoadPicture(const std::u16string& path) {
+bool Banner::DecodeHere(const std::u16string& path) {
     win::PictureJob job = JobFor(path);
     std::optional<Pixels> picture;
     try {
         picture = decode_(job);
     } catch (...) {
-        // Unreadable, as for the worker: no box, the picture leaves the show.
+        // Unreadable, as on the worker: no box, the picture leaves the show.
         picture.reset();
     }
     if (!picture)
@@ -734,9 +734,8 @@ bool Banner::LoadPicture(const std::u16string& path) {
 void Banner::RequestPicture(const std::u16string& path) {
     win::PictureJob job = JobFor(path);
     decodedFor_ = job;
-    // Without a worker thread the picture is decoded here, as at the set-up.
     if (!worker_ || !worker_->Request(std::move(job)))
-        driver_.PictureDecoded(path, LoadPicture(path));
+        driver_.PictureDecoded(path, DecodeHere(path));
 }
 
 void Banner::CancelPicture() {

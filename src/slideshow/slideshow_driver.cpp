@@ -14,8 +14,7 @@ void SlideshowDriver::SetUp(const std::u16string& photosFolder) {
     setUp_ = true;
     view_.SetComponentEnabled(true);
     imageFiles_.clear();
-    // The window shows with its first picture, so that one is decoded at once.
-    ListFolder(photosFolder, Listing::UseShortcut, Decode::Now);
+    LoadImageFolder(photosFolder);
     UpdateSlideTimer();
 }
 
@@ -28,17 +27,13 @@ void SlideshowDriver::ReloadAfterRestore(const std::u16string& imagesFolder) {
     ForgetPendingPicture();
     imageFiles_.clear();
     if (pictures_.FolderExists(imagesFolder)) {
-        ListFolder(imagesFolder, Listing::Always, Decode::Ahead);
+        LoadImageFolder(imagesFolder, Listing::Always);
     }
     view_.SetComponentEnabled(true);
     UpdateSlideTimer();
 }
 
 void SlideshowDriver::LoadImageFolder(const std::u16string& folder, Listing listing) {
-    ListFolder(folder, listing, Decode::Ahead);
-}
-
-void SlideshowDriver::ListFolder(const std::u16string& folder, Listing listing, Decode decode) {
     if (listing == Listing::UseShortcut && folder == imageFolder_) {
         return;
     }
@@ -53,64 +48,40 @@ void SlideshowDriver::ListFolder(const std::u16string& folder, Listing listing, 
     imageFolder_ = WithoutTrailingBackslash(folder);
     view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
     view_.SetStatusText(kStatusFolder, FolderStatusText(folder));
-    if (decode == Decode::Now) {
-        LoadNextImageNow();
-    } else {
-        PickNextImage();
-    }
-}
-
-void SlideshowDriver::LoadNextImageNow() {
-    nextImage_.clear();
-    while (!imageFiles_.empty()) {
-        const std::size_t index = DrawNextIndex(imageFiles_, currentImage_, random_);
-        if (pictures_.LoadPicture(PicturePath(imageFolder_, imageFiles_[index]))) {
-            nextImage_ = imageFiles_[index];
-            break;
-        }
-        DropPicture(index);
-    }
-    view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
+    PickNextImage();
 }
 
 void SlideshowDriver::PickNextImage() {
-    nextImage_.clear();
-    RequestNextImage();
-}
-
-void SlideshowDriver::RequestNextImage() {
     if (imageFiles_.empty()) {
         ForgetPendingPicture();
+        nextImage_.clear();
         view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
         return;
     }
-    const std::size_t index = DrawNextIndex(imageFiles_, currentImage_, random_);
-    pendingImage_ = imageFiles_[index];
-    pictures_.RequestPicture(PicturePath(imageFolder_, pendingImage_));
+    nextImage_ = imageFiles_[DrawNextIndex(imageFiles_, currentImage_, random_)];
+    view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
+    decoding_ = true;
+    pictures_.RequestPicture(PicturePath(imageFolder_, nextImage_));
 }
 
 void SlideshowDriver::PictureDecoded(const std::u16string& path, bool readable) {
-    if (pendingImage_.empty() || path != PicturePath(imageFolder_, pendingImage_)) {
+    if (!decoding_ || path != PicturePath(imageFolder_, nextImage_)) {
         return;
     }
-    const std::u16string name = std::exchange(pendingImage_, std::u16string());
+    decoding_ = false;
     if (!readable) {
-        if (nextImage_ == name) {
-            nextImage_.clear();  // prepared once, unreadable when decoded again
-        }
         // A picture that cannot be read leaves the show instead of stopping it.
-        const auto it = std::find(imageFiles_.begin(), imageFiles_.end(), name);
+        const auto it = std::find(imageFiles_.begin(), imageFiles_.end(), nextImage_);
         if (it != imageFiles_.end()) {
-            DropPicture(static_cast<std::size_t>(it - imageFiles_.begin()));
+            imageFiles_.erase(it);
+            view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
         }
-        RequestNextImage();
+        PickNextImage();
         if (imageFiles_.empty()) {
             UpdateSlideTimer();
         }
         return;
     }
-    nextImage_ = name;
-    view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
     // A tick that found the picture still decoding wanted it shown; manual
     // progress switched on meanwhile cancels that.
     if (std::exchange(slideDue_, false) && view_.ProgressAutomatic()) {
@@ -119,23 +90,17 @@ void SlideshowDriver::PictureDecoded(const std::u16string& path, bool readable) 
 }
 
 void SlideshowDriver::DecodeNextAgain() {
-    if (!pendingImage_.empty()) {
-        pictures_.RequestPicture(PicturePath(imageFolder_, pendingImage_));
-    } else if (!nextImage_.empty() && !imageFiles_.empty()) {
-        pendingImage_ = nextImage_;
-        pictures_.RequestPicture(PicturePath(imageFolder_, pendingImage_));
+    if (nextImage_.empty() || imageFiles_.empty()) {
+        return;
     }
-}
-
-void SlideshowDriver::DropPicture(std::size_t index) {
-    imageFiles_.erase(imageFiles_.begin() + static_cast<std::ptrdiff_t>(index));
-    view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
+    decoding_ = true;
+    pictures_.RequestPicture(PicturePath(imageFolder_, nextImage_));
 }
 
 void SlideshowDriver::ForgetPendingPicture() {
     slideDue_ = false;
-    if (!pendingImage_.empty()) {
-        pendingImage_.clear();
+    if (decoding_) {
+        decoding_ = false;
         pictures_.CancelPicture();
     }
 }
@@ -149,7 +114,7 @@ void SlideshowDriver::ShowNextSlide() {
     if (imageFiles_.empty()) {
         return;
     }
-    if (!pendingImage_.empty()) {
+    if (decoding_) {
         // The transition does not wait for the decode: the slide comes with the picture.
         slideDue_ = true;
         return;

@@ -52,10 +52,6 @@ public:
     virtual bool FolderExists(const std::u16string& folder) = 0;
     // The entries of `folder`; an unreadable or missing folder lists nothing.
     virtual std::vector<DirEntry> ListFolder(const std::u16string& folder) = 0;
-    // Loads the picture file into the component's Picture before it returns.
-    // False when the file cannot be read as a picture; the Picture is then
-    // unchanged.
-    virtual bool LoadPicture(const std::u16string& path) = 0;
     // Starts decoding the picture file in the background and returns at once.
     // The outcome comes back later, on the window's thread, through
     // SlideshowDriver::PictureDecoded, the picture already in the component's
@@ -77,14 +73,13 @@ public:
     void ReloadAfterRestore(const std::u16string& imagesFolder);
 
     enum class Listing { UseShortcut, Always };
-    // Lists `folder` into ImageFiles and draws the first NextImage, decoded in
-    // the background. With the shortcut, a folder equal to ImageFolder
-    // changes nothing.
+    // Lists `folder` into ImageFiles and draws the first NextImage. With the
+    // shortcut, a folder equal to ImageFolder changes nothing.
     void LoadImageFolder(const std::u16string& folder, Listing listing = Listing::UseShortcut);
-    // Draws NextImage and asks for it to be decoded; NextImage is empty until
-    // the picture has come (PictureDecoded). A picture that cannot be read is
-    // dropped from ImageFiles and another is drawn, until one loads or none
-    // is left.
+    // Draws NextImage, shows its name, and asks for its picture to be decoded
+    // in the background (Decoding until PictureDecoded). A picture that cannot
+    // be read is dropped from ImageFiles and another is drawn, until one
+    // loads or none is left.
     void PickNextImage();
     // The outcome of the decode asked for last: `path` in the component's
     // Picture, or unreadable. Outcomes of earlier requests are ignored.
@@ -102,21 +97,14 @@ public:
 
     bool IsSetUp() const { return setUp_; }
     bool SlideTimerOn() const { return slideTimerOn_; }
-    // A picture is being decoded in the background.
-    bool Decoding() const { return !pendingImage_.empty(); }
+    // NextImage's picture is being decoded in the background.
+    bool Decoding() const { return decoding_; }
     const std::vector<std::u16string>& ImageFiles() const { return imageFiles_; }
     const std::u16string& ImageFolder() const { return imageFolder_; }
     const std::u16string& CurrentImage() const { return currentImage_; }
     const std::u16string& NextImage() const { return nextImage_; }
 
 private:
-    enum class Decode { Now, Ahead };
-    void ListFolder(const std::u16string& folder, Listing listing, Decode decode);
-    // Draws NextImage and loads it before returning (the set-up's first picture).
-    void LoadNextImageNow();
-    // Draws a picture and asks for its decode; writes the status when none is left.
-    void RequestNextImage();
-    void DropPicture(std::size_t index);
     void ForgetPendingPicture();
     void SwitchSlideTimer(bool on);
 
@@ -129,8 +117,8 @@ private:
     std::u16string imageFolder_;
     std::u16string currentImage_;
     std::u16string nextImage_;
-    std::u16string pendingImage_;  // the picture being decoded, if any
-    bool slideDue_ = false;        // a tick came while the next picture was being decoded
+    bool decoding_ = false;  // NextImage's picture has not come yet
+    bool slideDue_ = false;  // a tick came while the next picture was being decoded
 };
 
 }  // namespace lumaret

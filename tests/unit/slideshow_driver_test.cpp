@@ -36,14 +36,6 @@ public:
         auto it = folders.find(folder);
         return it == folders.end() ? std::vector<DirEntry>{} : it->second;
     }
-    bool LoadPicture(const std::u16string& path) override {
-        loads.push_back(Narrow(path));
-        if (unreadable.count(path) != 0) {
-            return false;
-        }
-        picture = Narrow(path);
-        return true;
-    }
     void RequestPicture(const std::u16string& path) override {
         requests.push_back(Narrow(path));
         pending = path;
@@ -82,7 +74,6 @@ public:
 
     std::map<std::u16string, std::vector<DirEntry>> folders;
     std::set<std::u16string> unreadable;
-    std::vector<std::string> loads;     // decoded before LoadPicture returned
     std::vector<std::string> requests;  // decodes asked for in the background, and cancellations
     std::optional<std::u16string> pending;
     std::string picture;  // what the component's Picture holds
@@ -152,6 +143,13 @@ protected:
     }
 
     FakeView view_;
+    // The set-up, and the decode of its first picture.
+    void SetUpAndDecode(const std::u16string& folder) {
+        driver_.SetUp(folder);
+        pictures_.DeliverAll();
+        pictures_.requests.clear();
+    }
+
     FakePictures pictures_;
     CyclingRandom random_;
     SlideshowDriver driver_;
@@ -164,7 +162,6 @@ TEST_F(SlideshowDriverTest, SetUpListsPhotosAndStartsTheTimer) {
     EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"a.jpg", u"b.bmp", u"c.jpg"}));
     EXPECT_EQ(driver_.ImageFolder(), u"C:\\App\\Photos");
     EXPECT_EQ(driver_.NextImage(), u"a.jpg");  // first draw 0
-    EXPECT_EQ(pictures_.picture, "C:\\App\\Photos\\a.jpg");
     EXPECT_EQ(view_.status[kStatusNext], "Next: a.jpg");
     EXPECT_EQ(view_.status[kStatusCount], "3 Image(s)");
     EXPECT_EQ(view_.status[kStatusFolder], "Folder: C:\\App\\Photos");
@@ -172,6 +169,13 @@ TEST_F(SlideshowDriverTest, SetUpListsPhotosAndStartsTheTimer) {
     EXPECT_TRUE(view_.warnings.empty());
     EXPECT_EQ(view_.events, (std::vector<std::string>{"enable", "timer on"}));
     EXPECT_TRUE(driver_.IsSetUp());
+    // The window does not wait for the first picture either: it comes from the worker.
+    EXPECT_EQ(pictures_.requests, std::vector<std::string>{"C:\\App\\Photos\\a.jpg"});
+    EXPECT_TRUE(driver_.Decoding());
+    EXPECT_EQ(pictures_.picture, "");
+    pictures_.DeliverAll();
+    EXPECT_EQ(pictures_.picture, "C:\\App\\Photos\\a.jpg");
+    EXPECT_FALSE(driver_.Decoding());
 }
 
 TEST_F(SlideshowDriverTest, EmptyPhotosWarnsAndTheTimerNeverRuns) {
@@ -214,7 +218,7 @@ TEST_F(SlideshowDriverTest, TrailingBackslashIsDroppedFromImageFolderOnly) {
     driver_.SetUp(u"E:\\");
     EXPECT_EQ(driver_.ImageFolder(), u"E:");
     EXPECT_EQ(view_.status[kStatusFolder], "Folder: E:\\");
-    EXPECT_EQ(pictures_.picture, "E:\\root.jpg");
+    EXPECT_EQ(pictures_.requests, std::vector<std::string>{"E:\\root.jpg"});
 }
 
 TEST_F(SlideshowDriverTest, AnEmptyFolderKeepsTheRunningShow) {
@@ -246,24 +250,23 @@ TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) 
         pictures.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
 
         driver.SetUp(u"P");  // draw 8 % 3 -> c.jpg
+        pictures.DeliverAll();
         ASSERT_EQ(driver.NextImage(), u"c.jpg");
         view.events.clear();
+        pictures.requests.clear();
 
         driver.ShowNextSlide();  // style draw 1 -> style 2; then 0 -> a.jpg
         EXPECT_EQ(view.styles, std::vector<int>{2});
         EXPECT_EQ(driver.CurrentImage(), u"c.jpg");
         EXPECT_EQ(view.status[kStatusShowing], "Showing: c.jpg");
         EXPECT_EQ(view.shown, "P\\c.jpg");
-        // The next picture is decoded in the background, not before the transition runs.
-        EXPECT_EQ(pictures.loads, std::vector<std::string>{"P\\c.jpg"});
-        EXPECT_EQ(pictures.requests, std::vector<std::string>{"P\\a.jpg"});
-        EXPECT_EQ(driver.NextImage(), u"");
-        EXPECT_EQ(pictures.picture, "P\\c.jpg");
-        EXPECT_EQ(view.status[kStatusNext], "Next: c.jpg");
-        pictures.DeliverAll();
         EXPECT_EQ(driver.NextImage(), u"a.jpg");
-        EXPECT_EQ(pictures.picture, "P\\a.jpg");
         EXPECT_EQ(view.status[kStatusNext], "Next: a.jpg");
+        // Its picture is decoded in the background, not before the transition runs.
+        EXPECT_EQ(pictures.requests, std::vector<std::string>{"P\\a.jpg"});
+        EXPECT_EQ(pictures.picture, "P\\c.jpg");
+        pictures.DeliverAll();
+        EXPECT_EQ(pictures.picture, "P\\a.jpg");
         if (threaded) {
             EXPECT_EQ(view.events, (std::vector<std::string>{"timer off", "start P\\c.jpg"}));
             view.FinishTransition();
@@ -275,7 +278,7 @@ TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) 
 TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
     view_.threaded = false;
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     std::vector<std::u16string> shown;
     for (int i = 0; i < 12; ++i) {
         driver_.ShowNextSlide();
@@ -295,6 +298,7 @@ TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
     single.driver = &driver;
     view.threaded = false;
     driver.SetUp(u"S");
+    single.DeliverAll();
     for (int i = 0; i < 3; ++i) {
         driver.ShowNextSlide();
         single.DeliverAll();
@@ -306,7 +310,7 @@ TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
 
 TEST_F(SlideshowDriverTest, ATickDuringATransitionStopsItFirst) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     view_.running = true;  // for instance a manual transition left running
     view_.events.clear();
     driver_.ShowNextSlide();
@@ -332,7 +336,7 @@ TEST_F(SlideshowDriverTest, ManualProgressKeepsTheTimerOff) {
 TEST_F(SlideshowDriverTest, UnreadablePicturesAreDroppedAndTheShowGoesOn) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"bad.jpg", u"c.jpg"});
     pictures_.unreadable = {u"P\\a.jpg"};
-    driver_.SetUp(u"P");  // draw 0 -> a.jpg fails; draw 1 -> c.jpg
+    SetUpAndDecode(u"P");  // draw 0 -> a.jpg fails; draw 1 -> c.jpg
     EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"bad.jpg", u"c.jpg"}));
     EXPECT_EQ(driver_.NextImage(), u"c.jpg");
     EXPECT_EQ(view_.status[kStatusNext], "Next: c.jpg");
@@ -353,7 +357,7 @@ TEST_F(SlideshowDriverTest, UnreadablePicturesAreDroppedAndTheShowGoesOn) {
 
 TEST_F(SlideshowDriverTest, PicturesFoundUnreadableInTheBackgroundLeaveTheShow) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
-    driver_.SetUp(u"P");  // a.jpg, decoded at once
+    SetUpAndDecode(u"P");  // a.jpg
     pictures_.unreadable = {u"P\\b.jpg", u"P\\c.jpg"};
     driver_.ShowNextSlide();  // shows a.jpg; draws c.jpg
     ASSERT_EQ(pictures_.requests, std::vector<std::string>{"P\\c.jpg"});
@@ -377,7 +381,7 @@ TEST_F(SlideshowDriverTest, PicturesFoundUnreadableInTheBackgroundLeaveTheShow) 
 
 TEST_F(SlideshowDriverTest, ATickDuringADecodeBringsThePictureInWhenItHasCome) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     driver_.ShowNextSlide();  // shows a.jpg; draws c.jpg
     view_.FinishTransition();
     ASSERT_TRUE(view_.timerOn);
@@ -411,7 +415,7 @@ TEST_F(SlideshowDriverTest, ANewFolderOrAReloadDropsTheDecodeInFlight) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
     pictures_.AddFolder(u"Q", {u"q.jpg"});
     pictures_.AddFolder(u"Images", {u"i.jpg"});
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     driver_.ShowNextSlide();
     const std::u16string late = *pictures_.pending;  // the old folder's picture, still being decoded
     driver_.ShowNextSlide();                         // and a slide waiting for it
@@ -419,7 +423,7 @@ TEST_F(SlideshowDriverTest, ANewFolderOrAReloadDropsTheDecodeInFlight) {
     driver_.LoadImageFolder(u"Q");
     EXPECT_EQ(pictures_.requests, (std::vector<std::string>{Narrow(late), "cancel", "Q\\q.jpg"}));
     driver_.PictureDecoded(late, true);  // what the worker finished too late is not taken
-    EXPECT_EQ(driver_.NextImage(), u"");
+    EXPECT_EQ(driver_.NextImage(), u"q.jpg");
     EXPECT_TRUE(driver_.Decoding());
     pictures_.DeliverAll();
     EXPECT_EQ(driver_.NextImage(), u"q.jpg");
@@ -440,11 +444,11 @@ TEST_F(SlideshowDriverTest, ANewSizeDecodesTheNextPictureAgain) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
     driver_.DecodeNextAgain();  // nothing prepared yet
     EXPECT_TRUE(pictures_.requests.empty());
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
 
     driver_.DecodeNextAgain();
     EXPECT_EQ(pictures_.requests, std::vector<std::string>{"P\\a.jpg"});
-    EXPECT_EQ(driver_.NextImage(), u"a.jpg");  // the old decode stays until the new one has come
+    EXPECT_EQ(driver_.NextImage(), u"a.jpg");  // the same picture, decoded anew
     driver_.DecodeNextAgain();                 // changed again while decoding: asked again
     EXPECT_EQ(pictures_.requests, (std::vector<std::string>{"P\\a.jpg", "P\\a.jpg"}));
     pictures_.DeliverAll();
@@ -462,7 +466,7 @@ TEST_F(SlideshowDriverTest, ANewSizeDecodesTheNextPictureAgain) {
 TEST_F(SlideshowDriverTest, WhenNoPictureCanBeReadTheShowStops) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
     pictures_.unreadable = {u"P\\a.jpg", u"P\\b.jpg"};
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     EXPECT_TRUE(driver_.ImageFiles().empty());
     EXPECT_EQ(driver_.NextImage(), u"");
     EXPECT_EQ(view_.status[kStatusNext], "Next: ");

@@ -187,6 +187,12 @@ protected:
         }
     }
 
+    // The set-up, and the first picture's decode on the picture worker.
+    void SetUpAndDecode(const std::u16string& folder) {
+        banner_->SetUp(folder);
+        EXPECT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    }
+
     template <typename Condition>
     bool PumpUntil(Condition done) {
         for (int i = 0; i < 2000 && !done(); ++i) {
@@ -289,7 +295,7 @@ TEST_F(BannerTest, TheComponentAndPanelStartAsDesigned) {
 
 TEST_F(BannerTest, SetUpListsPhotosFillsThePanelAndStartsTheTimer) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp", L"b.bmp", L"c.bmp"}, {});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     EXPECT_TRUE(banner_->Enabled());
     EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCOUNT, 0, 0), 255);
     EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCURSEL, 0, 0), CB_ERR);  // style 0: no selection
@@ -309,7 +315,7 @@ TEST_F(BannerTest, SetUpListsPhotosFillsThePanelAndStartsTheTimer) {
 
 TEST_F(BannerTest, AnEmptyFolderWarnsWithTheFolderAndKeepsTheTimerOff) {
     const std::u16string photos = MakeFolder(L"Empty", {}, {});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     ASSERT_EQ(dialogs_.warnings.size(), 1u);
     EXPECT_EQ(dialogs_.warnings[0], photos + u"\r\nThe specified folder does not contain any supported image file.");
     EXPECT_FALSE(banner_->SlideTimerOn());
@@ -319,7 +325,7 @@ TEST_F(BannerTest, AnEmptyFolderWarnsWithTheFolderAndKeepsTheTimerOff) {
 
 TEST_F(BannerTest, DamagedPicturesAreSkippedWithoutABox) {
     const std::u16string photos = MakeFolder(L"Mixed", {L"good.bmp"}, {L"bad1.jpg", L"bad2.png"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_TRUE(dialogs_.warnings.empty());
     EXPECT_EQ(banner_->NextImage(), u"good.bmp");
@@ -335,7 +341,7 @@ TEST_F(BannerTest, DamagedPicturesAreSkippedWithoutABox) {
 }
 
 TEST_F(BannerTest, ATickPlaysATransitionToTheNextPicture) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
     const std::u16string next = banner_->NextImage();
     Tick();
     EXPECT_FALSE(banner_->SlideTimerOn());  // off while the transition runs
@@ -354,7 +360,7 @@ TEST_F(BannerTest, ATickPlaysATransitionToTheNextPicture) {
 
 TEST_F(BannerTest, ReloadAfterRestoreListsImagesAgain) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     const std::u16string images = MakeFolder(L"Images", {L"x.bmp", L"y.bmp"});
     banner_->ReloadAfterRestore(images);
     EXPECT_EQ(banner_->ImageFolder(), images);
@@ -373,7 +379,7 @@ TEST_F(BannerTest, ReloadAfterRestoreListsImagesAgain) {
 }
 
 TEST_F(BannerTest, StyleListChangesTheStyleAndItsLabel) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     SelectItem(ids::kCbStyle, 41);
     EXPECT_EQ(banner_->PicShow().Style(), 42);
     EXPECT_EQ(Text(ids::kLblStyleNo), u"[ #42 ]");
@@ -384,7 +390,7 @@ TEST_F(BannerTest, StyleListChangesTheStyleAndItsLabel) {
 }
 
 TEST_F(BannerTest, DisplayIntervalTrackBarSetsTheTimerAndLabel) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     Slide(ids::kTbDisplayInterval, 9500);
     EXPECT_EQ(banner_->SlideTimerInterval(), 9500);
     EXPECT_EQ(Text(ids::kLblDisplayIntervalValue), u"[ 9.5 Seconds ]");
@@ -393,7 +399,7 @@ TEST_F(BannerTest, DisplayIntervalTrackBarSetsTheTimerAndLabel) {
 }
 
 TEST_F(BannerTest, ManualProgressIsDrivenByTheProgressTrackBar) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
     win::TPicShow& show = banner_->PicShow();
     Click(ids::kRbProgressManual);
     EXPECT_TRUE(show.Manual());
@@ -417,7 +423,7 @@ TEST_F(BannerTest, ManualProgressIsDrivenByTheProgressTrackBar) {
 }
 
 TEST_F(BannerTest, PanelControlsWriteTheComponentSettings) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     win::TPicShow& show = banner_->PicShow();
     SetUpDown(ids::kUdProgressStep, 7);
     EXPECT_EQ(show.Step(), 7);
@@ -448,7 +454,7 @@ TEST_F(BannerTest, PanelControlsWriteTheComponentSettings) {
 
 TEST_F(BannerTest, DialogButtonsUseTheirDialogs) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     win::TPicShow& show = banner_->PicShow();
 
     // The folder chooser proposes the folder in use and lists the one chosen.
@@ -483,7 +489,7 @@ TEST_F(BannerTest, DialogButtonsUseTheirDialogs) {
 }
 
 TEST_F(BannerTest, DoubleClickOpensTheSlideshowPage) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     SendMessageW(banner_->PicShow().Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
     EXPECT_EQ(dialogs_.opened, std::vector<std::u16string>{SlideshowPageAddress()});
     EXPECT_EQ(dialogs_.openedShow, SW_SHOW);
@@ -496,7 +502,7 @@ protected:
 };
 
 TEST_F(BannerWithLaterPanelTest, TheShowRunsWithoutThePanelWhichThenTakesItsState) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
     EXPECT_EQ(Control(ids::kCbStyle), nullptr);
     EXPECT_TRUE(banner_->SlideTimerOn());
     Tick();
@@ -598,8 +604,17 @@ protected:
 
 TEST_F(BannerWorkerTest, TheWindowGoesOnWhileTheNextPictureDecodesAndTakesItWhenItComes) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"});
-    banner_->SetUp(photos);
-    EXPECT_FALSE(banner_->Decoding());  // the first picture came with the set-up
+    gate_->Hold();
+    banner_->SetUp(photos);  // not even the first picture is decoded on the window's thread
+    ASSERT_TRUE(gate_->WaitStarted());
+    EXPECT_EQ(banner_->NextImage(), u"a.bmp");
+    EXPECT_EQ(status_[1], u"Next: a.bmp");
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_TRUE(banner_->PicShow().PictureEmpty());
+    gate_->Release();
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_FALSE(banner_->PicShow().PictureEmpty());
+
     gate_->Hold();
     Tick();
     ASSERT_TRUE(gate_->WaitStarted());
@@ -609,7 +624,7 @@ TEST_F(BannerWorkerTest, TheWindowGoesOnWhileTheNextPictureDecodesAndTakesItWhen
     EXPECT_FALSE(banner_->PicShow().TransitionRunning());
     EXPECT_TRUE(banner_->SlideTimerOn());
     EXPECT_EQ(gate_->finished, 1);  // the set-up's only
-    EXPECT_EQ(banner_->NextImage(), u"");
+    EXPECT_EQ(banner_->NextImage(), u"b.bmp");
 
     // The next slide is due before its picture has come: it follows the picture.
     Tick();
@@ -625,11 +640,12 @@ TEST_F(BannerWorkerTest, TheWindowGoesOnWhileTheNextPictureDecodesAndTakesItWhen
     EXPECT_EQ(banner_->NextImage(), u"a.bmp");
     EXPECT_EQ(status_[1], u"Next: a.bmp");
     EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), ColourOf(photos, L"a.bmp"));
-    EXPECT_EQ(host_.decodedMessages, 2);
+    EXPECT_EQ(host_.decodedMessages, 3);  // a.bmp, b.bmp, a.bmp
 }
 
 TEST_F(BannerWorkerTest, ClosingWhileADecodeRunsNeitherWaitsForItNorReceivesItsPicture) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    host_.decodedMessages = 0;
     gate_->Hold();
     Tick();
     ASSERT_TRUE(gate_->WaitStarted());
@@ -648,7 +664,8 @@ TEST_F(BannerWorkerTest, ClosingWhileADecodeRunsNeitherWaitsForItNorReceivesItsP
 }
 
 TEST_F(BannerWorkerTest, ARestoreOrANewFolderDuringADecodeTakesOnlyTheNewFoldersPicture) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    host_.decodedMessages = 0;
     for (const bool restore : {true, false}) {
         SCOPED_TRACE(restore ? "reload after a restore" : "folder chooser");
         const std::u16string folder = MakeFolder(restore ? L"Images" : L"Chosen", {L"x.bmp"});
@@ -673,7 +690,7 @@ TEST_F(BannerWorkerTest, ARestoreOrANewFolderDuringADecodeTakesOnlyTheNewFolders
 
 TEST_F(BannerWorkerTest, AThrowingDecodeDropsThePictureWithoutABox) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a-throws.bmp", L"b.bmp"});
-    banner_->SetUp(photos);  // draws a-throws.bmp first, decoded at once
+    SetUpAndDecode(photos);  // draws a-throws.bmp first
     EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"b.bmp"});
     EXPECT_EQ(banner_->NextImage(), u"b.bmp");
     EXPECT_EQ(status_[2], u"1 Image(s)");
@@ -691,7 +708,7 @@ TEST_F(BannerWorkerTest, AThrowingDecodeDropsThePictureWithoutABox) {
 
 TEST_F(BannerWorkerTest, ANewPlacementDecodesTheNextPictureAgainForIt) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     const win::PictureRef before = banner_->PicShow().Picture();
     Click(ids::kCkStretch);  // the picture's place changes
     EXPECT_TRUE(banner_->Decoding());
