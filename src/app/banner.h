@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "slideshow/pic_show_win.h"
+#include "slideshow/picture_cache.h"
 #include "slideshow/picture_worker_win.h"
 #include "slideshow/random_source.h"
 #include "slideshow/slideshow_driver.h"
@@ -149,7 +150,8 @@ private:
     void RequestPicture(const std::u16string& path) override;
     void CancelPicture() override;
 
-    win::PictureJob JobFor(const std::u16string& path) const;
+    PicturePlace Place() const;
+    DecodedPictureKey KeyFor(const std::u16string& path) const;
     // Decodes on the window's thread, for when no worker thread can be had.
     bool DecodeHere(const std::u16string& path);
     void TakeDecodedPicture(WPARAM ticket);
@@ -177,8 +179,10 @@ private:
     SlideshowDriver driver_;
     win::TPicShow picShow_;
     std::unique_ptr<win::PictureWorker> worker_;
-    // The place the component's Picture was decoded (or is being decoded) for.
-    win::PictureJob decodedFor_;
+    // The picture the component's Picture was decoded (or is being decoded) for.
+    DecodedPictureKey decodedFor_;
+    // Pictures decoded for the banner, so a small folder is decoded once.
+    PictureCache decoded_;
     HWND mainWindow_ = nullptr;
     HWND pages_[3] = {};
     HWND tooltip_ = nullptr;

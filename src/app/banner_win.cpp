@@ -114,6 +114,9 @@ const int kAutomaticOnlyControls[] = {kLblProgressStep,  kEdtProgressStep, kUdPr
 
 const wchar_t* const kBackgroundModeNames[] = {L"None", L"Tile", L"Stretch", L"Center"};
 
+// Room for some ten pictures of the banner's size.
+constexpr std::size_t kDecodedPictureBudget = 8u << 20;
+
 // Resource names of the pictures stored with the program.
 constexpr wchar_t kBackgroundResource[] = L"BANNER_BACKGROUND";
 
@@ -144,7 +147,8 @@ Banner::Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStat
     : dialogs_(dialogs),
       writeStatus_(std::move(writeStatus)),
       decode_(decode ? std::move(decode) : win::PictureDecoder(win::DecodeForBanner)),
-      driver_(*this, *this, random) {}
+      driver_(*this, *this, random),
+      decoded_(kDecodedPictureBudget) {}
 
 Banner::~Banner() {
     // A decode still running ends on its own; its picture reaches nobody.
@@ -716,25 +720,32 @@ std::vector<DirEntry> Banner::ListFolder(const std::u16string& folder) {
 }
 
 bool Banner::DecodeHere(const std::u16string& path) {
-    win::PictureJob job = JobFor(path);
+    DecodedPictureKey key = KeyFor(path);
     std::optional<Pixels> picture;
     try {
-        picture = decode_(job);
+        picture = decode_(win::PictureJob{win::ToWide(path), key.place.scene, key.place.width, key.place.height});
     } catch (...) {
         // Unreadable, as on the worker: no box, the picture leaves the show.
         picture.reset();
     }
     if (!picture)
         return false;
-    decodedFor_ = std::move(job);
-    picShow_.SetPicture(std::make_shared<const Pixels>(std::move(*picture)));
+    auto shared = std::make_shared<const Pixels>(std::move(*picture));
+    decoded_.Put(key, shared);
+    decodedFor_ = std::move(key);
+    picShow_.SetPicture(std::move(shared));
     return true;
 }
 
 void Banner::RequestPicture(const std::u16string& path) {
-    win::PictureJob job = JobFor(path);
-    decodedFor_ = job;
-    if (!worker_ || !worker_->Request(std::move(job)))
+    decodedFor_ = KeyFor(path);
+    if (auto kept = decoded_.Find(decodedFor_)) {
+        picShow_.SetPicture(std::move(kept));
+        driver_.PictureDecoded(path, true);
+        return;
+    }
+    const PicturePlace& place = decodedFor_.place;
+    if (!worker_ || !worker_->Request(win::PictureJob{win::ToWide(path), place.scene, place.width, place.height}))
         driver_.PictureDecoded(path, DecodeHere(path));
 }
 
@@ -743,8 +754,21 @@ void Banner::CancelPicture() {
         worker_->Cancel();
 }
 
-win::PictureJob Banner::JobFor(const std::u16string& path) const {
-    return win::PictureJob{win::ToWide(path), picShow_.Scene(), picShow_.Width(), picShow_.Height()};
+PicturePlace Banner::Place() const {
+    return PicturePlace{picShow_.Scene(), picShow_.Width(), picShow_.Height()};
+}
+
+DecodedPictureKey Banner::KeyFor(const std::u16string& path) const {
+    DecodedPictureKey key;
+    key.path = path;
+    key.place = Place();
+    // A file replaced or changed since it was decoded is decoded anew.
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (GetFileAttributesExW(win::Wide(path), GetFileExInfoStandard, &file)) {
+        key.fileSize = (std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow;
+        key.fileTime = (std::uint64_t{file.ftLastWriteTime.dwHighDateTime} << 32) | file.ftLastWriteTime.dwLowDateTime;
+    }
+    return key;
 }
 
 void Banner::TakeDecodedPicture(WPARAM ticket) {
@@ -753,21 +777,20 @@ void Banner::TakeDecodedPicture(WPARAM ticket) {
     std::optional<win::DecodedPicture> decoded = worker_->Take(ticket);
     if (!decoded)
         return;
+    const std::u16string path = win::FromWide(decoded->path);
     const bool readable = decoded->pixels.has_value();
-    if (readable)
-        picShow_.SetPicture(std::make_shared<const Pixels>(std::move(*decoded->pixels)));
-    driver_.PictureDecoded(win::FromWide(decoded->path), readable);
+    if (readable) {
+        auto picture = std::make_shared<const Pixels>(std::move(*decoded->pixels));
+        if (path == decodedFor_.path)
+            decoded_.Put(decodedFor_, picture);
+        picShow_.SetPicture(std::move(picture));
+    }
+    driver_.PictureDecoded(path, readable);
     StateChanged();
 }
 
 void Banner::PlacementChanged() {
-    if (!driver_.IsSetUp())
-        return;
-    const win::PictureJob now = JobFor(u"");
-    const SceneSettings& a = now.scene;
-    const SceneSettings& b = decodedFor_.scene;
-    if (now.width == decodedFor_.width && now.height == decodedFor_.height && a.center == b.center &&
-        a.stretch == b.stretch && a.proportional == b.proportional && a.frameWidth == b.frameWidth)
+    if (!driver_.IsSetUp() || SamePlace(Place(), decodedFor_.place))
         return;
     driver_.DecodeNextAgain();
     StateChanged();

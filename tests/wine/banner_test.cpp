@@ -640,7 +640,9 @@ TEST_F(BannerWorkerTest, TheWindowGoesOnWhileTheNextPictureDecodesAndTakesItWhen
     EXPECT_EQ(banner_->NextImage(), u"a.bmp");
     EXPECT_EQ(status_[1], u"Next: a.bmp");
     EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), ColourOf(photos, L"a.bmp"));
-    EXPECT_EQ(host_.decodedMessages, 3);  // a.bmp, b.bmp, a.bmp
+    // a.bmp's second turn takes the picture decoded for its first.
+    EXPECT_EQ(host_.decodedMessages, 2);
+    EXPECT_EQ(gate_->finished, 2);
 }
 
 TEST_F(BannerWorkerTest, ClosingWhileADecodeRunsNeitherWaitsForItNorReceivesItsPicture) {
