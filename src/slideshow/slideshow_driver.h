@@ -52,11 +52,12 @@ public:
     virtual bool FolderExists(const std::u16string& folder) = 0;
     // The entries of `folder`; an unreadable or missing folder lists nothing.
     virtual std::vector<DirEntry> ListFolder(const std::u16string& folder) = 0;
-    // Starts decoding the picture file in the background and returns at once.
-    // The outcome comes back later, on the window's thread, through
+    // Asks for the picture file to be decoded without waiting for it. The
+    // outcome comes back on the window's thread through
     // SlideshowDriver::PictureDecoded, the picture already in the component's
-    // Picture when it could be read. A new request or CancelPicture replaces
-    // the one before: its outcome never comes back.
+    // Picture when it could be read: later from the background, or within the
+    // call when the picture is at hand. A new request or CancelPicture
+    // replaces the one before: its outcome never comes back.
     virtual void RequestPicture(const std::u16string& path) = 0;
     virtual void CancelPicture() = 0;
 };
