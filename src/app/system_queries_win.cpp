@@ -8,6 +8,7 @@
 #include "app/system_queries.h"
 #include "association/viewer_presence_win.h"
 #include "system/system_win.h"
+#include "win/late_bound.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
@@ -37,7 +38,9 @@ ViewerLookup Win32SystemQueries::FindViewer() {
 }
 
 void Win32SystemQueries::NotifyAssociationsChanged() {
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    static const auto changeNotify = win::LateBound<decltype(&SHChangeNotify)>(L"shell32.dll", "SHChangeNotify");
+    if (changeNotify)
+        changeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
 OsVersion Win32SystemQueries::QueryVersionRecord() {
