@@ -1,11 +1,16 @@
-// The baseline of the startup benchmark: a program that opens one empty
-// window of the main window's client size and runs a message loop, nothing
-// more.
+// The baseline of the startup benchmark: what every themed Win32 program pays
+// before its first frame. It carries the program's manifest (common controls
+// 6), initialises the common controls as the program does, opens one window
+// of the main window's client size with one button, and runs a message loop.
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"LumaretEmptyWindow";
+constexpr int kClientWidth = 732;
+constexpr int kClientHeight = 540;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
@@ -18,6 +23,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                  ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
@@ -27,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     if (!RegisterClassW(&windowClass)) {
         return 1;
     }
-    RECT frame = {0, 0, 732, 540};
+    RECT frame = {0, 0, kClientWidth, kClientHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     HWND window =
         CreateWindowW(kClassName, L"Empty", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
@@ -35,7 +44,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     if (window == nullptr) {
         return 1;
     }
+    CreateWindowW(L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kClientWidth - 96,
+                  kClientHeight - 36, 84, 25, window, nullptr, instance, nullptr);
     ShowWindow(window, showCommand);
+    UpdateWindow(window);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -1,15 +1,21 @@
 // Startup benchmark: the time from starting Lumaret with one argument (no
-// splash) until its main window is visible, against a minimal program that
-// only opens an empty window, interleaved in one run.
+// splash) until its main window is visible, against a themed baseline program
+// that opens a window of the same client size with one button, interleaved in
+// one run.
 //
-//   startup_bench [pairs] [lumaret.exe] [empty_window.exe]
+//   startup_bench [rounds] [lumaret.exe] [empty_window.exe] [photo lumaret.exe] [large folder lumaret.exe]
 //
-// Defaults: 20 pairs, ..\lumaret.exe and empty_window.exe relative to this
+// Defaults: 20 rounds, ..\lumaret.exe and empty_window.exe relative to this
 // program's folder (the build's layout). Each start is timed until a visible
 // top-level window of the expected class belongs to the new process; the
 // process is then ended (TerminateProcess on its own handle), so no close
-// prompt is involved. The last line is "startup ratio: X.XX", the median of
-// Lumaret's times over the median of the baseline's.
+// prompt is involved. "startup ratio: X.XX" is the median of Lumaret's times
+// over the median of the baseline's. With a fourth program (a copy of Lumaret
+// beside a "Photos" folder of camera-size photos) it is timed in the same
+// rounds, and "photo startup ratio: X.XX" is its median over that of Lumaret
+// with the first program's pictures; a fifth (a copy beside a "Photos" folder
+// of 3,000 small pictures) gives "large folder startup ratio: X.XX" the same
+// way.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,53 +126,82 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void DescribePictures(const Program& program) {
+    const std::wstring photos = program.exe.substr(0, program.exe.find_last_of(L'\\')) + L"\\Photos";
+    const DWORD attributes = GetFileAttributesW(photos.c_str());
+    const bool withBanner = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::printf("%s: %ls (%s)\n", program.label, program.exe.c_str(),
+                withBanner ? "with a \"Photos\" folder: banner shown" : "no \"Photos\" folder: banner hidden");
+}
+
 }  // namespace
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    const int pairs = argc > 1 ? std::max(1, _wtoi(argv[1])) : 20;
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 20;
     const std::wstring here = FolderOfThisProgram();
     Program lumaret{"lumaret", argc > 2 ? argv[2] : here + L"\\..\\lumaret.exe", kMainWindowClass, {}};
-    Program empty{"empty window", argc > 3 ? argv[3] : here + L"\\empty_window.exe", kEmptyWindowClass, {}};
-    for (const Program* program : {&lumaret, &empty}) {
+    Program empty{"themed empty window", argc > 3 ? argv[3] : here + L"\\empty_window.exe", kEmptyWindowClass, {}};
+    Program photos{"lumaret with photos", argc > 4 ? argv[4] : L"", kMainWindowClass, {}};
+    Program large{"lumaret with 3000 pictures", argc > 5 ? argv[5] : L"", kMainWindowClass, {}};
+    std::vector<Program*> programs = {&lumaret, &empty};
+    // Each compared with Lumaret on the demo set, under the name of its ratio.
+    const std::pair<Program*, const char*> compared[] = {{&photos, "photo startup ratio"},
+                                                         {&large, "large folder startup ratio"}};
+    for (const auto& [program, ratioName] : compared) {
+        if (!program->exe.empty()) {
+            programs.push_back(program);
+        }
+    }
+    for (const Program* program : programs) {
         if (!FileExists(program->exe)) {
             std::fprintf(stderr, "missing %ls\n", program->exe.c_str());
             return 2;
         }
     }
-    std::wstring photos = lumaret.exe.substr(0, lumaret.exe.find_last_of(L'\\')) + L"\\Photos";
-    const DWORD photosAttributes = GetFileAttributesW(photos.c_str());
-    const bool withBanner =
-        photosAttributes != INVALID_FILE_ATTRIBUTES && (photosAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    std::printf("lumaret: %ls (%s)\n", lumaret.exe.c_str(),
-                withBanner ? "with a \"Photos\" folder: banner shown" : "no \"Photos\" folder: banner hidden");
+    for (const Program* program : programs) {
+        if (program->windowClass == kMainWindowClass) {
+            DescribePictures(*program);
+        }
+    }
 
     // One start of each first, not counted: the first start loads what later
     // starts find in the cache.
-    if (TimeOneStart(lumaret) < 0 || TimeOneStart(empty) < 0) {
-        return 1;
-    }
-    for (int pair = 0; pair < pairs; ++pair) {
-        // Alternate which goes first, so a drift of the machine falls on both.
-        Program* order[2] = {&lumaret, &empty};
-        if (pair % 2) {
-            std::swap(order[0], order[1]);
+    for (const Program* program : programs) {
+        if (TimeOneStart(*program) < 0) {
+            return 1;
         }
-        for (Program* program : order) {
+    }
+    for (int round = 0; round < rounds; ++round) {
+        // Rotate which goes first, so a drift of the machine falls on all.
+        std::rotate(programs.begin(), programs.begin() + 1, programs.end());
+        for (Program* program : programs) {
             const double ms = TimeOneStart(*program);
             if (ms < 0) {
                 return 1;
             }
             program->millis.push_back(ms);
         }
-        std::printf("pair %2d: lumaret %7.1f ms, empty window %7.1f ms\n", pair + 1, lumaret.millis.back(),
-                    empty.millis.back());
+        std::printf("round %2d:", round + 1);
+        for (const Program* program : {&lumaret, &empty, &photos, &large}) {
+            if (!program->millis.empty()) {
+                std::printf(" %s %.1f ms;", program->label, program->millis.back());
+            }
+        }
+        std::printf("\n");
+    }
+    for (const Program* program : {&lumaret, &empty, &photos, &large}) {
+        if (!program->millis.empty()) {
+            std::printf("%s median: %.1f ms (%d starts)\n", program->label, Median(program->millis), rounds);
+        }
     }
     const double lumaretMedian = Median(lumaret.millis);
-    const double emptyMedian = Median(empty.millis);
-    std::printf("lumaret median: %.1f ms (%d starts)\n", lumaretMedian, pairs);
-    std::printf("empty window median: %.1f ms (%d starts)\n", emptyMedian, pairs);
-    std::printf("startup ratio: %.2f\n", lumaretMedian / emptyMedian);
+    std::printf("startup ratio: %.2f\n", lumaretMedian / Median(empty.millis));
+    for (const auto& [program, ratioName] : compared) {
+        if (!program->millis.empty()) {
+            std::printf("%s: %.2f\n", ratioName, Median(program->millis) / lumaretMedian);
+        }
+    }
     return 0;
 }

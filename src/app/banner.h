@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "slideshow/pic_show_win.h"
+#include "slideshow/picture_cache.h"
+#include "slideshow/picture_worker_win.h"
 #include "slideshow/random_source.h"
 #include "slideshow/slideshow_driver.h"
 #include "win/dialog_port.h"
@@ -26,6 +28,10 @@ constexpr UINT_PTR kSlideTimerId = 0x5D1E;
 // Posted to the main window at its creation; its banner makes the settings
 // panel's controls when the message loop delivers it, after the window shows.
 constexpr UINT kMsgCreateSettingsPanel = WM_APP + 0x5D2;
+
+// Posted to the main window by the banner's picture worker when the next
+// picture has been decoded.
+constexpr UINT kMsgPictureDecoded = WM_APP + 0x5D3;
 
 // When the hidden settings panel's controls are made: with the component, or
 // later by CreateSettingsPanel, so the window does not wait for some thirty
@@ -50,8 +56,9 @@ public:
     using StatusWriter = std::function<void(int panel, const std::u16string& text)>;
 
     // The services must outlive the banner; `writeStatus` writes a panel of
-    // the main window's status bar.
-    Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus);
+    // the main window's status bar. `decode` reads the slideshow's pictures
+    // on the picture worker's thread; the program's own decoder when empty.
+    Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus, win::PictureDecoder decode = {});
     ~Banner() override;
     Banner(const Banner&) = delete;
     Banner& operator=(const Banner&) = delete;
@@ -86,6 +93,8 @@ public:
     const std::u16string& CurrentImage() const { return driver_.CurrentImage(); }
     const std::u16string& NextImage() const { return driver_.NextImage(); }
     bool SlideTimerOn() const { return driver_.SlideTimerOn(); }
+    // The next picture is being decoded on the picture worker.
+    bool Decoding() const { return driver_.Decoding(); }
     int SlideTimerInterval() const { return timerInterval_; }
 
     win::TPicShow& PicShow() { return picShow_; }
@@ -138,7 +147,17 @@ private:
     // PictureSource
     bool FolderExists(const std::u16string& folder) override;
     std::vector<DirEntry> ListFolder(const std::u16string& folder) override;
-    bool LoadPicture(const std::u16string& path) override;
+    void RequestPicture(const std::u16string& path) override;
+    void CancelPicture() override;
+
+    PicturePlace Place() const;
+    DecodedPictureKey KeyFor(const std::u16string& path) const;
+    // Decodes on the window's thread, for when no worker thread can be had.
+    bool DecodeHere(const std::u16string& path);
+    void TakeDecodedPicture(WPARAM ticket);
+    // The component's size or picture placement changed: the next picture
+    // is decoded again when it was decoded for another place.
+    void PlacementChanged();
 
     void StateChanged();
     HWND Control(int id) const;
@@ -156,8 +175,14 @@ private:
 
     DialogPort& dialogs_;
     StatusWriter writeStatus_;
+    win::PictureDecoder decode_;
     SlideshowDriver driver_;
     win::TPicShow picShow_;
+    std::unique_ptr<win::PictureWorker> worker_;
+    // The picture the component's Picture was decoded (or is being decoded) for.
+    DecodedPictureKey decodedFor_;
+    // Pictures decoded for the banner, so a small folder is decoded once.
+    PictureCache decoded_;
     HWND mainWindow_ = nullptr;
     HWND pages_[3] = {};
     HWND tooltip_ = nullptr;

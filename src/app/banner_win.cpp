@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "promotions/promotion_settings.h"
@@ -112,6 +114,9 @@ const int kAutomaticOnlyControls[] = {kLblProgressStep,  kEdtProgressStep, kUdPr
 
 const wchar_t* const kBackgroundModeNames[] = {L"None", L"Tile", L"Stretch", L"Center"};
 
+// Room for some ten pictures of the banner's size.
+constexpr std::size_t kDecodedPictureBudget = 8u << 20;
+
 // Resource names of the pictures stored with the program.
 constexpr wchar_t kBackgroundResource[] = L"BANNER_BACKGROUND";
 
@@ -138,10 +143,17 @@ std::u16string PictureFilter() {
 
 }  // namespace
 
-Banner::Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus)
-    : dialogs_(dialogs), writeStatus_(std::move(writeStatus)), driver_(*this, *this, random) {}
+Banner::Banner(DialogPort& dialogs, RandomSource& random, StatusWriter writeStatus, win::PictureDecoder decode)
+    : dialogs_(dialogs),
+      writeStatus_(std::move(writeStatus)),
+      decode_(decode ? std::move(decode) : win::PictureDecoder(win::DecodeForBanner)),
+      driver_(*this, *this, random),
+      decoded_(kDecodedPictureBudget) {}
 
 Banner::~Banner() {
+    // A decode still running ends on its own; its picture reaches nobody.
+    worker_.reset();
+    picShow_.OnResize = nullptr;
     if (mainWindow_)
         KillTimer(mainWindow_, kSlideTimerId);
     picShow_.OnStart = nullptr;
@@ -186,7 +198,9 @@ bool Banner::Create(const BannerPlacement& placement) {
     picShow_.OnStop = [this] { PicShowStop(); };
     picShow_.OnProgress = [this] { PicShowProgress(); };
     picShow_.OnDblClick = [this] { PicShowDblClick(); };
+    picShow_.OnResize = [this] { PlacementChanged(); };
     EnableWindow(picShow_.Handle(), FALSE);
+    worker_ = std::make_unique<win::PictureWorker>(mainWindow_, kMsgPictureDecoded, decode_);
 
     if (placement.settingsPanel == PanelTiming::kWithComponent)
         CreateSettingsPanel(dpi, placement.font);
@@ -359,6 +373,11 @@ bool Banner::Enabled() const {
 }
 
 bool Banner::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == kMsgPictureDecoded) {
+        TakeDecodedPicture(wParam);
+        *result = 0;
+        return true;
+    }
     if (!ready_)
         return false;
     switch (message) {
@@ -581,14 +600,17 @@ void Banner::ckOverDrawClick() {
 
 void Banner::ckCenterClick() {
     picShow_.SetCenter(IsChecked(Control(kCkCenter)));
+    PlacementChanged();
 }
 
 void Banner::ckStretchClick() {
     picShow_.SetStretch(IsChecked(Control(kCkStretch)));
+    PlacementChanged();
 }
 
 void Banner::ckProportionalClick() {
     picShow_.SetProportional(IsChecked(Control(kCkProportional)));
+    PlacementChanged();
 }
 
 void Banner::cbBackgroundModeChange() {
@@ -613,6 +635,7 @@ void Banner::btnChangeBackgroundClick() {
 
 void Banner::edtFrameWidthChange() {
     picShow_.SetFrameWidth(UpDownPosition(Control(kUdFrameWidth)));
+    PlacementChanged();
 }
 
 void Banner::btnChangeFrameColorClick() {
@@ -696,12 +719,81 @@ std::vector<DirEntry> Banner::ListFolder(const std::u16string& folder) {
     return win::ListFolderEntries(win::ToWide(folder));
 }
 
-bool Banner::LoadPicture(const std::u16string& path) {
-    auto picture = win::LoadPictureFile(win::ToWide(path));
+bool Banner::DecodeHere(const std::u16string& path) {
+    DecodedPictureKey key = KeyFor(path);
+    std::optional<Pixels> picture;
+    try {
+        picture = decode_(win::PictureJob{win::ToWide(path), key.place.scene, key.place.width, key.place.height});
+    } catch (...) {
+        // Unreadable, as on the worker: no box, the picture leaves the show.
+        picture.reset();
+    }
     if (!picture)
         return false;
-    picShow_.SetPicture(std::make_shared<const Pixels>(std::move(*picture)));
+    auto shared = std::make_shared<const Pixels>(std::move(*picture));
+    decoded_.Put(key, shared);
+    decodedFor_ = std::move(key);
+    picShow_.SetPicture(std::move(shared));
     return true;
+}
+
+void Banner::RequestPicture(const std::u16string& path) {
+    decodedFor_ = KeyFor(path);
+    if (auto kept = decoded_.Find(decodedFor_)) {
+        picShow_.SetPicture(std::move(kept));
+        driver_.PictureDecoded(path, true);
+        return;
+    }
+    const PicturePlace& place = decodedFor_.place;
+    if (!worker_ || !worker_->Request(win::PictureJob{win::ToWide(path), place.scene, place.width, place.height}))
+        driver_.PictureDecoded(path, DecodeHere(path));
+}
+
+void Banner::CancelPicture() {
+    if (worker_)
+        worker_->Cancel();
+}
+
+PicturePlace Banner::Place() const {
+    return PicturePlace{picShow_.Scene(), picShow_.Width(), picShow_.Height()};
+}
+
+DecodedPictureKey Banner::KeyFor(const std::u16string& path) const {
+    DecodedPictureKey key;
+    key.path = path;
+    key.place = Place();
+    // A file replaced or changed since it was decoded is decoded anew.
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    if (GetFileAttributesExW(win::Wide(path), GetFileExInfoStandard, &file)) {
+        key.fileSize = (std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow;
+        key.fileTime = (std::uint64_t{file.ftLastWriteTime.dwHighDateTime} << 32) | file.ftLastWriteTime.dwLowDateTime;
+    }
+    return key;
+}
+
+void Banner::TakeDecodedPicture(WPARAM ticket) {
+    if (!worker_)
+        return;
+    std::optional<win::DecodedPicture> decoded = worker_->Take(ticket);
+    if (!decoded)
+        return;
+    const std::u16string path = win::FromWide(decoded->path);
+    const bool readable = decoded->pixels.has_value();
+    if (readable) {
+        auto picture = std::make_shared<const Pixels>(std::move(*decoded->pixels));
+        if (path == decodedFor_.path)
+            decoded_.Put(decodedFor_, picture);
+        picShow_.SetPicture(std::move(picture));
+    }
+    driver_.PictureDecoded(path, readable);
+    StateChanged();
+}
+
+void Banner::PlacementChanged() {
+    if (!driver_.IsSetUp() || SamePlace(Place(), decodedFor_.place))
+        return;
+    driver_.DecodeNextAgain();
+    StateChanged();
 }
 
 void Banner::AddTooltip(HWND tool, const std::u16string& text) {

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <exception>
 #include <memory>
@@ -17,12 +16,23 @@
 namespace {
 
 // Any argument at all suppresses the splash; arguments are not otherwise read.
+// Read as the shell's argument splitter reads the program's name (up to the
+// closing quote, or else the first blank), without loading the shell for it.
 bool HasCommandLineArgument() {
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments)
-        LocalFree(arguments);
-    return count > 1;
+    const wchar_t* rest = GetCommandLineW();
+    if (*rest == L'"') {
+        ++rest;
+        while (*rest && *rest != L'"')
+            ++rest;
+        if (*rest)
+            ++rest;
+    } else {
+        while (*rest && *rest != L' ' && *rest != L'\t')
+            ++rest;
+    }
+    while (*rest == L' ' || *rest == L'\t')
+        ++rest;
+    return *rest != L'\0';
 }
 
 void ShowFatalError(lumaret::DialogPort& dialogs, const std::exception* error) {

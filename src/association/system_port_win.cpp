@@ -10,6 +10,7 @@
 #include "association/system_port_win.h"
 #include "association/viewer_presence_win.h"
 #include "system/system_win.h"
+#include "win/late_bound.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
@@ -30,8 +31,11 @@ ViewerLookup Win32SystemPort::FindViewer() {
     return FindInstalledViewer();
 }
 
+// The shell is loaded at its first use, not at the program's start.
 void Win32SystemPort::NotifyAssociationsChanged() {
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    static const auto changeNotify = win::LateBound<decltype(&SHChangeNotify)>(L"shell32.dll", "SHChangeNotify");
+    if (changeNotify)
+        changeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
 // The shell's "open" of the program, with the redirection of this thread
@@ -51,7 +55,9 @@ DefaultAppsStart Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& ed
         info.lpVerb = L"open";
         info.lpFile = win::Wide(path);
         info.nShow = SW_SHOW;
-        return ShellExecuteExW(&info) != FALSE;
+        static const auto shellExecuteEx =
+            win::LateBound<decltype(&ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+        return shellExecuteEx && shellExecuteEx(&info) != FALSE;
     };
     return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
 }

@@ -265,6 +265,8 @@ void TPicShow::Resize(int width, int height) {
     } else {
         RenderIdle();
     }
+    if (OnResize)
+        OnResize();
 }
 
 // A hidden window's idle frame waits until it is needed: its first paint, a

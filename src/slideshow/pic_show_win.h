@@ -82,6 +82,11 @@ public:
     bool Reverse() const { return reverse_; }
     void SetReverse(bool reverse) { reverse_ = reverse; }
 
+    // Where and how the picture is placed, with the window's client size.
+    const SceneSettings& Scene() const { return scene_; }
+    int Width() const { return dibWidth_; }
+    int Height() const { return dibHeight_; }
+
     bool Center() const { return scene_.center; }
     void SetCenter(bool center);
     bool Stretch() const { return scene_.stretch; }
@@ -101,6 +106,8 @@ public:
     Event OnStop;
     Event OnProgress;
     Event OnDblClick;
+    // The window's size changed.
+    Event OnResize;
 
     // The frame on screen (for a hidden window: the one it would show), for tests.
     const Pixels& Screen() {

@@ -1,5 +1,8 @@
 #include "slideshow/slideshow_driver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "slideshow/slide_timer.h"
 
 namespace lumaret {
@@ -21,6 +24,7 @@ void SlideshowDriver::ReloadAfterRestore(const std::u16string& imagesFolder) {
     }
     SwitchSlideTimer(false);
     view_.SetComponentEnabled(false);
+    ForgetPendingPicture();
     imageFiles_.clear();
     if (pictures_.FolderExists(imagesFolder)) {
         LoadImageFolder(imagesFolder, Listing::Always);
@@ -38,6 +42,8 @@ void SlideshowDriver::LoadImageFolder(const std::u16string& folder, Listing list
         view_.ShowEmptyFolderWarning(EmptyFolderWarningText(folder));
         return;
     }
+    // A picture still being decoded from the old list is not wanted any more.
+    ForgetPendingPicture();
     imageFiles_ = std::move(names);
     imageFolder_ = WithoutTrailingBackslash(folder);
     view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
@@ -46,21 +52,57 @@ void SlideshowDriver::LoadImageFolder(const std::u16string& folder, Listing list
 }
 
 void SlideshowDriver::PickNextImage() {
-    nextImage_.clear();
-    const std::size_t listed = imageFiles_.size();
-    while (!imageFiles_.empty()) {
-        const std::size_t index = DrawNextIndex(imageFiles_, currentImage_, random_);
-        if (pictures_.LoadPicture(PicturePath(imageFolder_, imageFiles_[index]))) {
-            nextImage_ = imageFiles_[index];
-            break;
-        }
-        // A picture that cannot be read leaves the show instead of stopping it.
-        imageFiles_.erase(imageFiles_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (imageFiles_.empty()) {
+        ForgetPendingPicture();
+        nextImage_.clear();
+        view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
+        return;
     }
-    if (imageFiles_.size() != listed) {
-        view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
-    }
+    nextImage_ = imageFiles_[DrawNextIndex(imageFiles_, currentImage_, random_)];
     view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
+    decoding_ = true;
+    pictures_.RequestPicture(PicturePath(imageFolder_, nextImage_));
+}
+
+void SlideshowDriver::PictureDecoded(const std::u16string& path, bool readable) {
+    if (!decoding_ || path != PicturePath(imageFolder_, nextImage_)) {
+        return;
+    }
+    decoding_ = false;
+    if (!readable) {
+        // A picture that cannot be read leaves the show instead of stopping it.
+        const auto it = std::find(imageFiles_.begin(), imageFiles_.end(), nextImage_);
+        if (it != imageFiles_.end()) {
+            imageFiles_.erase(it);
+            view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
+        }
+        PickNextImage();
+        if (imageFiles_.empty()) {
+            UpdateSlideTimer();
+        }
+        return;
+    }
+    // A tick that found the picture still decoding wanted it shown; manual
+    // progress switched on meanwhile cancels that.
+    if (std::exchange(slideDue_, false) && view_.ProgressAutomatic()) {
+        ShowNextSlide();
+    }
+}
+
+void SlideshowDriver::DecodeNextAgain() {
+    if (nextImage_.empty() || imageFiles_.empty()) {
+        return;
+    }
+    decoding_ = true;
+    pictures_.RequestPicture(PicturePath(imageFolder_, nextImage_));
+}
+
+void SlideshowDriver::ForgetPendingPicture() {
+    slideDue_ = false;
+    if (decoding_) {
+        decoding_ = false;
+        pictures_.CancelPicture();
+    }
 }
 
 void SlideshowDriver::UpdateSlideTimer() {
@@ -70,6 +112,11 @@ void SlideshowDriver::UpdateSlideTimer() {
 void SlideshowDriver::ShowNextSlide() {
     SwitchSlideTimer(false);
     if (imageFiles_.empty()) {
+        return;
+    }
+    if (decoding_) {
+        // The transition does not wait for the decode: the slide comes with the picture.
+        slideDue_ = true;
         return;
     }
     if (view_.TransitionRunning()) {

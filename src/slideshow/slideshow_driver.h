@@ -52,9 +52,14 @@ public:
     virtual bool FolderExists(const std::u16string& folder) = 0;
     // The entries of `folder`; an unreadable or missing folder lists nothing.
     virtual std::vector<DirEntry> ListFolder(const std::u16string& folder) = 0;
-    // Loads the picture file into the component's Picture. False when the
-    // file cannot be read as a picture; the Picture is then unchanged.
-    virtual bool LoadPicture(const std::u16string& path) = 0;
+    // Asks for the picture file to be decoded without waiting for it. The
+    // outcome comes back on the window's thread through
+    // SlideshowDriver::PictureDecoded, the picture already in the component's
+    // Picture when it could be read: later from the background, or within the
+    // call when the picture is at hand. A new request or CancelPicture
+    // replaces the one before: its outcome never comes back.
+    virtual void RequestPicture(const std::u16string& path) = 0;
+    virtual void CancelPicture() = 0;
 };
 
 class SlideshowDriver {
@@ -72,11 +77,20 @@ public:
     // Lists `folder` into ImageFiles and draws the first NextImage. With the
     // shortcut, a folder equal to ImageFolder changes nothing.
     void LoadImageFolder(const std::u16string& folder, Listing listing = Listing::UseShortcut);
-    // Draws NextImage and loads it. A picture that cannot be read is dropped
-    // from ImageFiles and another is drawn, until one loads or none is left.
+    // Draws NextImage, shows its name, and asks for its picture to be decoded
+    // in the background (Decoding until PictureDecoded). A picture that cannot
+    // be read is dropped from ImageFiles and another is drawn, until one
+    // loads or none is left.
     void PickNextImage();
+    // The outcome of the decode asked for last: `path` in the component's
+    // Picture, or unreadable. Outcomes of earlier requests are ignored.
+    void PictureDecoded(const std::u16string& path, bool readable);
+    // The banner's size or picture placement changed: NextImage is decoded
+    // again for it. Nothing while no picture is prepared.
+    void DecodeNextAgain();
     void UpdateSlideTimer();
-    // The slide timer's tick.
+    // The slide timer's tick. While NextImage is still being decoded the
+    // slide waits for it, and follows as soon as it has come.
     void ShowNextSlide();
     // The component's OnStart and OnStop.
     void PicShowStart();
@@ -84,12 +98,15 @@ public:
 
     bool IsSetUp() const { return setUp_; }
     bool SlideTimerOn() const { return slideTimerOn_; }
+    // NextImage's picture is being decoded in the background.
+    bool Decoding() const { return decoding_; }
     const std::vector<std::u16string>& ImageFiles() const { return imageFiles_; }
     const std::u16string& ImageFolder() const { return imageFolder_; }
     const std::u16string& CurrentImage() const { return currentImage_; }
     const std::u16string& NextImage() const { return nextImage_; }
 
 private:
+    void ForgetPendingPicture();
     void SwitchSlideTimer(bool on);
 
     SlideshowView& view_;
@@ -101,6 +118,8 @@ private:
     std::u16string imageFolder_;
     std::u16string currentImage_;
     std::u16string nextImage_;
+    bool decoding_ = false;  // NextImage's picture has not come yet
+    bool slideDue_ = false;  // a tick came while the next picture was being decoded
 };
 
 }  // namespace lumaret

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "win/late_bound.h"
 #include "win/unique_handle.h"
 
 namespace lumaret::win {
@@ -11,12 +12,6 @@ namespace {
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFn = UINT(WINAPI*)();
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-
-template <typename Function>
-Function LookUp(HMODULE module, const char* name) {
-    // Through void*: FARPROC and the real signature are unrelated function types.
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 // user32 stays loaded for the life of the process, so the entry points found
 // once stay valid.

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "win/late_bound.h"
 #include "win/message_dialog.h"
 #include "win/wide_text.h"
 
@@ -82,11 +83,19 @@ void Win32DialogPort::WarningDialog(const std::u16string& text) {
 }
 
 void Win32DialogPort::ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) {
-    ShellExecuteW(ToHwnd(owner), L"open", Wide(file), nullptr, nullptr, showCommand);
+    static const auto shellExecute = LateBound<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    if (shellExecute)
+        shellExecute(ToHwnd(owner), L"open", Wide(file), nullptr, nullptr, showCommand);
 }
 
 std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16string& instruction,
                                                                const std::u16string& proposed) {
+    static const auto browseForFolder =
+        LateBound<decltype(&SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
+    static const auto pathFromIdList =
+        LateBound<decltype(&SHGetPathFromIDListEx)>(L"shell32.dll", "SHGetPathFromIDListEx");
+    if (!browseForFolder || !pathFromIdList)
+        return std::nullopt;
     // The new dialog style needs OLE on this thread; balanced below.
     const HRESULT ole = OleInitialize(nullptr);
     BROWSEINFOW info{};
@@ -96,9 +105,9 @@ std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16str
     info.lpfn = &BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(&proposed);
     std::optional<std::u16string> chosen;
-    if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info)) {
+    if (PIDLIST_ABSOLUTE item = browseForFolder(&info)) {
         std::vector<wchar_t> path(32768);
-        if (SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+        if (pathFromIdList(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
             chosen = FromWide(path.data());
         CoTaskMemFree(item);
     }
@@ -130,7 +139,8 @@ std::optional<std::u16string> Win32DialogPort::OpenPictureFile(NativeWindow owne
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.lpstrTitle = Wide(title);
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
-    if (!GetOpenFileNameW(&dialog))
+    static const auto getOpenFileName = LateBound<decltype(&GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+    if (!getOpenFileName || !getOpenFileName(&dialog))
         return std::nullopt;
     return FromWide(file.data());
 }
@@ -144,7 +154,8 @@ std::optional<std::uint32_t> Win32DialogPort::PickColour(NativeWindow owner, std
     dialog.rgbResult = initial;
     dialog.lpCustColors = customColours;
     dialog.Flags = CC_RGBINIT;
-    if (!ChooseColorW(&dialog))
+    static const auto chooseColour = LateBound<decltype(&ChooseColorW)>(L"comdlg32.dll", "ChooseColorW");
+    if (!chooseColour || !chooseColour(&dialog))
         return std::nullopt;
     return static_cast<std::uint32_t>(dialog.rgbResult);
 }

@@ -127,11 +127,14 @@ TEST_F(BannerE2eTest, PhotosFillTheStatusAndTheTimerCyclesThroughThem) {
     Launch(FolderSetup{true, false, 3});
     EXPECT_EQ(StatusText(*app_, 2), L"\t3 Image(s)");
     EXPECT_EQ(Narrow(StatusText(*app_, 3)), Narrow(L"Folder: " + Photos()));
+    // The slide timer runs from the window's creation: on a slow machine the
+    // first slide may already have come when the window shows.
+    const std::wstring showing = StatusText(*app_, 0);
     const std::wstring next = StatusText(*app_, 1);
     EXPECT_TRUE(StartsWith(next, L"Next: picture")) << Narrow(next);
 
     // The slide timer fires after one second: the picture that was next comes in.
-    ASSERT_TRUE(WaitFor([&] { return !StatusText(*app_, 0).empty(); })) << "the slide timer never fired";
+    ASSERT_TRUE(WaitFor([&] { return StatusText(*app_, 0) != showing; })) << "the slide timer never fired";
     EXPECT_EQ(Narrow(StatusText(*app_, 0)), Narrow(L"Showing: " + next.substr(6)));
     // Another cycle brings another picture.
     const std::wstring first = StatusText(*app_, 0);

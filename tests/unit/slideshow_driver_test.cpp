@@ -1,8 +1,10 @@
 #include "slideshow/slideshow_driver.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,13 +36,33 @@ public:
         auto it = folders.find(folder);
         return it == folders.end() ? std::vector<DirEntry>{} : it->second;
     }
-    bool LoadPicture(const std::u16string& path) override {
-        loads.push_back(Narrow(path));
-        if (unreadable.count(path) != 0) {
+    void RequestPicture(const std::u16string& path) override {
+        requests.push_back(Narrow(path));
+        pending = path;
+    }
+    void CancelPicture() override {
+        requests.push_back("cancel");
+        pending.reset();
+    }
+
+    // The worker finishes the decode asked for last, as the window's message
+    // loop would hand it over.
+    bool DeliverOne() {
+        if (!pending) {
             return false;
         }
-        picture = Narrow(path);
+        const std::u16string path = *std::exchange(pending, std::nullopt);
+        const bool readable = unreadable.count(path) == 0;
+        if (readable) {
+            picture = Narrow(path);
+        }
+        driver->PictureDecoded(path, readable);
         return true;
+    }
+    // Until no decode is asked for any more (an unreadable one asks for another).
+    void DeliverAll() {
+        while (DeliverOne()) {
+        }
     }
 
     void AddFolder(const std::u16string& folder, const std::vector<std::u16string>& names) {
@@ -52,9 +74,11 @@ public:
 
     std::map<std::u16string, std::vector<DirEntry>> folders;
     std::set<std::u16string> unreadable;
-    std::vector<std::string> loads;
+    std::vector<std::string> requests;  // decodes asked for in the background, and cancellations
+    std::optional<std::u16string> pending;
     std::string picture;  // what the component's Picture holds
     int listings = 0;
+    SlideshowDriver* driver = nullptr;
 };
 
 // The window and a transition component that runs threaded (OnStart only,
@@ -116,9 +140,17 @@ protected:
     SlideshowDriverTest() : random_({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), driver_(view_, pictures_, random_) {
         view_.driver = &driver_;
         view_.picture = &pictures_.picture;
+        pictures_.driver = &driver_;
     }
 
     FakeView view_;
+    // The set-up, and the decode of its first picture.
+    void SetUpAndDecode(const std::u16string& folder) {
+        driver_.SetUp(folder);
+        pictures_.DeliverAll();
+        pictures_.requests.clear();
+    }
+
     FakePictures pictures_;
     CyclingRandom random_;
     SlideshowDriver driver_;
@@ -131,7 +163,6 @@ TEST_F(SlideshowDriverTest, SetUpListsPhotosAndStartsTheTimer) {
     EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"a.jpg", u"b.bmp", u"c.jpg"}));
     EXPECT_EQ(driver_.ImageFolder(), u"C:\\App\\Photos");
     EXPECT_EQ(driver_.NextImage(), u"a.jpg");  // first draw 0
-    EXPECT_EQ(pictures_.picture, "C:\\App\\Photos\\a.jpg");
     EXPECT_EQ(view_.status[kStatusNext], "Next: a.jpg");
     EXPECT_EQ(view_.status[kStatusCount], "3 Image(s)");
     EXPECT_EQ(view_.status[kStatusFolder], "Folder: C:\\App\\Photos");
@@ -139,6 +170,13 @@ TEST_F(SlideshowDriverTest, SetUpListsPhotosAndStartsTheTimer) {
     EXPECT_TRUE(view_.warnings.empty());
     EXPECT_EQ(view_.events, (std::vector<std::string>{"enable", "timer on"}));
     EXPECT_TRUE(driver_.IsSetUp());
+    // The window does not wait for the first picture either: it comes from the worker.
+    EXPECT_EQ(pictures_.requests, std::vector<std::string>{"C:\\App\\Photos\\a.jpg"});
+    EXPECT_TRUE(driver_.Decoding());
+    EXPECT_EQ(pictures_.picture, "");
+    pictures_.DeliverAll();
+    EXPECT_EQ(pictures_.picture, "C:\\App\\Photos\\a.jpg");
+    EXPECT_FALSE(driver_.Decoding());
 }
 
 TEST_F(SlideshowDriverTest, EmptyPhotosWarnsAndTheTimerNeverRuns) {
@@ -181,7 +219,7 @@ TEST_F(SlideshowDriverTest, TrailingBackslashIsDroppedFromImageFolderOnly) {
     driver_.SetUp(u"E:\\");
     EXPECT_EQ(driver_.ImageFolder(), u"E:");
     EXPECT_EQ(view_.status[kStatusFolder], "Folder: E:\\");
-    EXPECT_EQ(pictures_.picture, "E:\\root.jpg");
+    EXPECT_EQ(pictures_.requests, std::vector<std::string>{"E:\\root.jpg"});
 }
 
 TEST_F(SlideshowDriverTest, AnEmptyFolderKeepsTheRunningShow) {
@@ -208,12 +246,15 @@ TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) 
         SlideshowDriver driver(view, pictures, random);
         view.driver = &driver;
         view.picture = &pictures.picture;
+        pictures.driver = &driver;
         view.threaded = threaded;
         pictures.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
 
         driver.SetUp(u"P");  // draw 8 % 3 -> c.jpg
+        pictures.DeliverAll();
         ASSERT_EQ(driver.NextImage(), u"c.jpg");
         view.events.clear();
+        pictures.requests.clear();
 
         driver.ShowNextSlide();  // style draw 1 -> style 2; then 0 -> a.jpg
         EXPECT_EQ(view.styles, std::vector<int>{2});
@@ -221,8 +262,12 @@ TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) 
         EXPECT_EQ(view.status[kStatusShowing], "Showing: c.jpg");
         EXPECT_EQ(view.shown, "P\\c.jpg");
         EXPECT_EQ(driver.NextImage(), u"a.jpg");
-        EXPECT_EQ(pictures.picture, "P\\a.jpg");
         EXPECT_EQ(view.status[kStatusNext], "Next: a.jpg");
+        // Its picture is decoded in the background, not before the transition runs.
+        EXPECT_EQ(pictures.requests, std::vector<std::string>{"P\\a.jpg"});
+        EXPECT_EQ(pictures.picture, "P\\c.jpg");
+        pictures.DeliverAll();
+        EXPECT_EQ(pictures.picture, "P\\a.jpg");
         if (threaded) {
             EXPECT_EQ(view.events, (std::vector<std::string>{"timer off", "start P\\c.jpg"}));
             view.FinishTransition();
@@ -245,10 +290,11 @@ TEST_F(SlideshowDriverTest, WithoutStylesTheSlideStartsWithoutAStyleDraw) {
 TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
     view_.threaded = false;
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     std::vector<std::u16string> shown;
     for (int i = 0; i < 12; ++i) {
         driver_.ShowNextSlide();
+        pictures_.DeliverAll();
         shown.push_back(driver_.CurrentImage());
     }
     for (std::size_t i = 1; i < shown.size(); ++i) {
@@ -261,10 +307,13 @@ TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
     SlideshowDriver driver(view, single, random_);
     view.driver = &driver;
     view.picture = &single.picture;
+    single.driver = &driver;
     view.threaded = false;
     driver.SetUp(u"S");
+    single.DeliverAll();
     for (int i = 0; i < 3; ++i) {
         driver.ShowNextSlide();
+        single.DeliverAll();
         EXPECT_EQ(driver.CurrentImage(), u"one.jpg");
         EXPECT_EQ(driver.NextImage(), u"one.jpg");
     }
@@ -273,7 +322,7 @@ TEST_F(SlideshowDriverTest, NeverShowsTheSamePictureTwiceInARowWithTwoOrMore) {
 
 TEST_F(SlideshowDriverTest, ATickDuringATransitionStopsItFirst) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     view_.running = true;  // for instance a manual transition left running
     view_.events.clear();
     driver_.ShowNextSlide();
@@ -299,7 +348,7 @@ TEST_F(SlideshowDriverTest, ManualProgressKeepsTheTimerOff) {
 TEST_F(SlideshowDriverTest, UnreadablePicturesAreDroppedAndTheShowGoesOn) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"bad.jpg", u"c.jpg"});
     pictures_.unreadable = {u"P\\a.jpg"};
-    driver_.SetUp(u"P");  // draw 0 -> a.jpg fails; draw 1 -> c.jpg
+    SetUpAndDecode(u"P");  // draw 0 -> a.jpg fails; draw 1 -> c.jpg
     EXPECT_EQ(driver_.ImageFiles(), (std::vector<std::u16string>{u"bad.jpg", u"c.jpg"}));
     EXPECT_EQ(driver_.NextImage(), u"c.jpg");
     EXPECT_EQ(view_.status[kStatusNext], "Next: c.jpg");
@@ -311,16 +360,125 @@ TEST_F(SlideshowDriverTest, UnreadablePicturesAreDroppedAndTheShowGoesOn) {
     pictures_.unreadable.insert(u"P\\bad.jpg");
     view_.threaded = false;
     driver_.ShowNextSlide();
+    pictures_.DeliverAll();
     EXPECT_EQ(driver_.CurrentImage(), u"c.jpg");
     EXPECT_EQ(driver_.ImageFiles(), std::vector<std::u16string>{u"c.jpg"});
     EXPECT_EQ(driver_.NextImage(), u"c.jpg");
     EXPECT_TRUE(view_.timerOn);
 }
 
+TEST_F(SlideshowDriverTest, PicturesFoundUnreadableInTheBackgroundLeaveTheShow) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    SetUpAndDecode(u"P");  // a.jpg
+    pictures_.unreadable = {u"P\\b.jpg", u"P\\c.jpg"};
+    driver_.ShowNextSlide();  // shows a.jpg; draws c.jpg
+    ASSERT_EQ(pictures_.requests, std::vector<std::string>{"P\\c.jpg"});
+
+    ASSERT_TRUE(pictures_.DeliverOne());  // c.jpg dropped, b.jpg asked for
+    EXPECT_EQ(view_.status[kStatusCount], "2 Image(s)");
+    EXPECT_EQ(pictures_.requests, (std::vector<std::string>{"P\\c.jpg", "P\\b.jpg"}));
+    ASSERT_TRUE(pictures_.DeliverOne());  // b.jpg dropped, a.jpg (the one shown) asked for again
+    EXPECT_EQ(driver_.ImageFiles(), std::vector<std::u16string>{u"a.jpg"});
+    pictures_.unreadable.insert(u"P\\a.jpg");
+    pictures_.DeliverAll();
+    EXPECT_TRUE(driver_.ImageFiles().empty());
+    EXPECT_EQ(driver_.NextImage(), u"");
+    EXPECT_EQ(view_.status[kStatusNext], "Next: ");
+    EXPECT_EQ(view_.status[kStatusCount], "0 Image(s)");
+    EXPECT_FALSE(driver_.Decoding());
+    view_.FinishTransition();
+    EXPECT_FALSE(view_.timerOn);
+    EXPECT_TRUE(view_.warnings.empty());
+}
+
+TEST_F(SlideshowDriverTest, ATickDuringADecodeBringsThePictureInWhenItHasCome) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
+    SetUpAndDecode(u"P");
+    driver_.ShowNextSlide();  // shows a.jpg; draws c.jpg
+    view_.FinishTransition();
+    ASSERT_TRUE(view_.timerOn);
+    ASSERT_TRUE(driver_.Decoding());
+    view_.events.clear();
+
+    driver_.ShowNextSlide();  // the decode of c.jpg is slow: no transition yet, and no wait
+    EXPECT_EQ(view_.events, std::vector<std::string>{"timer off"});
+    EXPECT_EQ(driver_.CurrentImage(), u"a.jpg");
+    EXPECT_EQ(view_.status[kStatusShowing], "Showing: a.jpg");
+
+    pictures_.DeliverOne();
+    EXPECT_EQ(driver_.CurrentImage(), u"c.jpg");
+    EXPECT_EQ(view_.status[kStatusShowing], "Showing: c.jpg");
+    EXPECT_EQ(view_.shown, "P\\c.jpg");
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"timer off", "start P\\c.jpg"}));
+    EXPECT_TRUE(driver_.Decoding());  // the one after it
+
+    // Manual progress chosen while a due slide waited: the picture comes, the slide does not.
+    view_.FinishTransition();
+    driver_.ShowNextSlide();
+    view_.automatic = false;
+    view_.events.clear();
+    pictures_.DeliverOne();
+    EXPECT_TRUE(view_.events.empty());
+    EXPECT_EQ(driver_.CurrentImage(), u"c.jpg");
+    EXPECT_FALSE(driver_.NextImage().empty());
+}
+
+TEST_F(SlideshowDriverTest, ANewFolderOrAReloadDropsTheDecodeInFlight) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
+    pictures_.AddFolder(u"Q", {u"q.jpg"});
+    pictures_.AddFolder(u"Images", {u"i.jpg"});
+    SetUpAndDecode(u"P");
+    driver_.ShowNextSlide();
+    const std::u16string late = *pictures_.pending;  // the old folder's picture, still being decoded
+    driver_.ShowNextSlide();                         // and a slide waiting for it
+
+    driver_.LoadImageFolder(u"Q");
+    EXPECT_EQ(pictures_.requests, (std::vector<std::string>{Narrow(late), "cancel", "Q\\q.jpg"}));
+    driver_.PictureDecoded(late, true);  // what the worker finished too late is not taken
+    EXPECT_EQ(driver_.NextImage(), u"q.jpg");
+    EXPECT_TRUE(driver_.Decoding());
+    pictures_.DeliverAll();
+    EXPECT_EQ(driver_.NextImage(), u"q.jpg");
+    EXPECT_EQ(view_.status[kStatusShowing], "Showing: a.jpg");  // the due slide went with the old folder
+
+    view_.FinishTransition();
+    driver_.ShowNextSlide();
+    pictures_.requests.clear();
+    driver_.ReloadAfterRestore(u"Images");
+    EXPECT_EQ(pictures_.requests, (std::vector<std::string>{"cancel", "Images\\i.jpg"}));
+    pictures_.DeliverAll();
+    EXPECT_EQ(driver_.NextImage(), u"i.jpg");
+    driver_.ReloadAfterRestore(u"Missing");  // nothing in flight: nothing to cancel
+    EXPECT_EQ(pictures_.requests, (std::vector<std::string>{"cancel", "Images\\i.jpg"}));
+}
+
+TEST_F(SlideshowDriverTest, ANewSizeDecodesTheNextPictureAgain) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
+    driver_.DecodeNextAgain();  // nothing prepared yet
+    EXPECT_TRUE(pictures_.requests.empty());
+    SetUpAndDecode(u"P");
+
+    driver_.DecodeNextAgain();
+    EXPECT_EQ(pictures_.requests, std::vector<std::string>{"P\\a.jpg"});
+    EXPECT_EQ(driver_.NextImage(), u"a.jpg");  // the same picture, decoded anew
+    driver_.DecodeNextAgain();                 // changed again while decoding: asked again
+    EXPECT_EQ(pictures_.requests, (std::vector<std::string>{"P\\a.jpg", "P\\a.jpg"}));
+    pictures_.DeliverAll();
+    EXPECT_EQ(driver_.NextImage(), u"a.jpg");
+    EXPECT_EQ(driver_.ImageFiles().size(), 2u);
+
+    // Unreadable now: dropped like any other.
+    pictures_.unreadable = {u"P\\a.jpg"};
+    driver_.DecodeNextAgain();
+    pictures_.DeliverAll();
+    EXPECT_EQ(driver_.ImageFiles(), std::vector<std::u16string>{u"b.jpg"});
+    EXPECT_EQ(driver_.NextImage(), u"b.jpg");
+}
+
 TEST_F(SlideshowDriverTest, WhenNoPictureCanBeReadTheShowStops) {
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
     pictures_.unreadable = {u"P\\a.jpg", u"P\\b.jpg"};
-    driver_.SetUp(u"P");
+    SetUpAndDecode(u"P");
     EXPECT_TRUE(driver_.ImageFiles().empty());
     EXPECT_EQ(driver_.NextImage(), u"");
     EXPECT_EQ(view_.status[kStatusNext], "Next: ");

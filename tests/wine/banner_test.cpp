@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/control_ids.h"
 #include "promotions/promotion_settings.h"
 #include "scratch_files.h"
+#include "slideshow/picture_loader_win.h"
 #include "win/panel.h"
 #include "win/wide_text.h"
 #include "win/window.h"
@@ -87,9 +89,12 @@ public:
         return CreateNative(0, L"LumaretBannerTestHost", L"", WS_POPUP, 0, 0, 732, 280, nullptr, nullptr) != nullptr;
     }
     Banner* banner = nullptr;
+    int decodedMessages = 0;  // the picture worker's messages that reached the window
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kMsgPictureDecoded)
+            ++decodedMessages;
         LRESULT result = 0;
         if (banner && banner->OnMessage(message, wParam, lParam, &result))
             return result;
@@ -107,8 +112,8 @@ protected:
         ASSERT_TRUE(host_.Create());
         for (int i = 0; i < 3; ++i)
             pages_[i] = win::CreatePanel(host_.Handle(), 105 + i, 0, 0, 0, 212, 233);
-        banner_ = std::make_unique<Banner>(dialogs_, random_,
-                                           [this](int panel, const std::u16string& text) { status_[panel] = text; });
+        banner_ = std::make_unique<Banner>(
+            dialogs_, random_, [this](int panel, const std::u16string& text) { status_[panel] = text; }, decoder_);
         host_.banner = banner_.get();
         BannerPlacement placement;
         placement.mainWindow = host_.Handle();
@@ -131,10 +136,9 @@ protected:
                               const std::vector<std::wstring>& damaged = {}) {
         const std::wstring folder = folder_ + L"\\" + name;
         CreateDirectoryW(folder.c_str(), nullptr);
-        Argb colour = 0x204080;
         for (const auto& picture : pictures) {
-            colour += 0x302010;
-            EXPECT_TRUE(Encode(folder + L"\\" + picture, GUID_ContainerFormatBmp, Pixels(64, 32, colour)));
+            colour_ += 0x302010;  // every picture of a test in its own colour
+            EXPECT_TRUE(Encode(folder + L"\\" + picture, GUID_ContainerFormatBmp, Pixels(64, 32, colour_)));
         }
         for (const auto& picture : damaged)
             EXPECT_TRUE(WriteBytes(folder + L"\\" + picture, "damaged"));
@@ -183,7 +187,28 @@ protected:
         }
     }
 
+    // The set-up, and the first picture's decode on the picture worker.
+    void SetUpAndDecode(const std::u16string& folder) {
+        banner_->SetUp(folder);
+        EXPECT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    }
+
+    template <typename Condition>
+    bool PumpUntil(Condition done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+        return done();
+    }
+
     PanelTiming panelTiming_ = PanelTiming::kWithComponent;
+    win::PictureDecoder decoder_;
+    Argb colour_ = 0x204080;
     std::wstring folder_;
     Host host_;
     HWND pages_[3] = {};
@@ -270,7 +295,7 @@ TEST_F(BannerTest, TheComponentAndPanelStartAsDesigned) {
 
 TEST_F(BannerTest, SetUpListsPhotosFillsThePanelAndStartsTheTimer) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp", L"b.bmp", L"c.bmp"}, {});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     EXPECT_TRUE(banner_->Enabled());
     EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCOUNT, 0, 0), 255);
     EXPECT_EQ(SendMessageW(Control(ids::kCbStyle), CB_GETCURSEL, 0, 0), CB_ERR);  // style 0: no selection
@@ -290,7 +315,7 @@ TEST_F(BannerTest, SetUpListsPhotosFillsThePanelAndStartsTheTimer) {
 
 TEST_F(BannerTest, AnEmptyFolderWarnsWithTheFolderAndKeepsTheTimerOff) {
     const std::u16string photos = MakeFolder(L"Empty", {}, {});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     ASSERT_EQ(dialogs_.warnings.size(), 1u);
     EXPECT_EQ(dialogs_.warnings[0], photos + u"\r\nThe specified folder does not contain any supported image file.");
     EXPECT_FALSE(banner_->SlideTimerOn());
@@ -300,7 +325,7 @@ TEST_F(BannerTest, AnEmptyFolderWarnsWithTheFolderAndKeepsTheTimerOff) {
 
 TEST_F(BannerTest, DamagedPicturesAreSkippedWithoutABox) {
     const std::u16string photos = MakeFolder(L"Mixed", {L"good.bmp"}, {L"bad1.jpg", L"bad2.png"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     EXPECT_TRUE(dialogs_.boxes.empty());
     EXPECT_TRUE(dialogs_.warnings.empty());
     EXPECT_EQ(banner_->NextImage(), u"good.bmp");
@@ -316,7 +341,7 @@ TEST_F(BannerTest, DamagedPicturesAreSkippedWithoutABox) {
 }
 
 TEST_F(BannerTest, ATickPlaysATransitionToTheNextPicture) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
     const std::u16string next = banner_->NextImage();
     Tick();
     EXPECT_FALSE(banner_->SlideTimerOn());  // off while the transition runs
@@ -335,7 +360,7 @@ TEST_F(BannerTest, ATickPlaysATransitionToTheNextPicture) {
 
 TEST_F(BannerTest, ReloadAfterRestoreListsImagesAgain) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     const std::u16string images = MakeFolder(L"Images", {L"x.bmp", L"y.bmp"});
     banner_->ReloadAfterRestore(images);
     EXPECT_EQ(banner_->ImageFolder(), images);
@@ -354,7 +379,7 @@ TEST_F(BannerTest, ReloadAfterRestoreListsImagesAgain) {
 }
 
 TEST_F(BannerTest, StyleListChangesTheStyleAndItsLabel) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     SelectItem(ids::kCbStyle, 41);
     EXPECT_EQ(banner_->PicShow().Style(), 42);
     EXPECT_EQ(Text(ids::kLblStyleNo), u"[ #42 ]");
@@ -365,7 +390,7 @@ TEST_F(BannerTest, StyleListChangesTheStyleAndItsLabel) {
 }
 
 TEST_F(BannerTest, DisplayIntervalTrackBarSetsTheTimerAndLabel) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     Slide(ids::kTbDisplayInterval, 9500);
     EXPECT_EQ(banner_->SlideTimerInterval(), 9500);
     EXPECT_EQ(Text(ids::kLblDisplayIntervalValue), u"[ 9.5 Seconds ]");
@@ -374,7 +399,7 @@ TEST_F(BannerTest, DisplayIntervalTrackBarSetsTheTimerAndLabel) {
 }
 
 TEST_F(BannerTest, ManualProgressIsDrivenByTheProgressTrackBar) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
     win::TPicShow& show = banner_->PicShow();
     Click(ids::kRbProgressManual);
     EXPECT_TRUE(show.Manual());
@@ -398,7 +423,7 @@ TEST_F(BannerTest, ManualProgressIsDrivenByTheProgressTrackBar) {
 }
 
 TEST_F(BannerTest, PanelControlsWriteTheComponentSettings) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     win::TPicShow& show = banner_->PicShow();
     SetUpDown(ids::kUdProgressStep, 7);
     EXPECT_EQ(show.Step(), 7);
@@ -429,7 +454,7 @@ TEST_F(BannerTest, PanelControlsWriteTheComponentSettings) {
 
 TEST_F(BannerTest, DialogButtonsUseTheirDialogs) {
     const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
-    banner_->SetUp(photos);
+    SetUpAndDecode(photos);
     win::TPicShow& show = banner_->PicShow();
 
     // The folder chooser proposes the folder in use and lists the one chosen.
@@ -464,7 +489,7 @@ TEST_F(BannerTest, DialogButtonsUseTheirDialogs) {
 }
 
 TEST_F(BannerTest, DoubleClickOpensTheSlideshowPage) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp"}));
     SendMessageW(banner_->PicShow().Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
     EXPECT_EQ(dialogs_.opened, std::vector<std::u16string>{SlideshowPageAddress()});
     EXPECT_EQ(dialogs_.openedShow, SW_SHOW);
@@ -477,7 +502,7 @@ protected:
 };
 
 TEST_F(BannerWithLaterPanelTest, TheShowRunsWithoutThePanelWhichThenTakesItsState) {
-    banner_->SetUp(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
     EXPECT_EQ(Control(ids::kCbStyle), nullptr);
     EXPECT_TRUE(banner_->SlideTimerOn());
     Tick();
@@ -509,6 +534,196 @@ TEST_F(BannerWithLaterPanelTest, TheShowRunsWithoutThePanelWhichThenTakesItsStat
     EXPECT_EQ(banner_->PicShow().Style(), another + 1);
     Slide(ids::kTbDisplayInterval, 2500);
     EXPECT_EQ(banner_->SlideTimerInterval(), 2500);
+}
+
+// The program's decoder behind a gate: decodes on the picture worker wait
+// until the test releases them, and a file whose name holds "throws" throws
+// as an allocation of a hostile size would.
+class DecodeGate {
+public:
+    DecodeGate()
+        : windowThread_(GetCurrentThreadId()),
+          started_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          release_(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+          finished_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~DecodeGate() {
+        CloseHandle(started_);
+        CloseHandle(release_);
+        CloseHandle(finished_);
+    }
+    DecodeGate(const DecodeGate&) = delete;
+    DecodeGate& operator=(const DecodeGate&) = delete;
+
+    // The decoder keeps the gate alive: the worker may outlive the test's banner.
+    static win::PictureDecoder Decoder(const std::shared_ptr<DecodeGate>& gate) {
+        return [gate](const win::PictureJob& job) -> std::optional<Pixels> {
+            if (job.path.find(L"throws") != std::wstring::npos)
+                throw std::bad_alloc();
+            if (GetCurrentThreadId() != gate->windowThread_) {
+                SetEvent(gate->started_);
+                WaitForSingleObject(gate->release_, 20000);
+            }
+            std::optional<Pixels> pixels = win::DecodeForBanner(job);
+            ++gate->finished;
+            SetEvent(gate->finished_);
+            return pixels;
+        };
+    }
+
+    void Hold() { ResetEvent(release_); }
+    void Release() { SetEvent(release_); }
+    bool WaitStarted() { return WaitForSingleObject(started_, 10000) == WAIT_OBJECT_0; }
+    bool WaitFinished() { return WaitForSingleObject(finished_, 10000) == WAIT_OBJECT_0; }
+
+    std::atomic<int> finished{0};
+
+private:
+    DWORD windowThread_;
+    HANDLE started_;
+    HANDLE release_;
+    HANDLE finished_;
+};
+
+class BannerWorkerTest : public BannerTest {
+protected:
+    BannerWorkerTest() { decoder_ = DecodeGate::Decoder(gate_); }
+    void SetUp() override {
+        BannerTest::SetUp();
+        // Only the test's own ticks: the slide timer waits longer than any test step.
+        Slide(ids::kTbDisplayInterval, 9500);
+    }
+
+    // The colour of a picture file as the banner would show it.
+    static Argb ColourOf(const std::u16string& folder, const wchar_t* name) {
+        auto pixels = win::LoadPictureFile(win::ToWide(folder) + L"\\" + name);
+        return pixels ? pixels->At(0, 0) : 0xFFFFFFFF;
+    }
+
+    std::shared_ptr<DecodeGate> gate_ = std::make_shared<DecodeGate>();
+};
+
+TEST_F(BannerWorkerTest, TheWindowGoesOnWhileTheNextPictureDecodesAndTakesItWhenItComes) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"});
+    gate_->Hold();
+    banner_->SetUp(photos);  // not even the first picture is decoded on the window's thread
+    ASSERT_TRUE(gate_->WaitStarted());
+    EXPECT_EQ(banner_->NextImage(), u"a.bmp");
+    EXPECT_EQ(status_[1], u"Next: a.bmp");
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_TRUE(banner_->PicShow().PictureEmpty());
+    gate_->Release();
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_FALSE(banner_->PicShow().PictureEmpty());
+
+    gate_->Hold();
+    Tick();
+    ASSERT_TRUE(gate_->WaitStarted());
+    EXPECT_TRUE(banner_->Decoding());
+    // The transition runs to its end and the window answers while the decode is held.
+    PumpUntilIdle();
+    EXPECT_FALSE(banner_->PicShow().TransitionRunning());
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_EQ(gate_->finished, 1);  // the set-up's only
+    EXPECT_EQ(banner_->NextImage(), u"b.bmp");
+
+    // The next slide is due before its picture has come: it follows the picture.
+    Tick();
+    EXPECT_FALSE(banner_->PicShow().TransitionRunning());
+    EXPECT_FALSE(banner_->SlideTimerOn());
+    EXPECT_EQ(banner_->CurrentImage(), u"a.bmp");
+    gate_->Hold();
+    gate_->Release();
+    ASSERT_TRUE(PumpUntil([&] { return banner_->CurrentImage() == u"b.bmp"; }));
+    EXPECT_EQ(status_[0], u"Showing: b.bmp");
+    EXPECT_TRUE(banner_->PicShow().TransitionRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_EQ(banner_->NextImage(), u"a.bmp");
+    EXPECT_EQ(status_[1], u"Next: a.bmp");
+    EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), ColourOf(photos, L"a.bmp"));
+    // a.bmp's second turn takes the picture decoded for its first.
+    EXPECT_EQ(host_.decodedMessages, 2);
+    EXPECT_EQ(gate_->finished, 2);
+}
+
+TEST_F(BannerWorkerTest, ClosingWhileADecodeRunsNeitherWaitsForItNorReceivesItsPicture) {
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    host_.decodedMessages = 0;
+    gate_->Hold();
+    Tick();
+    ASSERT_TRUE(gate_->WaitStarted());
+
+    host_.banner = nullptr;
+    banner_.reset();
+    EXPECT_EQ(gate_->finished, 1);  // gone without waiting for the decode
+
+    gate_->Release();
+    ASSERT_TRUE(gate_->WaitFinished());
+    // Whatever the worker could have posted by now would be in the queue.
+    Sleep(100);
+    int rounds = 0;
+    PumpUntil([&] { return ++rounds > 20; });
+    EXPECT_EQ(host_.decodedMessages, 0);
+}
+
+TEST_F(BannerWorkerTest, ARestoreOrANewFolderDuringADecodeTakesOnlyTheNewFoldersPicture) {
+    SetUpAndDecode(MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"}));
+    host_.decodedMessages = 0;
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "reload after a restore" : "folder chooser");
+        const std::u16string folder = MakeFolder(restore ? L"Images" : L"Chosen", {L"x.bmp"});
+        gate_->Hold();
+        Tick();
+        ASSERT_TRUE(gate_->WaitStarted());
+        if (restore) {
+            banner_->ReloadAfterRestore(folder);
+        } else {
+            dialogs_.folderAnswer = folder;
+            Click(ids::kBtnChangePath);
+        }
+        EXPECT_EQ(banner_->ImageFolder(), folder);
+        gate_->Release();
+        ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding() && !banner_->PicShow().TransitionRunning(); }));
+        EXPECT_EQ(banner_->NextImage(), u"x.bmp");
+        EXPECT_EQ(status_[1], u"Next: x.bmp");
+        EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), ColourOf(folder, L"x.bmp"));
+        EXPECT_EQ(host_.decodedMessages, restore ? 1 : 2);  // only the new picture's message was posted
+    }
+}
+
+TEST_F(BannerWorkerTest, AThrowingDecodeDropsThePictureWithoutABox) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a-throws.bmp", L"b.bmp"});
+    SetUpAndDecode(photos);  // draws a-throws.bmp first
+    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"b.bmp"});
+    EXPECT_EQ(banner_->NextImage(), u"b.bmp");
+    EXPECT_EQ(status_[2], u"1 Image(s)");
+
+    // On the worker: the same.
+    dialogs_.folderAnswer = MakeFolder(L"Other", {L"c.bmp", L"d.bmp", L"e-throws.bmp"});
+    Click(ids::kBtnChangePath);  // draws e-throws.bmp, then d.bmp
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_EQ(banner_->ImageFiles(), (std::vector<std::u16string>{u"c.bmp", u"d.bmp"}));
+    EXPECT_EQ(banner_->NextImage(), u"d.bmp");
+    EXPECT_EQ(status_[2], u"2 Image(s)");
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(banner_->SlideTimerOn());
+}
+
+TEST_F(BannerWorkerTest, ANewPlacementDecodesTheNextPictureAgainForIt) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
+    SetUpAndDecode(photos);
+    const win::PictureRef before = banner_->PicShow().Picture();
+    Click(ids::kCkStretch);  // the picture's place changes
+    EXPECT_TRUE(banner_->Decoding());
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_NE(banner_->PicShow().Picture(), before);
+    EXPECT_EQ(banner_->NextImage(), u"a.bmp");
+
+    const win::PictureRef stretched = banner_->PicShow().Picture();
+    SetWindowPos(banner_->PicShow().Handle(), nullptr, 0, 0, 400, 200, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_NE(banner_->PicShow().Picture(), stretched);
+    Click(ids::kBtnChangeFrameColor);  // not a placement: nothing decoded
+    EXPECT_FALSE(banner_->Decoding());
 }
 
 }  // namespace

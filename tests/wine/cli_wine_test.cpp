@@ -435,6 +435,8 @@ TEST_F(CliWineTest, AFileWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(ReadText(target), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"keep.reg"}));
     DeleteFileW(target.c_str());
+}
+
 // Keys made read-only through their security descriptor, as on a locked-down
 // machine: the restore stops at the first one and exits 6 with its path and
 // the system's reason; the revert goes through every step, then lists what is

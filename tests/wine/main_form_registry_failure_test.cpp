@@ -9,6 +9,7 @@
 #include "wine/viewer_registration.h"
 #include "win/system_message.h"
 
+#include "app/control_ids.h"
 #include "association/status.h"
 
 namespace lumaret::main_form_test {
@@ -45,20 +46,20 @@ protected:
 TEST_F(MainFormRegistryFailureTest, RestoreStopsAtAReadOnlyKeyAndSaysWhere) {
     const test::ReadOnlyKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
     TMainForm& form = CreateFormOn(realRegistry_);
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
 
     EXPECT_EQ(ErrorBoxText(), u"Failed to open or create the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied_);
     EXPECT_TRUE(Events("open").empty());
     EXPECT_TRUE(Events("notify").empty());
     // BMP and JPEG come before PNG and were written; the line says so and no
     // more.
-    EXPECT_EQ(win::GetWindowTextOf(form.lblState),
+    EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)),
               RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Bmp).Set(FileTypeGroup::Jpeg)));
 }
 
 TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     TMainForm& form = CreateFormOn(realRegistry_);
-    Click(form.btnLumaret);
+    Click(form.Control(ids::kBtnLumaret));
     ASSERT_EQ(Events("box").size(), 1u);
     ASSERT_EQ(Events("box")[0].text, kRestoreSuccess);
     events_.clear();
@@ -67,7 +68,7 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     const test::ReadOnlyKey gifOpenWith(
         HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.gif\\OpenWithProgids");
     const test::ReadOnlyKey jpeg(HKEY_CLASSES_ROOT, L"PhotoViewer.FileAssoc.Jpeg");
-    Click(form.btnPhotosApp);
+    Click(form.Control(ids::kBtnPhotosApp));
 
     EXPECT_EQ(ErrorBoxText(),
               u"Failed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif: " + denied_ +
@@ -77,7 +78,7 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     EXPECT_TRUE(Events("open").empty());
     EXPECT_TRUE(Events("notify").empty());
     // Every other type went; GIF is still registered and the line says so.
-    EXPECT_EQ(win::GetWindowTextOf(form.lblState), RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)));
+    EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)), RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)));
     Registry reader(realRegistry_, RootKey::ClassesRoot, kKeyRead);
     EXPECT_FALSE(reader.OpenRegistryKeyForReading(u"\\PhotoViewer.FileAssoc.Png"));
 }
