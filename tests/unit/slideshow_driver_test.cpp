@@ -279,7 +279,7 @@ TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) 
 TEST_F(SlideshowDriverTest, WithoutStylesTheSlideStartsWithoutAStyleDraw) {
     view_.styleCount = 0;
     pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg", u"c.jpg"});
-    driver_.SetUp(u"P");  // draw 0 -> a.jpg
+    SetUpAndDecode(u"P");  // draw 0 -> a.jpg
     driver_.ShowNextSlide();
     EXPECT_TRUE(view_.styles.empty());
     EXPECT_EQ(view_.shown, "P\\a.jpg");
