@@ -4,6 +4,7 @@
 
 #include "association/file_type_names.h"
 #include "registry/registry.h"
+#include "registry/registry_failure.h"
 
 namespace lumaret {
 
@@ -16,20 +17,6 @@ namespace {
 constexpr char16_t kHeader[] = u"Windows Registry Editor Version 5.00";
 // regedit wraps hex data so that no line is longer than this.
 constexpr std::size_t kMaxLineLength = 80;
-
-std::u16string RootName(RootKey root) {
-    switch (root) {
-        case RootKey::ClassesRoot:
-            return u"HKEY_CLASSES_ROOT";
-        case RootKey::CurrentUser:
-            return u"HKEY_CURRENT_USER";
-        case RootKey::LocalMachine:
-            return u"HKEY_LOCAL_MACHINE";
-        case RootKey::Users:
-            return u"HKEY_USERS";
-    }
-    return u"";
-}
 
 std::u16string Escaped(const RegText& text) {
     std::u16string out;
@@ -79,7 +66,7 @@ std::optional<RegText> PlainText(const Bytes& data) {
 }  // namespace
 
 std::u16string RegKeyName::FullName() const {
-    return path.empty() ? RootName(root) : RootName(root) + u"\\" + path;
+    return path.empty() ? RootKeyName(root) : RootKeyName(root) + u"\\" + path;
 }
 
 std::optional<RegKeyName> RegKeyName::Parent() const {
