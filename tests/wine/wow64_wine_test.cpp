@@ -92,7 +92,7 @@ protected:
             startedProgram_ = ReadBytes(started_);
             return true;
         };
-        return OpenDefaultAppsScreen(u"Microsoft Windows 10", DetectWow64(), hooks);
+        return OpenDefaultAppsScreen(u"Microsoft Windows 10", DetectWow64(), hooks) == DefaultAppsStart::Opened;
     }
 
     static constexpr wchar_t kMarker[] = L"lumaret-wow64-marker.txt";
