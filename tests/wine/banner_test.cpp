@@ -777,25 +777,28 @@ protected:
 };
 
 TEST_F(BannerHostileFilesTest, HostilePicturesLeaveTheShowWithoutABoxWhileTheWindowAnswers) {
-    const std::u16string photos = MakeFolder(L"Hostile", {L"good.bmp"});
+    const std::u16string photos = MakeFolder(L"Hostile", {L"photo.bmp"});
     const Argb good = colour_;
     const std::wstring folder = win::ToWide(photos);
     ASSERT_TRUE(WriteBytes(folder + L"\\liar.bmp", LyingBitmap(25000, 25000)));
+    // Junk too large to be a picture, and junk that is read and handed to the codecs.
     ASSERT_TRUE(MakeLongFile(folder + L"\\gigabyte.jpg", "not a picture", 1LL << 30));
+    ASSERT_TRUE(MakeLongFile(folder + L"\\junk.jpg", "not a picture", 400LL << 20));
 
-    SetUpAndDecode(photos);  // draws gigabyte.jpg, then liar.bmp, then good.bmp
+    SetUpAndDecode(photos);  // the scripted draws take every hostile file before the photo
     EXPECT_EQ(probe_->Decodes(),
-              (std::vector<AnswerProbe::Decode>{{L"gigabyte.jpg", true}, {L"liar.bmp", true}, {L"good.bmp", true}}));
-    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"good.bmp"});
+              (std::vector<AnswerProbe::Decode>{
+                  {L"gigabyte.jpg", true}, {L"liar.bmp", true}, {L"junk.jpg", true}, {L"photo.bmp", true}}));
+    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"photo.bmp"});
     EXPECT_EQ(status_[kStatusCount], u"1 Image(s)");
-    EXPECT_EQ(status_[kStatusNext], u"Next: good.bmp");
+    EXPECT_EQ(status_[kStatusNext], u"Next: photo.bmp");
     EXPECT_TRUE(banner_->SlideTimerOn());
 
     // The show goes on with the good picture.
     Tick();
     PumpUntilIdle();
-    EXPECT_EQ(banner_->CurrentImage(), u"good.bmp");
-    EXPECT_EQ(status_[kStatusShowing], u"Showing: good.bmp");
+    EXPECT_EQ(banner_->CurrentImage(), u"photo.bmp");
+    EXPECT_EQ(status_[kStatusShowing], u"Showing: photo.bmp");
     ASSERT_TRUE(banner_->PicShow().Picture());
     EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), good);
     EXPECT_TRUE(banner_->SlideTimerOn());
