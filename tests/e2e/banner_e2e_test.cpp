@@ -1,8 +1,9 @@
 // The slideshow banner through the real program: the set-up from "Photos"
 // (status texts, the slide timer cycling), an empty "Photos" (the warning and
-// its single Cancel button), damaged pictures (left out without a box), the
-// reload from "Images" after a restore, the settings panel driven through its
-// controls, and a screenshot of the banner in the middle of a transition.
+// its single Cancel button), damaged and hostile pictures (left out without a
+// box, the window answering), the reload from "Images" after a restore, the
+// settings panel driven through its controls, and a screenshot of the banner
+// in the middle of a transition.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -21,6 +22,7 @@
 #include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"
 #include "registry/registry.h"
+#include "wine/scratch_files.h"
 
 namespace lumaret::e2e {
 namespace {
@@ -187,18 +189,25 @@ TEST_F(BannerE2eTest, AnEmptyPhotosFolderWarnsWithASingleCancelButton) {
     EXPECT_EQ(StatusText(*app_, 2), L"");
 }
 
-TEST_F(BannerE2eTest, DamagedPicturesLeaveTheShowWithoutABox) {
+TEST_F(BannerE2eTest, DamagedAndHostilePicturesLeaveTheShowWithoutABox) {
     FolderSetup setup{true, false, 1};
     before_launch_ = [this] {
         for (const wchar_t* name : {L"\\broken.jpg", L"\\empty.png"})
             ASSERT_TRUE(WriteDamagedPicture(Photos() + name));
+        // A bitmap that claims 25000 x 25000 pixels in 118 bytes, and sparse junk of a gigabyte.
+        ASSERT_TRUE(testing_files::WriteBytes(Photos() + L"\\liar.bmp", testing_files::LyingBitmap(25000, 25000)));
+        ASSERT_TRUE(testing_files::MakeLongFile(Photos() + L"\\gigabyte.jpg", "not a picture", 1LL << 30));
     };
     Launch(setup);
-    // Whenever the good picture is current, the next draw must take a damaged
-    // one, which is dropped: after the first slide only the good one is left.
+    // Whenever the good picture is current, the next draw must take an
+    // unreadable one, which is dropped: after the first slide only the good
+    // one is left.
     ASSERT_TRUE(WaitFor([&] { return StatusText(*app_, 0) == L"Showing: picture1.bmp"; }));
     ASSERT_TRUE(WaitFor([&] { return StatusText(*app_, 2) == L"\t1 Image(s)"; }));
     EXPECT_EQ(StatusText(*app_, 1), L"Next: picture1.bmp");
+    DWORD_PTR ignored = 0;
+    EXPECT_NE(SendMessageTimeoutW(app_->MainWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored), 0)
+        << "the window does not answer";
     EXPECT_TRUE(app_->Boxes().empty()) << Narrow(app_->Boxes()[0].text);
 }
 

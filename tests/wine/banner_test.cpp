@@ -10,7 +10,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/control_ids.h"
@@ -724,6 +726,84 @@ TEST_F(BannerWorkerTest, ANewPlacementDecodesTheNextPictureAgainForIt) {
     EXPECT_NE(banner_->PicShow().Picture(), stretched);
     Click(ids::kBtnChangeFrameColor);  // not a placement: nothing decoded
     EXPECT_FALSE(banner_->Decoding());
+}
+
+// The program's decoder, which first asks the main window for an answer from
+// the thread it decodes on: a window that waits for a decode cannot answer.
+// Each decode is noted with its file name and whether the window answered.
+class AnswerProbe {
+public:
+    using Decode = std::pair<std::wstring, bool>;
+
+    // The decoder keeps the probe alive: the worker may outlive the test's banner.
+    static win::PictureDecoder Decoder(const std::shared_ptr<AnswerProbe>& probe) {
+        return [probe](const win::PictureJob& job) {
+            // On the window's own thread the message would be a plain call: that is no answer.
+            DWORD_PTR result = 0;
+            const bool answered = GetCurrentThreadId() != probe->windowThread_ &&
+                                  SendMessageTimeoutW(probe->window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0;
+            {
+                std::lock_guard<std::mutex> guard(probe->lock_);
+                probe->decodes_.emplace_back(job.path.substr(job.path.find_last_of(L'\\') + 1), answered);
+            }
+            return win::DecodeForBanner(job);
+        };
+    }
+
+    std::vector<Decode> Decodes() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return decodes_;
+    }
+
+    std::atomic<HWND> window{nullptr};
+
+private:
+    const DWORD windowThread_ = GetCurrentThreadId();
+    std::mutex lock_;
+    std::vector<Decode> decodes_;
+};
+
+class BannerHostileFilesTest : public BannerTest {
+protected:
+    BannerHostileFilesTest() { decoder_ = AnswerProbe::Decoder(probe_); }
+    void SetUp() override {
+        BannerTest::SetUp();
+        probe_->window = host_.Handle();
+        // Only the test's own ticks: the slide timer waits longer than any test step.
+        Slide(ids::kTbDisplayInterval, 9500);
+    }
+
+    std::shared_ptr<AnswerProbe> probe_ = std::make_shared<AnswerProbe>();
+};
+
+TEST_F(BannerHostileFilesTest, HostilePicturesLeaveTheShowWithoutABoxWhileTheWindowAnswers) {
+    const std::u16string photos = MakeFolder(L"Hostile", {L"photo.bmp"});
+    const Argb good = colour_;
+    const std::wstring folder = win::ToWide(photos);
+    ASSERT_TRUE(WriteBytes(folder + L"\\liar.bmp", LyingBitmap(25000, 25000)));
+    // Junk too large to be a picture, and junk that is read and handed to the codecs.
+    ASSERT_TRUE(MakeLongFile(folder + L"\\gigabyte.jpg", "not a picture", 1LL << 30));
+    ASSERT_TRUE(MakeLongFile(folder + L"\\junk.jpg", "not a picture", 400LL << 20));
+
+    SetUpAndDecode(photos);  // the scripted draws take every hostile file before the photo
+    EXPECT_EQ(probe_->Decodes(),
+              (std::vector<AnswerProbe::Decode>{
+                  {L"gigabyte.jpg", true}, {L"liar.bmp", true}, {L"junk.jpg", true}, {L"photo.bmp", true}}));
+    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"photo.bmp"});
+    EXPECT_EQ(status_[kStatusCount], u"1 Image(s)");
+    EXPECT_EQ(status_[kStatusNext], u"Next: photo.bmp");
+    EXPECT_TRUE(banner_->SlideTimerOn());
+
+    // The show goes on with the good picture.
+    Tick();
+    PumpUntilIdle();
+    EXPECT_EQ(banner_->CurrentImage(), u"photo.bmp");
+    EXPECT_EQ(status_[kStatusShowing], u"Showing: photo.bmp");
+    ASSERT_TRUE(banner_->PicShow().Picture());
+    EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), good);
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(dialogs_.warnings.empty());
 }
 
 }  // namespace

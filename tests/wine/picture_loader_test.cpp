@@ -339,37 +339,9 @@ TEST_F(PictureLoaderTest, PhotosShowUprightByTheirExifOrientation) {
     }
 }
 
-// A file whose size on disk ends at `bytes`, written without writing them: the file system keeps it sparse.
-bool MakeLongFile(const std::wstring& path, const std::string& head, long long bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    LARGE_INTEGER end{};
-    end.QuadPart = bytes;
-    const bool ok = WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
-                    SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
-}
-
 TEST_F(PictureLoaderTest, HostileAndHugeFilesAreNoPicture) {
     // A bitmap of 118 bytes whose header claims 25000 x 25000 pixels of 24 bits.
-    std::string bitmap(118, '\0');
-    const auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; ++i)
-            bitmap[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bitmap[0] = 'B';
-    bitmap[1] = 'M';
-    put32(2, 118);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 25000);
-    put32(22, 25000);
-    bitmap[26] = 1;
-    bitmap[28] = 24;
-    ASSERT_TRUE(WriteBytes(Path(L"liar.bmp"), bitmap));
+    ASSERT_TRUE(WriteBytes(Path(L"liar.bmp"), LyingBitmap(25000, 25000)));
     // A PNG of a few pixels whose header is changed to claim 30000 x 30000.
     ASSERT_TRUE(Encode(Path(L"small.png"), GUID_ContainerFormatPng, TestPattern(4, 4)));
     std::string png = ReadBytes(Path(L"small.png"));

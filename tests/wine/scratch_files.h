@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 #include <wincodec.h>
+#include <winioctl.h>
 
 #include <string>
 
@@ -62,6 +63,44 @@ inline std::string ReadBytes(const std::wstring& path) {
         bytes.append(buffer, read);
     CloseHandle(file);
     return bytes;
+}
+
+// A bitmap file of 118 bytes whose header claims `width` x `height` pixels of
+// 24 bits: the pixels it promises are not there.
+inline std::string LyingBitmap(unsigned width, unsigned height) {
+    std::string bitmap(118, '\0');
+    const auto put32 = [&](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            bitmap[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bitmap[0] = 'B';
+    bitmap[1] = 'M';
+    put32(2, 118);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bitmap[26] = 1;
+    bitmap[28] = 24;
+    return bitmap;
+}
+
+// A file that starts with `head` and ends at `bytes`, the rest never written:
+// the file is sparse, so it is made at once and takes no disk space.
+inline bool MakeLongFile(const std::wstring& path, const std::string& head, long long bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // NTFS needs to be told; a file system that keeps every unwritten range sparse may refuse, which is fine.
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    DWORD written = 0;
+    LARGE_INTEGER end{};
+    end.QuadPart = bytes;
+    const bool ok = WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+                    SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
 }
 
 // A picture with a horizontal and a vertical colour ramp, so that a mirrored,
