@@ -119,7 +119,7 @@ void Advapi32RegistryBackend::CloseKey(KeyHandle key) {
 RegStatus Advapi32RegistryBackend::SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) {
     const std::wstring valueName = Wide(name);
     return Result(RegSetValueExW(ToHkey(key), valueName.c_str(), 0, static_cast<DWORD>(type),
-                                   data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size())));
+                                 data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size())));
 }
 
 RegStatus Advapi32RegistryBackend::QueryValue(KeyHandle key, const RegText& name, RegValue* out) {

@@ -42,8 +42,7 @@ struct PictureWorker::Shared {
     std::optional<std::pair<WPARAM, DecodedPicture>> done;
 };
 
-PictureWorker::PictureWorker(HWND window, UINT message, PictureDecoder decode)
-    : shared_(std::make_shared<Shared>()) {
+PictureWorker::PictureWorker(HWND window, UINT message, PictureDecoder decode) : shared_(std::make_shared<Shared>()) {
     shared_->window = window;
     shared_->message = message;
     shared_->decode = std::move(decode);

@@ -90,8 +90,7 @@ void Win32DialogPort::ShellOpen(NativeWindow owner, const std::u16string& file, 
 
 std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16string& instruction,
                                                                const std::u16string& proposed) {
-    static const auto browseForFolder =
-        LateBound<decltype(&SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
+    static const auto browseForFolder = LateBound<decltype(&SHBrowseForFolderW)>(L"shell32.dll", "SHBrowseForFolderW");
     static const auto pathFromIdList =
         LateBound<decltype(&SHGetPathFromIDListEx)>(L"shell32.dll", "SHGetPathFromIDListEx");
     if (!browseForFolder || !pathFromIdList)

@@ -165,8 +165,8 @@ TEST_P(RegistryContract, ReadOnlyOpenNeverCreatesAndCannotWrite) {
     // refusal carries the system's code, and the message the place and the
     // system's text for the code.
     EXPECT_EQ(ThrownMessage([&] { reg.WriteTextValue(u"text", u"changed"); }),
-              "Failed to set data for 'text' at HKEY_CURRENT_USER\\" + ToUtf8(Path(u"r")) + ", value 'text': " +
-                  ToUtf8(Backend().ErrorText(5)));
+              "Failed to set data for 'text' at HKEY_CURRENT_USER\\" + ToUtf8(Path(u"r")) +
+                  ", value 'text': " + ToUtf8(Backend().ErrorText(5)));
     EXPECT_EQ(reg.LastFailure().code, 5u);
     EXPECT_EQ(reg.LastFailure().status, RegStatus::AccessDenied);
     EXPECT_FALSE(reg.RemoveValue(u"text"));
@@ -369,8 +369,8 @@ TEST_P(RegistryContract, AKeyRemovedUnderAnOpenObjectGivesErrorsNotCrashes) {
         ASSERT_TRUE(remover.RemoveKey(FromRoot(u"gone")));
     }
     EXPECT_EQ(ThrownMessage([&] { holder.WriteTextValue(u"v", u"y"); }),
-              "Failed to set data for 'v' at HKEY_CURRENT_USER\\" + ToUtf8(Path(u"gone\\child")) + ", value 'v': " +
-                  ToUtf8(Backend().ErrorText(1018)));
+              "Failed to set data for 'v' at HKEY_CURRENT_USER\\" + ToUtf8(Path(u"gone\\child")) +
+                  ", value 'v': " + ToUtf8(Backend().ErrorText(1018)));
     EXPECT_EQ(holder.LastFailure().code, 1018u);  // ERROR_KEY_DELETED
     EXPECT_EQ(ThrownMessage([&] { holder.ReadTextValue(u"v"); }), "Failed to get data for 'v'");
     EXPECT_EQ(ThrownMessage([&] { holder.ReadDwordValue(u"v"); }), "Failed to get data for 'v'");

@@ -118,7 +118,8 @@ TEST_F(CliRunTest, ADefaultAppsScreenThatDoesNotOpenIsALineNotAnExitCode) {
         const char* lastOut;
     } const cases[] = {
         {DefaultAppsStart::NotFound, {}, "Settings: Default-apps screen not found"},
-        {DefaultAppsStart::NotStarted, {"Settings: the Default-apps screen could not be started"},
+        {DefaultAppsStart::NotStarted,
+         {"Settings: the Default-apps screen could not be started"},
          "Next: in Default apps (Choose default apps) -> Photo Viewer, choose 'Photo Apps'"},
     };
     for (const Case& c : cases) {

@@ -237,8 +237,7 @@ TEST(RevertTest, GoesThroughEveryStepAndReportsExactlyWhatIsLeft) {
     EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), kExtensionProgId));
     EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell"));
-    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kCapabilities, u"ApplicationDescription"),
-              Sz(CapabilityRows()[0].text));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, kCapabilities, u"ApplicationDescription"), Sz(CapabilityRows()[0].text));
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
     for (const ExtensionRow& row : ExtensionRows()) {
         EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(row.extension)), kExtensionProgId))

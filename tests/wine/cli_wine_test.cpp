@@ -16,9 +16,9 @@
 #include "registry/registry_win.h"
 #include "registry_values.h"
 #include "upgraded_system.h"
+#include "win/system_message.h"
 #include "wine/program_run.h"
 #include "wine/read_only_key.h"
-#include "win/system_message.h"
 
 namespace lumaret {
 namespace {
@@ -468,7 +468,8 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
     {
         const test::ReadOnlyKey png(HKEY_CLASSES_ROOT, L"PhotoViewer.FileAssoc.Png");
         const test::ReadOnlyKey jpgOpenWith(
-            HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg\\OpenWithProgids");
+            HKEY_CURRENT_USER,
+            L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg\\OpenWithProgids");
         const test::ReadOnlyKey gif(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.gif");
         const test::ReadOnlyKey bmpMachine(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.bmp\\OpenWithProgids");
         const ProgramRun revert = Cli(L"revert --open-settings");

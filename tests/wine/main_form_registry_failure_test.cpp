@@ -4,10 +4,10 @@
 // the success message, opens no Default-apps screen, and leaves the status
 // line telling what is really registered.
 #include "registry/registry_win.h"
+#include "win/system_message.h"
 #include "wine/main_form_fixture.h"
 #include "wine/read_only_key.h"
 #include "wine/viewer_registration.h"
-#include "win/system_message.h"
 
 #include "app/control_ids.h"
 #include "association/status.h"
@@ -48,7 +48,8 @@ TEST_F(MainFormRegistryFailureTest, RestoreStopsAtAReadOnlyKeyAndSaysWhere) {
     TMainForm& form = CreateFormOn(realRegistry_);
     Click(form.Control(ids::kBtnLumaret));
 
-    EXPECT_EQ(ErrorBoxText(), u"Failed to open or create the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied_);
+    EXPECT_EQ(ErrorBoxText(),
+              u"Failed to open or create the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied_);
     EXPECT_TRUE(Events("open").empty());
     EXPECT_TRUE(Events("notify").empty());
     // BMP and JPEG come before PNG and were written; the line says so and no
@@ -78,7 +79,8 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     EXPECT_TRUE(Events("open").empty());
     EXPECT_TRUE(Events("notify").empty());
     // Every other type went; GIF is still registered and the line says so.
-    EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)), RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)));
+    EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)),
+              RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)));
     Registry reader(realRegistry_, RootKey::ClassesRoot, kKeyRead);
     EXPECT_FALSE(reader.OpenRegistryKeyForReading(u"\\PhotoViewer.FileAssoc.Png"));
 }

@@ -284,7 +284,8 @@ TEST_F(MainFormTest, RevertGivesBackTheClassValueTheRestoreReplaced) {
     WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
     Click(form.Control(ids::kBtnLumaret));
-    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""), (RegValue{ValueType::Sz, TextValueBytes(kExtensionProgId)}));
+    EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""),
+              (RegValue{ValueType::Sz, TextValueBytes(kExtensionProgId)}));
     Click(form.Control(ids::kBtnLumaret));
     Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(registry_.Get(RootKey::CurrentUser, jpg, u""),

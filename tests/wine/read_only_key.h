@@ -28,8 +28,7 @@ public:
         DWORD size = 0;
         RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
         previous_.resize(size);
-        if (size == 0 ||
-            RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, previous_.data(), &size) != ERROR_SUCCESS) {
+        if (size == 0 || RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, previous_.data(), &size) != ERROR_SUCCESS) {
             previous_.clear();
         }
 
