@@ -1,5 +1,6 @@
 #include "association/restore.h"
 
+#include <optional>
 #include <vector>
 
 #include "registry/registry.h"
@@ -47,13 +48,11 @@ void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const 
     }
 }
 
-// Whether the current key's default value `value` names a program other than
-// the viewer: any value but an empty text and the viewer's own ProgID.
-bool NamesAnotherProgram(Registry& classKey, const RegValue& value) {
-    if (value.type != ValueType::Sz && value.type != ValueType::ExpandSz)
-        return true;
-    const RegText text = classKey.ReadTextValue(u"");
-    return !text.empty() && text != kExtensionProgId;
+// Whether a class key's default value names a program other than the
+// viewer: any value but an empty text and the viewer's own ProgID.
+bool NamesAnotherProgram(const RegValue& value) {
+    const std::optional<RegText> text = TextOf(value);
+    return !text || (!text->empty() && *text != kExtensionProgId);
 }
 
 // The user's choice of another program is kept, type and bytes, before the
@@ -62,7 +61,7 @@ bool NamesAnotherProgram(Registry& classKey, const RegValue& value) {
 // the restore stops, naming the key, before it replaces anything.
 void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
     RegValue current;
-    if (!classKey.ReadRawValue(u"", &current) || !NamesAnotherProgram(classKey, current))
+    if (!classKey.ReadRawValue(u"", &current) || !NamesAnotherProgram(current))
         return;
     OpenOrCreate(kept, kPreviousClassValuesKey);
     if (!kept.HasValue(extension))

@@ -1,5 +1,6 @@
 #include "association/revert.h"
 
+#include <optional>
 #include <vector>
 
 #include "association/catalogue.h"
@@ -17,17 +18,20 @@ constexpr const char16_t* kLegacyDropTargets[] = {
 
 using Failures = std::vector<RegistryFailure>;
 
+// The current key's value `name` as text; nullopt when it is missing, cannot
+// be read, or is not a text.
+std::optional<RegText> TextValue(Registry& reg, const RegText& name) {
+    RegValue value;
+    if (!reg.ReadRawValue(name, &value))
+        return std::nullopt;
+    return TextOf(value);
+}
+
 // True when the current key's default value is the one the restore wrote.
 // Anything else there belongs to another program and is left alone.
 bool DefaultValueIsOurs(Registry& reg) {
-    if (!reg.HasValue(u"")) {
-        return false;
-    }
-    try {
-        return reg.ReadTextValue(u"") == kExtensionProgId;
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    const std::optional<RegText> text = TextValue(reg, u"");
+    return text && *text == kExtensionProgId;
 }
 
 // Opens `key` for the revert's work on it. A missing key holds nothing to
@@ -107,13 +111,8 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& 
 // The system's own drop target of "jpegfile" or "pngfile" is another
 // program's unless it is the viewer's (GUID text, any letter case).
 bool HoldsViewerDropTarget(Registry& reg) {
-    if (!reg.HasValue(u"Clsid"))
-        return false;
-    try {
-        return AsciiLower(reg.ReadTextValue(u"Clsid")) == AsciiLower(kViewerDropTarget);
-    } catch (const ERegistryException&) {
-        return false;
-    }
+    const std::optional<RegText> text = TextValue(reg, u"Clsid");
+    return text && AsciiLower(*text) == AsciiLower(kViewerDropTarget);
 }
 
 void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failures& failures) {

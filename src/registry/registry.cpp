@@ -45,18 +45,13 @@ std::string Message(const char* prefix, const RegText& name) {
     throw ERegistryException(Message("Invalid data type for '", name));
 }
 
-// A REG_SZ or REG_EXPAND_SZ as text, without its terminating zeros and
-// without expanding anything.
+// A REG_SZ or REG_EXPAND_SZ as text; any other type is the reader's type
+// error.
 RegText DecodeText(const RegValue& value, const RegText& name) {
-    if (value.type != ValueType::Sz && value.type != ValueType::ExpandSz)
+    std::optional<RegText> text = TextOf(value);
+    if (!text)
         ThrowType(name);
-    RegText text;
-    text.reserve(value.data.size() / 2);
-    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
-        text.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));
-    while (!text.empty() && text.back() == 0)
-        text.pop_back();
-    return text;
+    return std::move(*text);
 }
 
 // A REG_DWORD as a signed 32-bit number. Data longer than four bytes does not
@@ -75,6 +70,18 @@ std::int32_t DecodeDword(const RegValue& value, const RegText& name) {
 }  // namespace
 
 // UTF-16LE text and one zero code unit, as the registry holds a REG_SZ.
+std::optional<RegText> TextOf(const RegValue& value) {
+    if (value.type != ValueType::Sz && value.type != ValueType::ExpandSz)
+        return std::nullopt;
+    RegText text;
+    text.reserve(value.data.size() / 2);
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
+        text.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));
+    while (!text.empty() && text.back() == 0)
+        text.pop_back();
+    return text;
+}
+
 Bytes TextValueBytes(const RegText& text) {
     Bytes bytes;
     bytes.reserve((text.size() + 1) * 2);

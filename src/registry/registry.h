@@ -128,6 +128,10 @@ RegText ReadValueOrDefault(RegistryBackend& backend,
 // one zero code unit.
 Bytes TextValueBytes(const RegText& text);
 
+// The text of a REG_SZ or REG_EXPAND_SZ value, without its terminating zeros
+// and without expanding anything; nullopt for a value of any other type.
+std::optional<RegText> TextOf(const RegValue& value);
+
 // UTF-16 <-> UTF-8 for messages and tests; registry text is UTF-16.
 std::string ToUtf8(const RegText& text);
 RegText FromUtf8(const std::string& text);
