@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "association/commands.h"
+#include "association/default_choice.h"
 #include "association/status.h"
 #include "association/system_port.h"
 #include "association/viewer_presence.h"
@@ -112,12 +113,19 @@ void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
 }
 
 // Read as the console companion's "status" reads it, in the view the
-// commands write through. The line is left empty when the registry cannot be
-// read, rather than claim a state that is not known.
+// commands write through: the groups registered, then how many of the ticked
+// types the user has chosen to open in the viewer. The line is left empty when
+// the registry cannot be read, rather than claim a state that is not known.
 void TMainForm::RefreshStateLabel() noexcept {
     try {
-        win::SetWindowTextOf(lblState,
-                             RegisteredNowText(RegisteredFileTypeGroups(registry_, CommandRegistryView(isWow64_))));
+        const RegistryView view = CommandRegistryView(isWow64_);
+        const FileTypeGroupSet ticked = TickedFileTypeGroups();
+        std::u16string text = RegisteredNowText(RegisteredFileTypeGroups(registry_, view));
+        const std::u16string opening =
+            OpenInViewerText(ticked, GroupsOpeningInViewer(ReadDefaultChoices(registry_, ticked, view)));
+        if (!opening.empty())
+            text += u"; " + opening;
+        win::SetWindowTextOf(lblState, text);
     } catch (...) {
         SetWindowTextW(lblState, L"");
     }

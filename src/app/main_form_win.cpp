@@ -288,6 +288,15 @@ void TMainForm::OnCommand(int id, int code) {
         case ids::kRbAllUsers:
             UpdateRadioTabStops();
             break;
+        case ids::kCbJpeg:
+        case ids::kCbBmp:
+        case ids::kCbPng:
+        case ids::kCbTiff:
+        case ids::kCbWdp:
+        case ids::kCbGif:
+            // The status line counts the ticked types that open in the viewer.
+            RefreshStateLabel();
+            break;
         default:
             break;
     }

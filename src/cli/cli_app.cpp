@@ -4,10 +4,13 @@
 #include <optional>
 
 #include "association/commands.h"
+#include "association/default_choice.h"
+#include "association/defaults_xml.h"
 #include "association/file_type_names.h"
 #include "association/reg_export.h"
 #include "association/snapshot.h"
 #include "association/status.h"
+#include "association/status_json.h"
 #include "cli/cli_args.h"
 #include "registry/registry.h"
 
@@ -76,15 +79,28 @@ public:
 
     int Snapshot() { return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten); }
 
+    // The entries in place and the user's chosen default per extension; the
+    // exit code counts the chosen default only with --require-default.
     int Status() {
-        const AssociationStatus status = ReadAssociationStatus(
-            registry_, command_.types, CommandRegistryView(system_.DetectWow64()), command_.scope);
-        for (const std::u16string& line : StatusReportLines(status))
-            output_.Out(line);
-        return Code(status.AllInPlace() ? CliExitCode::Done : CliExitCode::NotInPlace);
+        const RegistryView view = CommandRegistryView(system_.DetectWow64());
+        const AssociationStatus status = ReadAssociationStatus(registry_, command_.types, view, command_.scope);
+        const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view);
+        const DefaultAssociationsPolicy policy = ReadDefaultAssociationsPolicy(registry_, view);
+        if (command_.json) {
+            output_.Out(FromUtf8(StatusJson(status, choices, policy)));
+        } else {
+            for (const std::u16string& line : StatusReportLines(status))
+                output_.Out(line);
+            for (const std::u16string& line : DefaultChoiceLines(choices, policy))
+                output_.Out(line);
+        }
+        const bool defaultOk = !command_.requireDefault || ViewerIsDefaultForAll(choices);
+        return Code(status.AllInPlace() && defaultOk ? CliExitCode::Done : CliExitCode::NotInPlace);
     }
 
     int Export() {
+        if (!command_.defaultsXmlFile.empty())
+            return ExportDefaultsXml();
         const bool restore = command_.exported == CliVerb::Restore;
         const std::u16string text = restore ? RestoreRegFileText(command_.types, command_.scope) : RevertRegFileText();
         std::u16string reason;
@@ -93,6 +109,20 @@ public:
             return Code(CliExitCode::FileNotWritten);
         }
         output_.Out(u"Exported: " + std::u16string(restore ? u"restore" : u"revert") + u" to " + command_.file);
+        return Code(CliExitCode::Done);
+    }
+
+    // The default-associations file; changes nothing in the registry.
+    int ExportDefaultsXml() {
+        const std::string xml = DefaultAssociationsXml(
+            command_.types, command_.suggested ? DefaultsXmlForm::Suggested : DefaultsXmlForm::Enforced);
+        std::u16string reason;
+        const std::u16string& path = command_.defaultsXmlFile;
+        if (!output_.WriteWholeFile(path, Bytes(xml.begin(), xml.end()), &reason)) {
+            output_.Err(u"lumaret-cli: the default-associations file '" + path + u"' could not be written: " + reason);
+            return Code(CliExitCode::FileNotWritten);
+        }
+        output_.Out(u"Exported: default associations to " + path);
         return Code(CliExitCode::Done);
     }
 

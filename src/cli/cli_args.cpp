@@ -9,7 +9,7 @@ namespace lumaret {
 
 namespace {
 
-enum class Option { Types, Scope, OpenSettings, Force, File, Snapshot };
+enum class Option { Types, Scope, OpenSettings, Force, File, Snapshot, Json, RequireDefault, DefaultsXml, Suggested };
 
 struct OptionInfo {
     Option option;
@@ -18,8 +18,16 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {Option::Types, u"types", true},  {Option::Scope, u"scope", true}, {Option::OpenSettings, u"open-settings", false},
-    {Option::Force, u"force", false}, {Option::File, u"file", true},   {Option::Snapshot, u"snapshot", true},
+    {Option::Types, u"types", true},
+    {Option::Scope, u"scope", true},
+    {Option::OpenSettings, u"open-settings", false},
+    {Option::Force, u"force", false},
+    {Option::File, u"file", true},
+    {Option::Snapshot, u"snapshot", true},
+    {Option::Json, u"json", false},
+    {Option::RequireDefault, u"require-default", false},
+    {Option::DefaultsXml, u"defaults-xml", true},
+    {Option::Suggested, u"suggested", false},
 };
 
 struct VerbInfo {
@@ -158,8 +166,10 @@ bool ParseScope(const std::u16string& text, UserScope* scope, std::u16string* er
 // follow the exported command.
 bool Applies(Option option, const CliCommand& command) {
     const CliVerb target = command.verb == CliVerb::Export ? command.exported : command.verb;
+    const bool defaultsXml = command.verb == CliVerb::Export && !command.defaultsXmlFile.empty();
     switch (option) {
         case Option::Types:
+            return target == CliVerb::Restore || target == CliVerb::Status || defaultsXml;
         case Option::Scope:
             return target == CliVerb::Restore || target == CliVerb::Status;
         case Option::OpenSettings:
@@ -167,14 +177,25 @@ bool Applies(Option option, const CliCommand& command) {
         case Option::Force:
             return command.verb == CliVerb::Restore;
         case Option::File:
-            return command.verb == CliVerb::Export || command.verb == CliVerb::Snapshot;
+            return (command.verb == CliVerb::Export && !defaultsXml) || command.verb == CliVerb::Snapshot;
         case Option::Snapshot:
             return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
+        case Option::Json:
+        case Option::RequireDefault:
+            return command.verb == CliVerb::Status;
+        case Option::DefaultsXml:
+            return command.verb == CliVerb::Export;
+        case Option::Suggested:
+            return defaultsXml;
     }
     return false;
 }
 
 std::u16string CommandName(const CliCommand& command, Option option) {
+    if (command.verb == CliVerb::Export && option == Option::File && !command.defaultsXmlFile.empty())
+        return u"export --defaults-xml";
+    if (command.verb == CliVerb::Export && command.exported == CliVerb::Help)
+        return u"export";
     if (command.verb == CliVerb::Export && (option == Option::Types || option == Option::Scope))
         return u"export " + VerbName(command.exported);
     return VerbName(command.verb);
@@ -268,17 +289,32 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             case Option::Snapshot:
                 command.snapshotFile = value;
                 break;
+            case Option::Json:
+                command.json = true;
+                break;
+            case Option::RequireDefault:
+                command.requireDefault = true;
+                break;
+            case Option::DefaultsXml:
+                command.defaultsXmlFile = value;
+                break;
+            case Option::Suggested:
+                command.suggested = true;
+                break;
         }
     }
 
-    if (command.verb == CliVerb::Export && command.exported == CliVerb::Help)
+    const bool defaultsXml = !command.defaultsXmlFile.empty();
+    if (command.verb == CliVerb::Export && defaultsXml && command.exported != CliVerb::Help)
+        return Fail(u"export --defaults-xml takes no command: it writes the default associations, not a .reg file");
+    if (command.verb == CliVerb::Export && !defaultsXml && command.exported == CliVerb::Help)
         return Fail(u"export needs the command to write out: restore or revert");
     for (const OptionInfo* option : given) {
         if (!Applies(option->option, command))
             return Fail(u"option " + OptionName(*option) + u" does not apply to " +
                         CommandName(command, option->option));
     }
-    if (command.verb == CliVerb::Export && command.file.empty())
+    if (command.verb == CliVerb::Export && !defaultsXml && command.file.empty())
         return Fail(u"export needs --file PATH");
     if (command.verb == CliVerb::Snapshot && command.file.empty())
         return Fail(u"snapshot needs --file PATH");
@@ -295,12 +331,16 @@ std::u16string CliUsageText() {
            u"  revert [--open-settings] [--snapshot PATH]\n"
            u"      Take Windows Photo Viewer back out (\"Keep using Photos App\"); a\n"
            u"      per-user choice of another program that restore replaced comes back.\n"
-           u"  status [--types LIST] [--scope user|machine]\n"
-           u"      Print, per extension, whether each entry of the restore is in place.\n"
+           u"  status [--types LIST] [--scope user|machine] [--json] [--require-default]\n"
+           u"      Print, per extension, whether each entry of the restore is in place\n"
+           u"      and which program the user has chosen to open it.\n"
            u"  export --file PATH restore [--types LIST] [--scope user|machine]\n"
            u"  export --file PATH revert\n"
            u"      Write what the command would write or remove as a .reg file;\n"
            u"      changes nothing in the registry.\n"
+           u"  export --defaults-xml PATH [--types LIST] [--suggested]\n"
+           u"      Write a default-associations file naming the viewer for the types in\n"
+           u"      LIST (for DISM or the policy); changes nothing in the registry.\n"
            u"  snapshot --file PATH\n"
            u"      Write every entry that restore and revert can change, as it is now,\n"
            u"      as a .reg file; importing it (reg import PATH) puts them all back.\n"
@@ -319,13 +359,20 @@ std::u16string CliUsageText() {
            u"                   only once it is written in full)\n"
            u"  --snapshot PATH  take a snapshot into PATH first; if it cannot be written,\n"
            u"                   nothing is changed (exit code 7)\n"
+           u"  --json           status: the whole status as one JSON object\n"
+           u"  --require-default\n"
+           u"                   status: exit 1 also when the viewer is not the chosen\n"
+           u"                   default of an asked extension\n"
+           u"  --suggested      export --defaults-xml: the newer form, applied once\n"
+           u"                   (Version=\"1\", Suggested=\"true\")\n"
            u"\n"
            u"restore and revert need administrator rights and Windows 8 or later;\n"
            u"status, export, snapshot and help need neither.\n"
            u"\n"
            u"Exit codes:\n"
            u"  0  done (status: everything asked is in place)\n"
-           u"  1  status: something asked is not in place\n"
+           u"  1  status: something asked is not in place (with --require-default: or\n"
+           u"     the viewer is not the chosen default)\n"
            u"  2  bad arguments\n"
            u"  3  unsupported system (Windows 7 or older)\n"
            u"  4  Windows Photo Viewer is missing (photoviewer.dll not found; see --force)\n"

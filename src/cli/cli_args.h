@@ -38,6 +38,14 @@ struct CliCommand {
     // restore and revert: the snapshot taken before anything is changed;
     // empty for none.
     std::u16string snapshotFile;
+    // status: the whole status as one JSON object instead of lines; exit 1
+    // also when the viewer is not the chosen default of an asked extension.
+    bool json = false;
+    bool requireDefault = false;
+    // export: the default-associations file written instead of a .reg file
+    // (no restore or revert named), and whether its entries are suggestions.
+    std::u16string defaultsXmlFile;
+    bool suggested = false;
 };
 
 struct CliParseResult {

@@ -30,7 +30,9 @@ namespace {
 
 constexpr wchar_t kViewerFolder[] = L"\\Windows Photo Viewer";
 constexpr wchar_t kViewerFile[] = L"\\photoviewer.dll";
-const std::wstring kAllRegistered = L"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF";
+const std::wstring kNoneOpen = L"; 0 of 6 ticked types open in the viewer";
+const std::wstring kAllRegistered = L"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF" + kNoneOpen;
+const std::wstring kNotRegistered = L"Not registered" + kNoneOpen;
 
 std::wstring EnvironmentText(const wchar_t* name) {
     wchar_t buffer[MAX_PATH] = {};
@@ -154,19 +156,20 @@ TEST_F(ViewerStatusE2eTest, TheStatusLineShowsTheRegistrationAfterEachCommand) {
     EXPECT_LE(place.right, group.right);
     EXPECT_GE(place.top, checkBox.bottom);
     EXPECT_LE(place.bottom, group.bottom);
-    EXPECT_EQ(Narrow(app_->ControlText(ids::kLblState)), "Not registered");
+    EXPECT_EQ(Narrow(app_->ControlText(ids::kLblState)), Narrow(kNotRegistered));
 
     RunCommand(ids::kBtnLumaret, kRestoreSuccess);
     EXPECT_EQ(Narrow(WaitForState(kAllRegistered)), Narrow(kAllRegistered));
 
     RunCommand(ids::kBtnPhotosApp, kRevertSuccess);
-    EXPECT_EQ(Narrow(WaitForState(L"Not registered")), "Not registered");
+    EXPECT_EQ(Narrow(WaitForState(kNotRegistered)), Narrow(kNotRegistered));
 
     // Only some types: named in the order of the check boxes.
     ASSERT_TRUE(app_->SetChecked(ids::kCbJpeg, false));
     ASSERT_TRUE(app_->SetChecked(ids::kCbTiff, false));
     RunCommand(ids::kBtnLumaret, kRestoreSuccess);
-    EXPECT_EQ(Narrow(WaitForState(L"Registered now: BMP, PNG, WDP, GIF")), "Registered now: BMP, PNG, WDP, GIF");
+    const std::wstring some = L"Registered now: BMP, PNG, WDP, GIF; 0 of 4 ticked types open in the viewer";
+    EXPECT_EQ(Narrow(WaitForState(some)), Narrow(some));
 }
 
 TEST_F(ViewerStatusE2eTest, AMissingViewerIsAskedAboutBeforeAnythingIsWritten) {
@@ -190,7 +193,7 @@ TEST_F(ViewerStatusE2eTest, AMissingViewerIsAskedAboutBeforeAnythingIsWritten) {
     }
     EXPECT_FALSE(RegistryKeyExists(RootKey::LocalMachine, kCapabilitiesKey));
     EXPECT_FALSE(standIn_->WasStarted());
-    EXPECT_EQ(Narrow(app_->ControlText(ids::kLblState)), "Not registered");
+    EXPECT_EQ(Narrow(app_->ControlText(ids::kLblState)), Narrow(kNotRegistered));
 
     // Yes: the restore goes on as usual.
     ASSERT_TRUE(app_->Click(ids::kBtnLumaret));

@@ -55,7 +55,8 @@ TEST_F(MainFormRegistryFailureTest, RestoreStopsAtAReadOnlyKeyAndSaysWhere) {
     // BMP and JPEG come before PNG and were written; the line says so and no
     // more.
     EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)),
-              RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Bmp).Set(FileTypeGroup::Jpeg)));
+              RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Bmp).Set(FileTypeGroup::Jpeg)) +
+                  u"; 0 of 6 ticked types open in the viewer");
 }
 
 TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
@@ -80,7 +81,8 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     EXPECT_TRUE(Events("notify").empty());
     // Every other type went; GIF is still registered and the line says so.
     EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)),
-              RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)));
+              RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)) +
+                  u"; 0 of 6 ticked types open in the viewer");
     Registry reader(realRegistry_, RootKey::ClassesRoot, kKeyRead);
     EXPECT_FALSE(reader.OpenRegistryKeyForReading(u"\\PhotoViewer.FileAssoc.Png"));
 }

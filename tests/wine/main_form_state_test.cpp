@@ -24,7 +24,9 @@
 namespace lumaret::main_form_test {
 namespace {
 
-constexpr char16_t kAllRegistered[] = u"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF";
+constexpr char16_t kNoneOpen[] = u"; 0 of 6 ticked types open in the viewer";
+const std::u16string kAllRegistered = u"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF" + std::u16string(kNoneOpen);
+const std::u16string kNotRegistered = u"Not registered" + std::u16string(kNoneOpen);
 
 bool IsWrite(const BackendCallRecord& call) {
     return call.kind == BackendCall::CreateKey || call.kind == BackendCall::SetValue ||
@@ -62,7 +64,7 @@ TEST_F(MainFormStateTest, AMissingViewerIsAskedAboutAndNoWritesNothing) {
     EXPECT_EQ(question.owner, form.Handle());
     EXPECT_EQ(WriteCount(), 0u);
     EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
-    EXPECT_EQ(StateText(), u"Not registered");
+    EXPECT_EQ(StateText(), kNotRegistered);
 }
 
 TEST_F(MainFormStateTest, AMissingViewerAnsweredYesIsRegisteredAnyway) {
@@ -101,19 +103,19 @@ TEST_F(MainFormStateTest, TheRevertNeverLooksForTheViewer) {
 
 TEST_F(MainFormStateTest, TheStatusLineFollowsEachCommand) {
     TMainForm& form = CreateForm();
-    EXPECT_EQ(StateText(), u"Not registered");
+    EXPECT_EQ(StateText(), kNotRegistered);
 
     Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(StateText(), kAllRegistered);
 
     Click(form.Control(ids::kBtnPhotosApp));
-    EXPECT_EQ(StateText(), u"Not registered");
+    EXPECT_EQ(StateText(), kNotRegistered);
 
     // Only the ticked groups, named in the order of the check boxes.
     for (HWND box : {form.Control(ids::kCbJpeg), form.Control(ids::kCbBmp), form.Control(ids::kCbTiff)})
         Click(box);
     Click(form.Control(ids::kBtnLumaret));
-    EXPECT_EQ(StateText(), u"Registered now: PNG, WDP, GIF");
+    EXPECT_EQ(StateText(), u"Registered now: PNG, WDP, GIF; 0 of 3 ticked types open in the viewer");
 }
 
 TEST_F(MainFormStateTest, TheStatusLineShowsTheRegistryAtCreation) {
@@ -126,14 +128,42 @@ TEST_F(MainFormStateTest, TheStatusLineShowsTheRegistryAtCreation) {
     ASSERT_TRUE(reg.OpenRegistryKey(u"SOFTWARE\\Classes\\.dib", CreateMode::OpenExisting));
     reg.WriteTextValue(u"", u"dibfile");
     CreateForm();
-    EXPECT_EQ(StateText(), u"Registered now: PNG");
+    EXPECT_EQ(StateText(), u"Registered now: PNG" + std::u16string(kNoneOpen));
+}
+
+// The user's own choice decides whether pictures open in the viewer: a type
+// counts when every extension of it has a viewer ProgID as its chosen default
+// (the newer UserChoiceLatest first), and only ticked types are counted.
+TEST_F(MainFormStateTest, TheStatusLineCountsTheTickedTypesTheUserOpensInTheViewer) {
+    const auto choose = [&](const char16_t* extension, const char16_t* choiceKey, const char16_t* progId) {
+        Registry reg(registry_, RootKey::CurrentUser, kKeyAllAccess);
+        ASSERT_TRUE(reg.OpenRegistryKey(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\" +
+                                            RegText(extension) + u"\\" + choiceKey,
+                                        CreateMode::CreateMissing));
+        reg.WriteTextValue(u"ProgId", progId);
+    };
+    choose(u".png", u"UserChoice", u"PhotoViewer.FileAssoc.Png");
+    choose(u".gif", u"UserChoice", u"OtherViewer.gif");
+    choose(u".gif", u"UserChoiceLatest", u"PhotoViewer.FileAssoc.Gif");
+    // One of BMP's three extensions elsewhere: BMP does not count.
+    choose(u".bmp", u"UserChoice", u"PhotoViewer.FileAssoc.Bitmap");
+    choose(u".dib", u"UserChoice", u"PhotoViewer.FileAssoc.Bitmap");
+    choose(u".ico", u"UserChoice", u"OtherViewer.ico");
+    TMainForm& form = CreateForm();
+    EXPECT_EQ(StateText(), u"Not registered; 2 of 6 ticked types open in the viewer");
+
+    Click(form.Control(ids::kCbPng));
+    EXPECT_EQ(StateText(), u"Not registered; 1 of 5 ticked types open in the viewer");
+    for (int id : {ids::kCbJpeg, ids::kCbBmp, ids::kCbTiff, ids::kCbWdp, ids::kCbGif})
+        Click(form.Control(id));
+    EXPECT_EQ(StateText(), u"Not registered");
 }
 
 TEST_F(MainFormStateTest, UnderWow64TheStatusLineReadsThe64BitView) {
     system_.wow64 = true;
     registry_.ClearCalls();
     CreateForm();
-    EXPECT_EQ(StateText(), u"Not registered");
+    EXPECT_EQ(StateText(), kNotRegistered);
     int classReads = 0;
     for (const BackendCallRecord& call : registry_.Calls()) {
         if (call.kind == BackendCall::OpenKey && call.root == RootKey::CurrentUser &&
@@ -220,7 +250,7 @@ TEST_F(MainFormStateTest, AfterAWriteErrorTheStatusLineShowsWhatWasWritten) {
     Click(form.Control(ids::kBtnLumaret));
     ASSERT_EQ(Events("box").size(), 1u);
     EXPECT_EQ(Events("box")[0].flags, mb::kOk | mb::kIconError);
-    EXPECT_EQ(StateText(), u"Registered now: JPEG, BMP, PNG");
+    EXPECT_EQ(StateText(), u"Registered now: JPEG, BMP, PNG" + std::u16string(kNoneOpen));
 }
 
 }  // namespace
