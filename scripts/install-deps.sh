@@ -7,6 +7,7 @@ packages=(
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
     wine wine64 xvfb xauth imagemagick xdotool
     debootstrap util-linux
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

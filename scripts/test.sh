@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (native, win64 with its release package, win32) and runs
-# every test: the native unit and contract tests with sanitizers, the Windows
+# every test: the native unit and contract tests with sanitizers, a minute of
+# fuzzing of the parsers of outside bytes (scripts/fuzz.sh), the Windows
 # tests of the 64-bit build under this machine's Wine, and those of the 32-bit
 # build under Wine 10 in the WoW64 chroot (scripts/wow64-env.sh), where it runs
 # as on 64-bit Windows.
@@ -11,6 +12,9 @@ scripts/install-deps.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+# The fuzz targets of the parsers of outside bytes, about a minute in all,
+# from their seeds; a finding fails the run.
+scripts/fuzz.sh 60
 
 cmake --preset win64 >/dev/null
 cmake --build --preset win64

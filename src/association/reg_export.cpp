@@ -60,7 +60,7 @@ public:
         return RegStatus::Ok;
     }
 
-    const std::vector<std::u16string>& Lines() const { return lines_.Lines(); }
+    const RegFileLines& Lines() const { return lines_; }
 
 protected:
     // regedit creates the key of every section it reads, so a created key is

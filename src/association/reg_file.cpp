@@ -1,5 +1,6 @@
 #include "association/reg_file.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "association/file_type_names.h"
@@ -47,8 +48,42 @@ std::u16string HexNumber(std::uint32_t number) {
     return text;
 }
 
+// A code unit that ends or may end a line of a .reg file, or that a reader
+// may drop or act on: the C0 and C1 control characters (CR and LF among
+// them), DEL, and the Unicode line and paragraph separators.
+bool IsControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+bool HasControl(const RegText& text) {
+    return std::any_of(text.begin(), text.end(), IsControl);
+}
+
+// The text for a message, each control character as a visible escape: \r,
+// \n, \t, or \u and four hex digits.
+std::string Visible(const RegText& text) {
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string out;
+    for (char16_t c : text) {
+        if (c == u'\r') {
+            out += u"\\r";
+        } else if (c == u'\n') {
+            out += u"\\n";
+        } else if (c == u'\t') {
+            out += u"\\t";
+        } else if (IsControl(c)) {
+            out += {u'\\', u'u', kDigits[c >> 12], kDigits[(c >> 8) & 15], kDigits[(c >> 4) & 15], kDigits[c & 15]};
+        } else {
+            out.push_back(c);
+        }
+    }
+    return ToUtf8(out);
+}
+
+constexpr char kNoControl[] = " that a .reg file cannot carry (a line break or another control character)";
+
 // A REG_SZ's text when a quoted .reg string can carry it exactly: one
-// terminating zero code unit, none inside, no line break.
+// terminating zero code unit, none inside, no control character.
 std::optional<RegText> PlainText(const Bytes& data) {
     if (data.size() < 2 || data.size() % 2 != 0)
         return std::nullopt;
@@ -58,7 +93,7 @@ std::optional<RegText> PlainText(const Bytes& data) {
     if (text.back() != 0)
         return std::nullopt;
     text.pop_back();
-    if (text.find_first_of(std::u16string(u"\r\n\0", 3)) != RegText::npos)
+    if (text.find(u'\0') != RegText::npos || HasControl(text))
         return std::nullopt;
     return text;
 }
@@ -95,8 +130,31 @@ bool RegKeyName::operator<(const RegKeyName& other) const {
            std::make_tuple(static_cast<std::uint32_t>(other.root), sortable(other.path));
 }
 
+bool RegFileLines::KeyWritable(const RegKeyName& key) {
+    if (!refusal_.empty())
+        return false;
+    if (HasControl(key.path)) {
+        refusal_ = "the key '" + Visible(key.FullName()) + "' has a name" + kNoControl;
+    } else if (key.path.find(u']') != RegText::npos) {
+        refusal_ = "the key '" + Visible(key.FullName()) + "' has a name that a .reg file cannot carry (a ']')";
+    }
+    return refusal_.empty();
+}
+
+bool RegFileLines::ValueNameWritable(const RegText& name) {
+    if (!refusal_.empty())
+        return false;
+    if (HasControl(name)) {
+        const std::string key = section_ ? Visible(section_->FullName()) : std::string();
+        refusal_ = "the key '" + key + "' holds a value named '" + Visible(name) + "'" + kNoControl;
+    }
+    return refusal_.empty();
+}
+
 void RegFileLines::Section(const RegKeyName& key) {
     if (section_ && section_->root == key.root && section_->path == key.path)
+        return;
+    if (!KeyWritable(key))
         return;
     lines_.push_back(u"");
     lines_.push_back(u"[" + key.FullName() + u"]");
@@ -104,16 +162,22 @@ void RegFileLines::Section(const RegKeyName& key) {
 }
 
 void RegFileLines::KeyRemoval(const RegKeyName& key) {
+    if (!KeyWritable(key))
+        return;
     lines_.push_back(u"");
     lines_.push_back(u"[-" + key.FullName() + u"]");
     section_.reset();
 }
 
 void RegFileLines::ValueRemoval(const RegText& name) {
+    if (!ValueNameWritable(name))
+        return;
     lines_.push_back(ValueName(name) + u"=-");
 }
 
 void RegFileLines::Value(const RegText& name, const RegValue& value) {
+    if (!ValueNameWritable(name))
+        return;
     std::u16string line = ValueName(name) + u"=";
     const Bytes& data = value.data;
     if (value.type == ValueType::Sz) {
@@ -149,12 +213,14 @@ void RegFileLines::Value(const RegText& name, const RegValue& value) {
     lines_.push_back(line);
 }
 
-std::u16string RegFileText(const std::vector<std::u16string>& comments, const std::vector<std::u16string>& body) {
+std::u16string RegFileText(const std::vector<std::u16string>& comments, const RegFileLines& body) {
+    if (!body.Refusal().empty())
+        throw EUnwritableRegName(body.Refusal());
     std::u16string text = kHeader;
     text += u"\r\n\r\n";
     for (const std::u16string& comment : comments)
         text += comment + u"\r\n";
-    for (const std::u16string& line : body)
+    for (const std::u16string& line : body.Lines())
         text += line + u"\r\n";
     text += u"\r\n";
     return text;

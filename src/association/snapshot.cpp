@@ -231,7 +231,7 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry, RegistryView view,
                 lines.ValueRemoval(name);
         }
     }
-    return RegFileText(Header(origin), lines.Lines());
+    return RegFileText(Header(origin), lines);
 }
 
 }  // namespace lumaret

@@ -102,9 +102,16 @@ public:
         if (!command_.defaultsXmlFile.empty())
             return ExportDefaultsXml();
         const bool restore = command_.exported == CliVerb::Restore;
-        const std::u16string text = restore ? RestoreRegFileText(command_.types, command_.scope) : RevertRegFileText();
         std::u16string reason;
-        if (!output_.WriteWholeFile(command_.file, RegFileBytes(text), &reason)) {
+        bool written = false;
+        try {
+            const std::u16string text =
+                restore ? RestoreRegFileText(command_.types, command_.scope) : RevertRegFileText();
+            written = output_.WriteWholeFile(command_.file, RegFileBytes(text), &reason);
+        } catch (const EUnwritableRegName& error) {
+            reason = FromUtf8(error.what());
+        }
+        if (!written) {
             output_.Err(u"lumaret-cli: the export file '" + command_.file + u"' could not be written: " + reason);
             return Code(CliExitCode::FileNotWritten);
         }
@@ -139,6 +146,9 @@ public:
                 return true;
             }
         } catch (const ERegistryException& error) {
+            reason = FromUtf8(error.what());
+        } catch (const EUnwritableRegName& error) {
+            // A name that would break the file's lines: no file is better than one that puts back something else.
             reason = FromUtf8(error.what());
         }
         output_.Err(u"lumaret-cli: the snapshot file '" + path + u"' could not be written: " + reason);

@@ -75,11 +75,11 @@ int ExifOrientation(const std::uint8_t* body, std::size_t length) {
     const std::size_t directory = u32(4);
     if (directory > size - 2)
         return 1;
-    const std::size_t entries = u16(directory);
+    // The directory's entry count comes from the file: only the entries that fit between the count and the end of
+    // the segment are read.
+    const std::size_t entries = std::min<std::size_t>(u16(directory), (size - directory - 2) / 12);
     for (std::size_t i = 0; i < entries; ++i) {
         const std::size_t entry = directory + 2 + 12 * i;
-        if (entry > size - 12)
-            break;
         constexpr unsigned kOrientationTag = 274;
         constexpr unsigned kShort = 3;
         if (u16(entry) == kOrientationTag && u16(entry + 2) == kShort)

@@ -23,8 +23,10 @@ namespace {
 // come from the file and may be absurd.
 constexpr int kMaxMetafileSide = 4096;
 
-// No picture file is larger than this; a larger one is not read at all.
+// No picture file is larger than these (a metafile than the second); a larger
+// one is not read at all.
 constexpr long long kMaxPictureFileBytes = 512LL << 20;
+constexpr long long kMaxMetafileFileBytes = 256LL << 20;
 
 // Rows read from the codec at a time when a picture is scaled on the way in.
 constexpr int kBandRows = 64;
@@ -107,41 +109,6 @@ struct MetaFileTraits {
     void Close(Handle metafile) const { DeleteMetaFile(metafile); }
 };
 using UniqueMetaFile = UniqueHandle<MetaFileTraits>;
-
-struct MappedViewTraits {
-    using Handle = const void*;
-    static Handle Invalid() { return nullptr; }
-    void Close(Handle view) const { UnmapViewOfFile(view); }
-};
-
-// A picture file mapped read-only: the codecs and the JPEG reader read it in
-// place, and only the pages they touch are read from disk.
-class MappedFile {
-public:
-    bool Open(const std::wstring& path) {
-        UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Get() == INVALID_HANDLE_VALUE) {
-            file.Release();
-            return false;
-        }
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxPictureFileBytes)
-            return false;
-        UniqueKernelHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-        if (!mapping)
-            return false;
-        view_.Reset(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-        size_ = static_cast<size_t>(size.QuadPart);
-        return view_.IsValid();
-    }
-    const std::uint8_t* Data() const { return static_cast<const std::uint8_t*>(view_.Get()); }
-    size_t Size() const { return size_; }
-
-private:
-    UniqueHandle<MappedViewTraits> view_;
-    size_t size_ = 0;
-};
 
 // Where the caller shows the picture; none means at its own size.
 struct Placement {
@@ -498,26 +465,38 @@ std::optional<Pixels> RenderMetafile(HENHMETAFILE metafile, const Placement* pla
     return pixels;
 }
 
-std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path) {
+// The whole file in memory, or nullopt when it cannot be opened, is empty or larger than maxBytes, or cannot be read
+// to its end. The codecs and the JPEG reader then work on memory that stays readable: a file mapped into memory
+// instead would raise an in-page fault, which no C++ handler catches, where a file on a network share is cut short
+// or its server goes away during the decode.
+std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes) {
     UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         file.Release();
         return std::nullopt;
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > (256ll << 20))
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > maxBytes)
         return std::nullopt;
     std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
-        return std::nullopt;
+    // In pieces, since one read takes at most a DWORD's count; a read that ends early (the file shrank since its
+    // size was asked) leaves the picture unread.
+    constexpr size_t kPiece = 16u << 20;
+    for (size_t done = 0; done < bytes.size();) {
+        const DWORD wanted = static_cast<DWORD>(std::min(kPiece, bytes.size() - done));
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), bytes.data() + done, wanted, &read, nullptr) || read == 0)
+            return std::nullopt;
+        done += read;
+    }
     return bytes;
 }
+
 // A Windows metafile, with or without the placeable header that most of
 // them carry (GetMetaFileW reads only the bare form), as an enhanced one.
 UniqueEnhMetaFile OpenWindowsMetafile(const std::wstring& path) {
-    const auto bytes = ReadFileBytes(path);
+    const auto bytes = ReadFileBytes(path, kMaxMetafileFileBytes);
     if (!bytes)
         return UniqueEnhMetaFile();
     constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
@@ -578,10 +557,10 @@ std::optional<Pixels> LoadFile(const std::wstring& path, const Placement* placem
             UniqueEnhMetaFile metafile = OpenWindowsMetafile(path);
             return metafile ? RenderMetafile(metafile.Get(), placement) : std::nullopt;
         }
-        MappedFile file;
-        if (!file.Open(path))
+        const auto bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+        if (!bytes)
             return std::nullopt;
-        return DecodeBytes(file.Data(), file.Size(), placement);
+        return DecodeBytes(bytes->data(), bytes->size(), placement);
     } catch (...) {
         // Out of memory or anything else: the picture is unreadable, nothing more.
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include "reg_file_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"
 #include "unit/fake_system_port.h"
@@ -328,6 +329,34 @@ TEST_F(CliRunTest, RestoreAndRevertTakeTheSnapshotFirst) {
     test::RegFileReader(system_.registry).Apply(*test::DecodeRegFile(output_.writtenBytes));
     EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer"));
+}
+
+// A name planted in the registry that would add its own lines to a .reg
+// file (here a value name that removes another key once imported) is never
+// written: the snapshot exits 7 with a line naming the key and the name,
+// escaped, and writes no file; a command asked to take it first changes
+// nothing.
+TEST_F(CliRunTest, ANameThatWouldForgeLinesStopsTheSnapshot) {
+    const RegText forged = u"a\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\r\n\"b";
+    system_.registry.Set(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg\\shell", forged, test::Sz(u"x"));
+    const RegistrySnapshot planted = system_.registry.Snapshot();
+    for (const char16_t* verb : {u"snapshot --file", u"restore --snapshot", u"revert --snapshot"}) {
+        SCOPED_TRACE(ToUtf8(verb));
+        output_ = RecordingOutput();
+        const std::u16string args = verb;
+        const std::size_t blank = args.find(u' ');
+        EXPECT_EQ(Run({args.substr(0, blank), args.substr(blank + 1), u"C:\\keep\\before.reg"}), 7);
+        ASSERT_EQ(output_.err.size(), 1u);
+        EXPECT_EQ(output_.err[0],
+                  "lumaret-cli: the snapshot file 'C:\\keep\\before.reg' could not be written: the key "
+                  "'HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell' holds a value named "
+                  "'a\\r\\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\\r\\n\"b' that a .reg file cannot carry (a "
+                  "line break or another control character)");
+        EXPECT_TRUE(output_.out.empty());
+        EXPECT_TRUE(output_.writtenPath.empty());  // no file was written, so none was replaced
+        EXPECT_EQ(system_.registry.Snapshot(), planted);
+        EXPECT_EQ(system_.adminQueries + system_.viewerLookups + system_.notifications, 0);
+    }
 }
 
 }  // namespace

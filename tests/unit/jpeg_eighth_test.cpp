@@ -7,13 +7,17 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "exif_segment.h"
 
 namespace lumaret {
 namespace {
 
+using testing_files::ExifSegment;
+using testing_files::TiffOrder;
 using testing_files::WithExifOrientation;
+using testing_files::WithExifTiff;
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(LUMARET_TEST_DATA) + "/jpeg/" + name, std::ios::binary);
@@ -95,6 +99,44 @@ TEST(JpegEighth, FactsComeFromTheMarkers) {
     // The orientation segment changes nothing of the pixels.
     const std::string turned = WithExifOrientation(plain, 6);
     EXPECT_EQ(DecodeJpegEighth(Bytes(turned), turned.size()), DecodeJpegEighth(Bytes(plain), plain.size()));
+}
+
+// The Exif segment's TIFF structure comes from the file: its directory offset and entry count may point anywhere,
+// and the segment may be shorter than one directory entry. Each case is read alone, in a buffer of its exact size
+// (the sanitizers see any read past it), and inside a real picture, where the orientation must come out right.
+TEST(JpegEighth, ExifDirectoryIsReadWithinItsSegment) {
+    const std::string plain = Fixture("tiles_420.jpg");
+    for (const bool bigEndian : {false, true}) {
+        const TiffOrder tiff{bigEndian};
+        SCOPED_TRACE(bigEndian ? "Motorola order" : "Intel order");
+        const struct {
+            const char* what;
+            std::string tiff;
+            int orientation;
+        } cases[] = {
+            // The directory at offset 0 starts with the byte-order mark, read as a count of some 19,000 entries.
+            {"a header of 8 bytes alone, directory at 0 (22 bytes in all)", tiff.Header(0), 1},
+            {"a count with no room for an entry", tiff.Header(8) + tiff.U16(0xFFFF), 1},
+            {"a TIFF part shorter than one entry", tiff.Header(8) + tiff.U16(1) + "\x12", 1},
+            {"the directory right at the end", tiff.Header(8), 1},
+            {"the directory past the end", tiff.Header(10), 1},
+            {"the directory at the largest offset", tiff.Header(0xFFFFFFFF), 1},
+            {"a count larger than the entries that fit", tiff.Header(8) + tiff.U16(3) + tiff.OrientationEntry(6), 6},
+            {"an entry cut by one byte", tiff.Header(8) + tiff.U16(1) + tiff.OrientationEntry(6).substr(0, 11), 1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string alone = "\xFF\xD8" + ExifSegment(c.tiff) + "\xFF\xD9";
+            const std::vector<std::uint8_t> exact(alone.begin(), alone.end());
+            EXPECT_FALSE(ReadJpegFacts(exact.data(), exact.size()).has_value());
+            EXPECT_FALSE(DecodeJpegEighth(exact.data(), exact.size()).has_value());
+
+            const std::string picture = WithExifTiff(plain, c.tiff);
+            const auto facts = ReadJpegFacts(Bytes(picture), picture.size());
+            ASSERT_TRUE(facts.has_value());
+            EXPECT_EQ(facts->orientation, c.orientation);
+        }
+    }
 }
 
 TEST(JpegEighth, RefusesWhatItDoesNotRead) {

@@ -166,6 +166,9 @@ TEST(RegFileLinesTest, EveryValueTypeKeepsItsTypeAndBytes) {
         {test::Sz(u"a \"q\" \\ \u00e9"), "\"v\"=\"a \\\"q\\\" \\\\ \u00e9\""},
         {test::Sz(u""), "\"v\"=\"\""},
         {test::Sz(u"a\r\nb"), "\"v\"=hex(1):61,00,0d,00,0a,00,62,00,00,00"},
+        // Any other control character goes as hex too: a reader may drop it or end the line there.
+        {test::Sz(u"a\tb"), "\"v\"=hex(1):61,00,09,00,62,00,00,00"},
+        {test::Sz(u"\x1b\x85\u2028"), "\"v\"=hex(1):1b,00,85,00,28,20,00,00"},
         {{ValueType::Sz, {0x61, 0x00}}, "\"v\"=hex(1):61,00"},
         {{ValueType::Sz, {}}, "\"v\"=hex(1):"},
         {test::Typed(ValueType::ExpandSz, u"%A%"), "\"v\"=hex(2):25,00,41,00,25,00,00,00"},
@@ -187,8 +190,109 @@ TEST(RegFileLinesTest, EveryValueTypeKeepsItsTypeAndBytes) {
 
         // And read back to the same type and bytes.
         MemoryRegistryBackend reg;
-        RegFileReader(reg).Apply(RegFileText({}, lines.Lines()));
+        RegFileReader(reg).Apply(RegFileText({}, lines));
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"K", u"v"), c.value) << c.line;
+    }
+}
+
+// A name that the file cannot carry on its own line is never written: the
+// body stops there and the file's text is refused, naming the key and the
+// name with its control characters escaped. Names a quoted string or a key
+// line can carry are written and read back unchanged.
+TEST(RegFileLinesTest, NamesThatWouldBreakALineAreRefused) {
+    const RegKeyName key{RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg\\shell"};
+    const struct {
+        RegText value;
+        const char* refusal;  // nullptr: written
+    } values[] = {
+        {u"a\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\r\n\"b",
+         "the key 'HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell' holds a value named "
+         "'a\\r\\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\\r\\n\"b' that a .reg file cannot carry (a line "
+         "break or another control character)"},
+        {u"lone\n", "'lone\\n'"},
+        {u"tab\t", "'tab\\t'"},
+        {u"\x01\x1f\x7f\x9f\u2029", "'\\u0001\\u001F\\u007F\\u009F\\u2029'"},
+        {u"", nullptr},
+        {u"\"quoted\" \\ [-HKEY_LOCAL_MACHINE\\SOFTWARE] \u00e9", nullptr},
+    };
+    for (const auto& c : values) {
+        SCOPED_TRACE(ToUtf8(c.value));
+        for (const bool removal : {false, true}) {
+            RegFileLines lines;
+            lines.Section(key);
+            if (removal)
+                lines.ValueRemoval(c.value);
+            else
+                lines.Value(c.value, test::Sz(u"data"));
+            lines.Section({RootKey::CurrentUser, u"Later"});
+            lines.Value(u"later", test::Sz(u"data"));
+            if (c.refusal) {
+                EXPECT_NE(lines.Refusal().find(c.refusal), std::string::npos) << lines.Refusal();
+                EXPECT_EQ(lines.Lines().size(), 2u);  // only the section before the name
+                EXPECT_THROW((void)RegFileText({}, lines), EUnwritableRegName);
+                continue;
+            }
+            EXPECT_TRUE(lines.Refusal().empty());
+            MemoryRegistryBackend reg;
+            reg.Set(key.root, key.path, c.value, test::Sz(u"there"));
+            RegFileReader(reg).Apply(RegFileText({}, lines));
+            EXPECT_EQ(reg.Get(key.root, key.path, c.value), removal ? std::nullopt : std::optional(test::Sz(u"data")));
+            EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"Later", u"later"), test::Sz(u"data"));
+        }
+    }
+
+    const struct {
+        RegText path;
+        const char* refusal;
+    } keys[] = {
+        {u"Classes\\a]b", "the key 'HKEY_CURRENT_USER\\Classes\\a]b' has a name that a .reg file cannot carry (a ']')"},
+        {u"Classes\\a\r\n[HKEY_LOCAL_MACHINE\\X",
+         "the key 'HKEY_CURRENT_USER\\Classes\\a\\r\\n[HKEY_LOCAL_MACHINE\\X' has a name that a .reg file "
+         "cannot carry (a line break or another control character)"},
+        {u"Classes\\[a", nullptr},
+    };
+    for (const auto& c : keys) {
+        SCOPED_TRACE(ToUtf8(c.path));
+        for (const bool removal : {false, true}) {
+            RegFileLines lines;
+            if (removal)
+                lines.KeyRemoval({RootKey::CurrentUser, c.path});
+            else
+                lines.Section({RootKey::CurrentUser, c.path});
+            if (c.refusal) {
+                EXPECT_EQ(lines.Refusal(), c.refusal);
+                EXPECT_TRUE(lines.Lines().empty());
+                EXPECT_THROW((void)RegFileText({}, lines), EUnwritableRegName);
+                continue;
+            }
+            MemoryRegistryBackend reg;
+            reg.AddKey(RootKey::CurrentUser, c.path);
+            RegFileReader(reg).Apply(RegFileText({}, lines));
+            EXPECT_EQ(reg.KeyExists(RootKey::CurrentUser, c.path), !removal);
+        }
+    }
+}
+
+// A snapshot that meets such a name is refused as a whole, whichever entry it is.
+TEST(SnapshotTest, ANameTheFileCannotCarryStopsTheSnapshot) {
+    const RegText shell = u"PhotoViewer.FileAssoc.Jpeg\\shell";
+    const std::function<void(MemoryRegistryBackend&)> plants[] = {
+        [&](MemoryRegistryBackend& reg) { reg.Set(RootKey::ClassesRoot, shell, u"a\r\nb", test::Sz(u"x")); },
+        [&](MemoryRegistryBackend& reg) { reg.AddKey(RootKey::ClassesRoot, shell + u"\\open]x"); },
+        [&](MemoryRegistryBackend& reg) { reg.AddKey(RootKey::ClassesRoot, shell + u"\\open\\\x0b"); },
+    };
+    for (const auto& plant : plants) {
+        MemoryRegistryBackend reg;
+        test::SeedUpgradedSystem(reg);
+        (void)SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
+        plant(reg);
+        try {
+            (void)SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
+            ADD_FAILURE() << "no error";
+        } catch (const EUnwritableRegName& error) {
+            EXPECT_NE(std::string(error.what()).find("HKEY_CLASSES_ROOT\\" + ToUtf8(shell)), std::string::npos)
+                << error.what();
+        }
     }
 }
 

@@ -408,6 +408,46 @@ TEST_F(CliWineTest, ASnapshotThatCannotBeWrittenChangesNothing) {
     DeleteFileW(locked.c_str());
 }
 
+// A value name planted under the viewer's JPEG type that would put lines of
+// its own into a .reg file (imported, they would remove another key) stops
+// the snapshot: exit 7 with a line naming the key and the name escaped, no
+// new file, an existing file as it was, and nothing changed by a command
+// asked to take the snapshot first.
+TEST_F(CliWineTest, ANameThatWouldForgeLinesInTheSnapshotStopsIt) {
+    PlaceViewer();
+    const RegText forged = u"a\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\r\n\"b";
+    {
+        Registry reg(backend_, RootKey::ClassesRoot, test::kAllAccessView);
+        ASSERT_TRUE(reg.OpenRegistryKey(u"\\PhotoViewer.FileAssoc.Jpeg\\shell", CreateMode::CreateMissing));
+        reg.WriteRawValue(forged, test::Sz(u"planted"));
+    }
+    const TreeSnapshot planted = ViewerEntries(backend_);
+    ASSERT_NE(Describe(planted).find(ToUtf8(forged)), std::string::npos);
+    const std::wstring fresh = programFolder_ + L"\\fresh.reg";
+    const std::wstring existing = programFolder_ + L"\\existing.reg";
+    std::ofstream(existing.c_str(), std::ios::binary) << "old";
+    for (const std::wstring& file : {fresh, existing}) {
+        for (const wchar_t* verb : {L"snapshot --file", L"restore --snapshot", L"revert --snapshot"}) {
+            SCOPED_TRACE(Narrow(std::wstring(verb) + L" " + file));
+            const ProgramRun run = Cli(std::wstring(verb) + L" \"" + file + L"\"");
+            EXPECT_EQ(run.exitCode, 7u) << run.out << run.err;
+            EXPECT_NE(run.err.find("the snapshot file '" + Narrow(file) +
+                                   "' could not be written: the key "
+                                   "'HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell' holds a value named "
+                                   "'a\\r\\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\\r\\n\"b' that a .reg file "
+                                   "cannot carry"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(Describe(ViewerEntries(backend_)), Describe(planted)) << "changed";
+        }
+    }
+    EXPECT_FALSE(FileExists(fresh));
+    EXPECT_EQ(ReadText(existing), "old");
+    EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"existing.reg"}));
+    DeleteFileW(existing.c_str());
+}
+
 // A write that fails half-way through the file (a full disk) leaves the
 // file that was there as it was, and no other file behind.
 TEST_F(CliWineTest, AFileWriteThatFailsPartWayKeepsTheOldFile) {

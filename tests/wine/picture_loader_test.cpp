@@ -351,7 +351,14 @@ TEST_F(PictureLoaderTest, HostileAndHugeFilesAreNoPicture) {
     ASSERT_TRUE(MakeLongFile(Path(L"gigabyte.jpg"), jpegStart, 1LL << 30));
     ASSERT_TRUE(MakeLongFile(Path(L"junk.jpg"), jpegStart, 64LL << 20));
     ASSERT_TRUE(MakeLongFile(Path(L"zeros.jpg"), "", 64LL << 20));
-    for (const wchar_t* name : {L"liar.bmp", L"liar.png", L"gigabyte.jpg", L"junk.jpg", L"zeros.jpg"}) {
+    // 22 bytes: an Exif segment of a bare 8-byte TIFF header whose directory starts at 0, in either byte order.
+    for (const bool bigEndian : {false, true}) {
+        const std::string tiff = testing_files::TiffOrder{bigEndian}.Header(0);
+        ASSERT_TRUE(WriteBytes(Path(bigEndian ? L"exif_mm.jpg" : L"exif_ii.jpg"),
+                               "\xFF\xD8" + testing_files::ExifSegment(tiff) + "\xFF\xD9"));
+    }
+    for (const wchar_t* name :
+         {L"liar.bmp", L"liar.png", L"gigabyte.jpg", L"junk.jpg", L"zeros.jpg", L"exif_ii.jpg", L"exif_mm.jpg"}) {
         SCOPED_TRACE(std::string(name, name + wcslen(name)));
         EXPECT_FALSE(win::LoadPictureFile(Path(name)).has_value());
         EXPECT_FALSE(win::LoadPictureFile(Path(name), Scene(true, false, true), 731, 280).has_value());
