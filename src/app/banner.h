@@ -1,7 +1,8 @@
 // The slideshow banner of the main window: the TPicShow component, the slide
-// timer, the hidden settings panel and every handler of the slideshow. The
-// picture list and the pacing rules live in the portable SlideshowDriver;
-// this class is its window side. The main window owns one Banner, routes
+// timer and the feeding of its pictures (the picture worker and the cache).
+// The picture list and the pacing rules live in the portable SlideshowDriver;
+// this class is its window side. Its hidden settings panel is a class of its
+// own (banner_settings_panel.h) that the banner owns. The main window owns one Banner, routes
 // the messages of the banner's controls and timer to OnMessage, and calls
 // SetUp at creation and ReloadAfterRestore after a restore.
 #pragma once
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/banner_settings_panel.h"
 #include "slideshow/pic_show_win.h"
 #include "slideshow/picture_cache.h"
 #include "slideshow/picture_worker_win.h"
@@ -51,7 +53,7 @@ struct BannerPlacement {
     PanelTiming settingsPanel = PanelTiming::kWithComponent;
 };
 
-class Banner final : private SlideshowView, private PictureSource {
+class Banner final : private SlideshowView, private PictureSource, private BannerSettingsHost {
 public:
     using StatusWriter = std::function<void(int panel, const std::u16string& text)>;
 
@@ -99,40 +101,14 @@ public:
 
     win::TPicShow& PicShow() { return picShow_; }
 
-    // Called after an event that may have changed the folder and picture
-    // state above, so the main window can keep its fields in step.
-    std::function<void()> OnStateChanged;
-
-    // Operations and handlers of the slideshow.
-    void LoadImageFolder(const std::u16string& folder) { driver_.LoadImageFolder(folder); }
-    void PickNextImage() { driver_.PickNextImage(); }
-    void UpdateSlideTimer() { driver_.UpdateSlideTimer(); }
-    void ShowNextSlide() { driver_.ShowNextSlide(); }
+private:
+    // The slide timer's and the component's events.
     void TimerTimer();
     void PicShowStart();
     void PicShowStop();
     void PicShowProgress();
     void PicShowDblClick();
-    void btnChangePathClick();
-    void cbStyleChange();
-    void rbProgressAutoClick();
-    void rbProgressManualClick();
-    void edtProgressStepChange();
-    void edtProgressDelayChange();
-    void ckExactTimingClick();
-    void ckThreadedClick();
-    void tbProgressChange();
-    void ckOverDrawClick();
-    void ckCenterClick();
-    void ckStretchClick();
-    void ckProportionalClick();
-    void cbBackgroundModeChange();
-    void btnChangeBackgroundClick();
-    void edtFrameWidthChange();
-    void btnChangeFrameColorClick();
-    void tbDisplayIntervalChange();
 
-private:
     // SlideshowView
     void SetStatusText(int panel, const std::u16string& text) override;
     void ShowEmptyFolderWarning(const std::u16string& text) override;
@@ -149,6 +125,13 @@ private:
     std::vector<DirEntry> ListFolder(const std::u16string& folder) override;
     void RequestPicture(const std::u16string& path) override;
     void CancelPicture() override;
+    // BannerSettingsHost
+    void ProgressModeChanged() override;
+    void PicturePlacementChanged() override;
+    int DisplayInterval() const override;
+    void DisplayIntervalChanged(int milliseconds) override;
+    std::u16string ImagesFolder() const override;
+    void ImagesFolderChosen(const std::u16string& folder) override;
 
     PicturePlace Place() const;
     DecodedPictureKey KeyFor(const std::u16string& path) const;
@@ -159,41 +142,21 @@ private:
     // is decoded again when it was decoded for another place.
     void PlacementChanged();
 
-    void StateChanged();
-    HWND Control(int id) const;
-    HWND AddControl(HWND page, int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
-    void MakePanelControls();
-    void ListStyles();
-    void SetProgressRange();
-    void ShowStyle();
-    void SyncSettingsPanel();
-    void SetProgressControlsEnabled(bool automatic);
-    void AddTooltip(HWND tool, const std::u16string& text);
-    void SetTooltip(HWND tool, const std::u16string& text);
-    bool OnCommand(int id, int code);
-    bool OnScroll(HWND control);
-
     DialogPort& dialogs_;
     StatusWriter writeStatus_;
     win::PictureDecoder decode_;
     SlideshowDriver driver_;
     win::TPicShow picShow_;
+    BannerSettingsPanel panel_;
     std::unique_ptr<win::PictureWorker> worker_;
     // The picture the component's Picture was decoded (or is being decoded) for.
     DecodedPictureKey decodedFor_;
     // Pictures decoded for the banner, so a small folder is decoded once.
     PictureCache decoded_;
     HWND mainWindow_ = nullptr;
-    HWND pages_[3] = {};
-    HWND tooltip_ = nullptr;
-    std::vector<HWND> controls_;
     int timerInterval_ = 1000;
-    // Off while the controls are being made: their first values are not changes.
+    // Off until the component is made: the slide timer's ticks wait for it.
     bool ready_ = false;
-    bool panelMade_ = false;
-    // The set-up has run: cbStyle lists the style names (now or when made).
-    bool stylesWanted_ = false;
-    int laidOutDpi_ = 0;
 };
 
 }  // namespace lumaret

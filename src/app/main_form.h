@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "lumaret_version.h"
 #include "registry/registry_types.h"
 #include "slideshow/random_source.h"
 #include "win/unique_handle.h"
@@ -34,7 +35,7 @@ class SystemPort;
 struct CommandOutcome;
 struct CommandSettings;
 
-constexpr char16_t kMainFormCaption[] = u"Lumaret 1.23";
+constexpr char16_t kMainFormCaption[] = u"Lumaret " LUMARET_VERSION_NAME;
 
 // Posted to the window at its creation: the settings panel's tab control is
 // made when the message loop delivers it, after the window shows.

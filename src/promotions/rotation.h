@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "lumaret_version.h"
 #include "registry/registry_backend.h"
 
 namespace lumaret {
@@ -39,7 +40,7 @@ RotationStep NextRotationStep(std::int32_t counter);
 
 // The year this version was made: its rights notice ends in it, and the
 // promotions keep quiet in it.
-constexpr int kReleaseYear = 2021;
+constexpr int kReleaseYear = LUMARET_RELEASE_YEAR;
 
 // No prompt is shown, and the counter does not move, in the release year.
 constexpr bool PromotionsRunThisYear(int year) {

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "registry/registry.h"
+#include <string>
+
 #include "win/wide_text.h"
 
 namespace lumaret::win {
@@ -22,7 +23,7 @@ std::u16string SystemErrorMessage(std::uint32_t code) {
 
 std::u16string SystemMessage(std::uint32_t code) {
     const std::u16string text = SystemErrorMessage(code);
-    return text.empty() ? u"error " + FromUtf8(std::to_string(code)) : text;
+    return text.empty() ? u"error " + FromWide(std::to_wstring(code)) : text;
 }
 
 }  // namespace lumaret::win

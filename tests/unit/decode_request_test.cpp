@@ -2,17 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "scene_settings.h"
+
 namespace lumaret {
 namespace {
-
-SceneSettings Settings(bool center, bool stretch, bool proportional, int frameWidth = 1) {
-    SceneSettings s;
-    s.center = center;
-    s.stretch = stretch;
-    s.proportional = proportional;
-    s.frameWidth = frameWidth;
-    return s;
-}
 
 bool operator==(const PixelRect& a, const PixelRect& b) {
     return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
@@ -29,14 +22,20 @@ TEST(PlanDecode, AsksForThePicturesPlaceInTheBanner) {
         int height;
         PixelRect part;
     } cases[] = {
-        {"camera photo in shape", 6000, 4000, Settings(true, false, true), 417, 278, {0, 0, 6000, 4000}},
-        {"portrait photo stretched in shape", 3000, 4000, Settings(true, true, true), 209, 278, {0, 0, 3000, 4000}},
-        {"small picture the scene enlarges", 300, 200, Settings(true, true, true), 300, 200, {0, 0, 300, 200}},
-        {"stretched: one axis shrinks", 400, 300, Settings(false, true, false), 400, 278, {0, 0, 400, 300}},
-        {"own size, centred, cut", 2000, 1000, Settings(true, false, false), 731, 280, {634, 360, 731, 280}},
-        {"own size from the corner, cut", 2000, 1000, Settings(false, false, false), 730, 279, {0, 0, 730, 279}},
-        {"own size, only wider", 2000, 100, Settings(true, false, false), 731, 100, {634, 0, 731, 100}},
-        {"own size, smaller", 100, 50, Settings(true, false, false), 100, 50, {0, 0, 100, 50}},
+        {"camera photo in shape", 6000, 4000, test::Scene(true, false, true, 1), 417, 278, {0, 0, 6000, 4000}},
+        {"portrait photo stretched in shape",
+         3000,
+         4000,
+         test::Scene(true, true, true, 1),
+         209,
+         278,
+         {0, 0, 3000, 4000}},
+        {"small picture the scene enlarges", 300, 200, test::Scene(true, true, true, 1), 300, 200, {0, 0, 300, 200}},
+        {"stretched: one axis shrinks", 400, 300, test::Scene(false, true, false, 1), 400, 278, {0, 0, 400, 300}},
+        {"own size, centred, cut", 2000, 1000, test::Scene(true, false, false, 1), 731, 280, {634, 360, 731, 280}},
+        {"own size from the corner, cut", 2000, 1000, test::Scene(false, false, false, 1), 730, 279, {0, 0, 730, 279}},
+        {"own size, only wider", 2000, 100, test::Scene(true, false, false, 1), 731, 100, {634, 0, 731, 100}},
+        {"own size, smaller", 100, 50, test::Scene(true, false, false, 1), 100, 50, {0, 0, 100, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,7 +45,7 @@ TEST(PlanDecode, AsksForThePicturesPlaceInTheBanner) {
         EXPECT_TRUE(r.part == c.part) << r.part.left << "," << r.part.top << " " << r.part.width << "x"
                                       << r.part.height;
     }
-    const DecodeRequest noRoom = PlanDecode(6000, 4000, Settings(true, false, true), 0, 0);
+    const DecodeRequest noRoom = PlanDecode(6000, 4000, test::Scene(true, false, true, 1), 0, 0);
     EXPECT_EQ(noRoom.width * noRoom.height, 1);
 }
 
@@ -57,7 +56,7 @@ TEST(PlanDecode, TheSceneLooksTheSameFromTheDecodedPicture) {
     const int height = 23;
     for (int frame : {0, 1, 2}) {
         for (int mode = 0; mode < 8; ++mode) {
-            const SceneSettings s = Settings(mode & 1, mode & 2, mode & 4, frame);
+            const SceneSettings s = test::Scene(mode & 1, mode & 2, mode & 4, frame);
             for (int picW : {5, 58, 60, 61, 62, 63, 64, 90, 91, 200}) {
                 for (int picH : {3, 20, 22, 23, 24, 25, 70}) {
                     SCOPED_TRACE(testing::Message()

@@ -2,17 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "scene_settings.h"
+
 namespace lumaret {
 namespace {
-
-SceneSettings Settings(bool center, bool stretch, bool proportional, int frameWidth = 0) {
-    SceneSettings s;
-    s.center = center;
-    s.stretch = stretch;
-    s.proportional = proportional;
-    s.frameWidth = frameWidth;
-    return s;
-}
 
 TEST(PlacePicture, SizeAndPositionPerSettings) {
     struct Case {
@@ -24,18 +17,18 @@ TEST(PlacePicture, SizeAndPositionPerSettings) {
     };
     // Scene 200 x 100 throughout.
     const Case cases[] = {
-        {"small, centred", 40, 20, Settings(true, false, true), {80, 40, 40, 20}},
-        {"small, top left", 40, 20, Settings(false, false, true), {0, 0, 40, 20}},
-        {"small, stretched keeping shape", 40, 10, Settings(true, true, true), {0, 25, 200, 50}},
-        {"small, stretched to fill", 40, 10, Settings(false, true, false), {0, 0, 200, 100}},
-        {"large, shrunk keeping shape", 800, 800, Settings(true, false, true), {50, 0, 100, 100}},
-        {"large, shrunk with stretch", 800, 200, Settings(true, true, true), {0, 25, 200, 50}},
-        {"large, own size and cut off", 400, 300, Settings(true, false, false), {-100, -100, 400, 300}},
-        {"large, own size from the corner", 400, 300, Settings(false, false, false), {0, 0, 400, 300}},
-        {"frame keeps a margin", 40, 20, Settings(false, false, true, 3), {3, 3, 40, 20}},
-        {"frame margin when stretched", 40, 10, Settings(true, true, false, 5), {5, 5, 190, 90}},
-        {"empty picture", 0, 20, Settings(true, false, true), {0, 0, 0, 0}},
-        {"frame wider than the scene", 40, 20, Settings(true, true, true, 60), {0, 0, 0, 0}},
+        {"small, centred", 40, 20, test::Scene(true, false, true, 0), {80, 40, 40, 20}},
+        {"small, top left", 40, 20, test::Scene(false, false, true, 0), {0, 0, 40, 20}},
+        {"small, stretched keeping shape", 40, 10, test::Scene(true, true, true, 0), {0, 25, 200, 50}},
+        {"small, stretched to fill", 40, 10, test::Scene(false, true, false, 0), {0, 0, 200, 100}},
+        {"large, shrunk keeping shape", 800, 800, test::Scene(true, false, true, 0), {50, 0, 100, 100}},
+        {"large, shrunk with stretch", 800, 200, test::Scene(true, true, true, 0), {0, 25, 200, 50}},
+        {"large, own size and cut off", 400, 300, test::Scene(true, false, false, 0), {-100, -100, 400, 300}},
+        {"large, own size from the corner", 400, 300, test::Scene(false, false, false, 0), {0, 0, 400, 300}},
+        {"frame keeps a margin", 40, 20, test::Scene(false, false, true, 3), {3, 3, 40, 20}},
+        {"frame margin when stretched", 40, 10, test::Scene(true, true, false, 5), {5, 5, 190, 90}},
+        {"empty picture", 0, 20, test::Scene(true, false, true, 0), {0, 0, 0, 0}},
+        {"frame wider than the scene", 40, 20, test::Scene(true, true, true, 60), {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const PixelRect r = PlacePicture(c.picW, c.picH, c.s, 200, 100);
@@ -99,7 +92,7 @@ TEST(RenderScene, BackgroundModes) {
 TEST(RenderScene, PictureWithFrameOverBackground) {
     const Pixels picture = Tile();
     const Pixels background(2, 2, 0x0000AAu);
-    SceneSettings s = Settings(true, false, true, 2);
+    SceneSettings s = test::Scene(true, false, true, 2);
     s.frameColor = 0x808080;
     s.bgMode = BgMode::Tiled;
     Pixels out;
@@ -130,7 +123,7 @@ TEST(RenderScene, PictureWithFrameOverBackground) {
 
 TEST(RenderScene, ScaledPictureKeepsPlainColoursAndFillsItsRectangle) {
     const Pixels picture(30, 10, 0x336699u);
-    SceneSettings s = Settings(false, true, true, 1);
+    SceneSettings s = test::Scene(false, true, true, 1);
     s.frameColor = 0xFFFFFF;
     s.bgMode = BgMode::None;
     Pixels out;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene_settings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,15 +24,6 @@ namespace lumaret {
 namespace {
 
 using namespace testing_files;
-
-SceneSettings Scene(bool center, bool stretch, bool proportional, int frameWidth = 1) {
-    SceneSettings s;
-    s.center = center;
-    s.stretch = stretch;
-    s.proportional = proportional;
-    s.frameWidth = frameWidth;
-    return s;
-}
 
 // A picture with what photos have: smooth colour fields, fine texture of
 // rising frequency, and hard edges, so that a scaler that drops pixels
@@ -163,7 +156,7 @@ TEST_F(PictureLoaderTest, MetafilesArePlayedIntoPixels) {
         ASSERT_TRUE(loaded.has_value());
         ASSERT_FALSE(loaded->Empty());
         // For a small banner the metafile is played straight at its place's size.
-        const SceneSettings scene = Scene(true, true, true);
+        const SceneSettings scene = test::Scene(true, true, true, 1);
         const auto atSize = win::LoadPictureFile(Path(c.name), scene, 24, 12);
         ASSERT_TRUE(atSize.has_value());
         const PixelRect place = PlacePicture(loaded->width, loaded->height, scene, 24, 12);
@@ -210,12 +203,12 @@ TEST_F(PictureLoaderTest, DecodeAtSizeLooksLikeTheFullDecodeScaledDown) {
         int height;
         double tolerance;  // mean difference per channel over the picture's place
     } cases[] = {
-        {"JPEG at an eighth or less", L"photo.jpg", Scene(true, false, true), 200, 100, 2.0},
-        {"JPEG at more than an eighth", L"photo.jpg", Scene(true, false, true), 731, 280, 1.0},
-        {"PNG stretched", L"photo.png", Scene(false, true, false), 731, 280, 1.0},
-        {"TIFF kept in shape", L"photo.tif", Scene(true, true, true, 3), 731, 280, 1.0},
-        {"PNG at its own size, cut by the banner", L"photo.png", Scene(true, false, false), 731, 280, 0.0},
-        {"JPEG from the corner, cut by the banner", L"photo.jpg", Scene(false, false, false), 731, 280, 0.0},
+        {"JPEG at an eighth or less", L"photo.jpg", test::Scene(true, false, true, 1), 200, 100, 2.0},
+        {"JPEG at more than an eighth", L"photo.jpg", test::Scene(true, false, true, 1), 731, 280, 1.0},
+        {"PNG stretched", L"photo.png", test::Scene(false, true, false, 1), 731, 280, 1.0},
+        {"TIFF kept in shape", L"photo.tif", test::Scene(true, true, true, 3), 731, 280, 1.0},
+        {"PNG at its own size, cut by the banner", L"photo.png", test::Scene(true, false, false, 1), 731, 280, 0.0},
+        {"JPEG from the corner, cut by the banner", L"photo.jpg", test::Scene(false, false, false, 1), 731, 280, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,8 +315,8 @@ TEST_F(PictureLoaderTest, PhotosShowUprightByTheirExifOrientation) {
             for (int sceneWidth : {0, 130, 18}) {
                 SCOPED_TRACE(testing::Message() << "tag " << c.tag << " " << std::string(name, name + wcslen(name))
                                                 << " scene " << sceneWidth);
-                const auto upright = sceneWidth ? win::LoadPictureFile(Path(name), Scene(true, false, true), sceneWidth,
-                                                                       sceneWidth / 2 + 1)
+                const auto upright = sceneWidth ? win::LoadPictureFile(Path(name), test::Scene(true, false, true, 1),
+                                                                       sceneWidth, sceneWidth / 2 + 1)
                                                 : win::LoadPictureFile(Path(name));
                 ASSERT_TRUE(upright.has_value());
                 ASSERT_EQ(upright->width, sceneWidth ? sceneWidth - 2 : 128);
@@ -361,7 +354,7 @@ TEST_F(PictureLoaderTest, HostileAndHugeFilesAreNoPicture) {
          {L"liar.bmp", L"liar.png", L"gigabyte.jpg", L"junk.jpg", L"zeros.jpg", L"exif_ii.jpg", L"exif_mm.jpg"}) {
         SCOPED_TRACE(std::string(name, name + wcslen(name)));
         EXPECT_FALSE(win::LoadPictureFile(Path(name)).has_value());
-        EXPECT_FALSE(win::LoadPictureFile(Path(name), Scene(true, false, true), 731, 280).has_value());
+        EXPECT_FALSE(win::LoadPictureFile(Path(name), test::Scene(true, false, true, 1), 731, 280).has_value());
     }
 }
 
