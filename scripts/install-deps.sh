@@ -7,6 +7,7 @@ packages=(
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
     wine wine64 xvfb xauth imagemagick xdotool
     debootstrap util-linux
+    libturbojpeg0-dev libjpeg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
