@@ -6,12 +6,12 @@
 // difference per channel.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +24,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
 
 constexpr int kWidth = 6000;
@@ -171,11 +170,19 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The processor time the calling thread spends in fn: the machines are shared, and time spent waiting for a core is
+// no reader's.
 template <class Fn>
 double Milliseconds(Fn fn) {
-    const auto start = Clock::now();
+    const double start = ThreadMilliseconds();
     fn();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return ThreadMilliseconds() - start;
 }
 
 struct Result {
@@ -192,7 +199,9 @@ Result Measure(tjhandle handle, const Bytes& file, int rounds) {
     Rgb turbo;
     std::vector<double> oursMs;
     std::vector<double> turboMs;
-    auto runOurs = [&] { oursMs.push_back(Milliseconds([&] { ours = lumaret::DecodeJpegEighth(file.data(), file.size()); })); };
+    auto runOurs = [&] {
+        oursMs.push_back(Milliseconds([&] { ours = lumaret::DecodeJpegEighth(file.data(), file.size()); }));
+    };
     auto runTurbo = [&] {
         turboMs.push_back(Milliseconds([&] { turbo = TurboDecode(handle, file, eighthWidth, eighthHeight, 0); }));
     };
@@ -232,9 +241,10 @@ int main(int argc, char** argv) {
     for (const auto& f : files) {
         const Bytes file = Compress(rgb, f.saving);
         const Result r = Measure(handle, file, rounds);
-        std::printf("%s: %.1f MB, ours %.1f ms, libjpeg-turbo 1/8 %.1f ms; mean difference per channel from the full "
-                    "decode: ours %.2f, libjpeg-turbo %.2f\n",
-                    f.name, file.size() / 1e6, r.oursMs, r.turboMs, r.oursDifference, r.turboDifference);
+        std::printf(
+            "%s: %.1f MB, ours %.1f ms, libjpeg-turbo 1/8 %.1f ms; mean difference per channel from the full "
+            "decode: ours %.2f, libjpeg-turbo %.2f\n",
+            f.name, file.size() / 1e6, r.oursMs, r.turboMs, r.oursDifference, r.turboDifference);
         results.push_back(r);
     }
     tjDestroy(handle);
