@@ -422,9 +422,14 @@ struct Component {
     int ownBlocksWide = 0;  // blocks that hold picture, what a scan of this component alone covers
     int ownBlocksHigh = 0;
     bool read = false;  // a sequential scan has read it
-    int dcShift = -1;   // progressive: the point transform of the DC bits read so far; -1 before the first DC scan
-    std::vector<std::int32_t> dc;       // progressive: the DC coefficient of each block, before dequantisation
-    PartWeights* parts = nullptr;       // sequential, coarser than the finest component: the means of its parts
+    bool weightsReady = false;
+    int dcShift = -1;  // progressive: the point transform of the DC bits read so far; -1 before the first DC scan
+    std::vector<std::int32_t> dc;  // progressive: the DC coefficient of each block, before dequantisation
+    PartWeights* parts = nullptr;  // coarser than the finest component: the means of its parts
+    // Progressive, coarser than the finest component: the AC coefficients' share of each part's mean, from the
+    // first AC scans (without their refinement bits), and which zigzag positions those scans brought.
+    std::vector<float> acShares;
+    std::uint64_t acBrought = 0;
     std::vector<std::uint8_t> samples;  // one per pixel of the eighth (sequential: written as the blocks are read)
 };
 
@@ -441,10 +446,12 @@ struct Frame {
     int PlaneWidth() const { return unitsWide * hMax; }
 };
 
-enum class Pass { Sequential, DcFirst, DcRefine, Skip };
+enum class Pass { Sequential, DcFirst, DcRefine, AcFirst, Skip };
 
 struct Scan {
     Pass pass = Pass::Skip;
+    int first = 0;  // the spectral band, in zigzag positions
+    int last = 63;
     int shift = 0;  // the point transform (Al)
     std::vector<std::size_t> components;
     std::array<int, 4> dcTable{};
@@ -501,7 +508,11 @@ bool DecodeScan(const std::uint8_t* data,
                 int restartInterval) {
     BitReader bits(data, size, start);
     std::array<int, 4> predictors{};
-    auto restart = [&] { predictors.fill(0); };
+    int endOfBandRun = 0;
+    auto restart = [&] {
+        predictors.fill(0);
+        endOfBandRun = 0;
+    };
     const int planeWidth = frame.PlaneWidth();
     struct SlotTables {
         Component* component;
@@ -583,6 +594,49 @@ bool DecodeScan(const std::uint8_t* data,
                 },
                 restart);
             break;
+        case Pass::AcFirst:
+            // The first bits of a band of AC coefficients of one component, with runs of blocks that have none.
+            done = ForEachBlock(
+                bits, frame, scan, restartInterval,
+                [&](std::size_t, int x, int y) {
+                    Component& c = *slots[0].component;
+                    const HuffmanTable& table = *slots[0].ac;
+                    if (endOfBandRun > 0) {
+                        --endOfBandRun;
+                        return true;
+                    }
+                    float* shares = &c.acShares[(static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
+                                                 static_cast<std::size_t>(x)) *
+                                                static_cast<std::size_t>(c.parts->parts)];
+                    for (int k = scan.first; k <= scan.last;) {
+                        bits.Ensure();
+                        const int symbol = DecodeSymbol(bits, table);
+                        if (symbol < 0)
+                            return false;
+                        const int run = symbol >> 4;
+                        const int bitsOfValue = symbol & 15;
+                        if (bitsOfValue == 0) {
+                            if (run == 15) {
+                                k += 16;
+                                continue;
+                            }
+                            endOfBandRun = (1 << run) - 1 + (run ? bits.Take(run) : 0);
+                            break;
+                        }
+                        k += run;
+                        if (k > scan.last)
+                            return false;
+                        const float value =
+                            static_cast<float>(Extend(bits.Take(bitsOfValue), bitsOfValue) * (1 << scan.shift));
+                        const float* w = &c.parts->weight[static_cast<std::size_t>(k) * 16];
+                        for (int p = 0; p < c.parts->parts; ++p)
+                            shares[p] += w[p] * value;
+                        ++k;
+                    }
+                    return true;
+                },
+                restart);
+            break;
         case Pass::Skip:
             return true;
     }
@@ -645,6 +699,31 @@ void InterpolatePlane(const Frame& frame, Component& c, int quant) {
             const int value = upper * (2 * c.fv - t.weight) + lower * t.weight;
             c.samples[static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth) +
                       static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((value + scale / 2) / scale);
+        }
+    }
+}
+
+// A coarse component of a progressive file whose first AC bands were read: each pixel of the eighth is the mean of
+// its part of the block, from the DC and the AC coefficients' shares.
+void PartsPlane(const Frame& frame, Component& c) {
+    const int planeWidth = frame.PlaneWidth();
+    const int parts = c.fh * c.fv;
+    c.samples.assign(static_cast<std::size_t>(planeWidth) * static_cast<std::size_t>(frame.unitsHigh * frame.vMax), 0);
+    for (int by = 0; by < c.blocksHigh; ++by) {
+        for (int bx = 0; bx < c.blocksWide; ++bx) {
+            const std::size_t block =
+                static_cast<std::size_t>(by) * static_cast<std::size_t>(c.blocksWide) + static_cast<std::size_t>(bx);
+            const float dc = static_cast<float>(c.dc[block]);
+            for (int sy = 0; sy < c.fv; ++sy) {
+                for (int sx = 0; sx < c.fh; ++sx) {
+                    const std::size_t part = static_cast<std::size_t>(sy * c.fh + sx);
+                    const float mean = 128.0f + c.parts->weight[part] * dc +
+                                       c.acShares[block * static_cast<std::size_t>(parts) + part];
+                    c.samples[static_cast<std::size_t>(by * c.fv + sy) * static_cast<std::size_t>(planeWidth) +
+                              static_cast<std::size_t>(bx * c.fh + sx)] =
+                        static_cast<std::uint8_t>(std::clamp(mean, 0.0f, 255.0f) + 0.5f);
+                }
+            }
         }
     }
 }
@@ -757,10 +836,16 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                 const int last = body[2 + 2 * count];
                 const int high = body[3 + 2 * count] >> 4;
                 const int low = body[3 + 2 * count] & 15;
-                if (frame.progressive)
-                    scan.pass = first != 0 ? Pass::Skip : high == 0 ? Pass::DcFirst : Pass::DcRefine;
-                else
+                if (!frame.progressive)
                     scan.pass = Pass::Sequential;
+                else if (first == 0)
+                    scan.pass = high == 0 ? Pass::DcFirst : Pass::DcRefine;
+                else
+                    scan.pass = high == 0 ? Pass::AcFirst : Pass::Skip;  // AC refinement bits are not needed
+                if (scan.pass == Pass::AcFirst && (count != 1 || last > 63 || last < first || low > 13))
+                    return Walk::Fail;
+                scan.first = first;
+                scan.last = last;
                 if (scan.pass == Pass::Sequential && (first != 0 || last != 63 || high != 0 || low != 0))
                     return Walk::Fail;
                 if ((scan.pass == Pass::DcFirst || scan.pass == Pass::DcRefine) && (last != 0 || low > 13))
@@ -780,6 +865,12 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                     scan.acTable[i] = s[1] & 15;
                     if (scan.pass == Pass::Skip)
                         continue;
+                    if (scan.pass == Pass::AcFirst) {
+                        if (!acTables[static_cast<std::size_t>(scan.acTable[i])].defined)
+                            return Walk::Fail;
+                        scan.components.push_back(index);
+                        continue;
+                    }
                     // What this scan may bring for the component, given what the earlier scans brought.
                     const bool fits = scan.pass == Pass::Sequential ? !c->read
                                       : scan.pass == Pass::DcFirst  ? c->dcShift < 0
@@ -837,8 +928,13 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
         c.blocksHigh = frame.unitsHigh * c.v;
         c.ownBlocksWide = ((frame.width * c.h + frame.hMax - 1) / frame.hMax + 7) / 8;
         c.ownBlocksHigh = ((frame.height * c.v + frame.vMax - 1) / frame.vMax + 7) / 8;
+        const std::size_t blocks = static_cast<std::size_t>(c.blocksWide) * static_cast<std::size_t>(c.blocksHigh);
         if (frame.progressive) {
-            c.dc.assign(static_cast<std::size_t>(c.blocksWide) * static_cast<std::size_t>(c.blocksHigh), 0);
+            c.dc.assign(blocks, 0);
+            if (c.fh > 1 || c.fv > 1) {
+                c.parts = &partWeights[i];
+                c.acShares.assign(blocks * static_cast<std::size_t>(c.fh * c.fv), 0.0f);
+            }
             continue;
         }
         // A sequential scan turns each block into samples of the eighth as it is read.
@@ -848,8 +944,21 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
             c.parts = &partWeights[i];
     }
 
-    // Scan by scan until every component's DC is complete: a sequential file usually ends at its first scan, a
-    // progressive one at the DC refinement, stepping over the AC scans between without decoding them.
+    // Scan by scan until every component's DC is complete, and in a progressive file also the first bits of the AC
+    // coefficients that give a coarse component's parts: a sequential file usually ends at its first scan, a
+    // progressive one at the DC refinement or the last chroma band, stepping over the luma's AC scans.
+    auto complete = [](const Component& c) {
+        if (c.read)
+            return true;
+        if (c.dcShift != 0)
+            return false;
+        if (!c.parts)
+            return true;
+        std::uint64_t needed = 0;
+        for (std::size_t k = 1; k < 64; ++k)
+            needed |= c.parts->used[k] ? std::uint64_t{1} << k : 0;
+        return (c.acBrought & needed) == needed;
+    };
     for (;;) {
         long long blocks = 0;
         for (std::size_t index : scan.components)
@@ -857,10 +966,15 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
         // Each block takes at least one bit; a header that claims more blocks than the data can hold lies.
         if (blocks / 8 > static_cast<long long>(size - next))
             return std::nullopt;
+        if (scan.pass == Pass::AcFirst &&
+            (!components[scan.components[0]].weightsReady || complete(components[scan.components[0]])))
+            scan.pass = Pass::Skip;  // a band the eighth does not need
         for (std::size_t index : scan.components) {
             Component& c = components[index];
-            if (c.parts && !c.read)
+            if (c.parts && !c.weightsReady && scan.pass != Pass::Skip) {
                 MakePartWeights(c.fh, c.fv, c.quant, *c.parts);
+                c.weightsReady = true;
+            }
         }
         if (!DecodeScan(data, size, next, frame, scan, dcTables, acTables, restartInterval))
             return std::nullopt;
@@ -868,13 +982,19 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
             Component& c = components[index];
             if (scan.pass == Pass::Sequential)
                 c.read = true;
-            else if (scan.pass != Pass::Skip)
+            else if (scan.pass == Pass::DcFirst || scan.pass == Pass::DcRefine)
                 c.dcShift = scan.shift;
+            else if (scan.pass == Pass::AcFirst)
+                for (int k = scan.first; k <= scan.last; ++k)
+                    c.acBrought |= std::uint64_t{1} << k;
         }
-        if (std::all_of(components.begin(), components.end(),
-                        [](const Component& c) { return c.read || c.dcShift == 0; }))
+        if (std::all_of(components.begin(), components.end(), complete))
             break;
         const std::size_t marker = NextMarker(data, size, next);
+        // A progressive file may end with a coarse component's bands incomplete: its DC alone serves then.
+        if (marker && data[marker + 1] == 0xD9 &&
+            std::all_of(components.begin(), components.end(), [](const Component& c) { return c.dcShift == 0; }))
+            break;
         if (!marker)
             return std::nullopt;
         next = WalkSegments(data, size, marker, segment);
@@ -886,6 +1006,10 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
     for (Component& c : components) {
         if (!frame.progressive)
             continue;
+        if (c.parts && c.acBrought) {
+            PartsPlane(frame, c);
+            continue;
+        }
         if (c.fh > 1 || c.fv > 1) {
             InterpolatePlane(frame, c, c.quant[0]);
             continue;
