@@ -109,13 +109,17 @@ struct Rgb {
     std::vector<unsigned char> data;
 };
 
-Rgb TurboDecode(tjhandle handle, const Bytes& file, int width, int height, int flags) {
-    Rgb out{width, height, std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3)};
-    if (tjDecompress2(handle, file.data(), file.size(), out.data.data(), width, 0, height, TJPF_RGB, flags) != 0) {
+// Decodes into `out`, whose size sets the scale; the buffer is made before, so that only the decode is timed.
+void TurboDecode(tjhandle handle, const Bytes& file, Rgb& out, int flags) {
+    if (tjDecompress2(handle, file.data(), file.size(), out.data.data(), out.width, 0, out.height, TJPF_RGB, flags) !=
+        0) {
         std::fprintf(stderr, "libjpeg-turbo: %s\n", tjGetErrorStr2(handle));
         std::exit(1);
     }
-    return out;
+}
+
+Rgb Sized(int width, int height) {
+    return {width, height, std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3)};
 }
 
 // The full decode averaged over 8 x 8 blocks (the blocks at the right and bottom edges over what they hold).
@@ -196,15 +200,13 @@ Result Measure(tjhandle handle, const Bytes& file, int rounds) {
     const int eighthWidth = TJSCALED(kWidth, (tjscalingfactor{1, 8}));
     const int eighthHeight = TJSCALED(kHeight, (tjscalingfactor{1, 8}));
     std::optional<lumaret::Pixels> ours;
-    Rgb turbo;
+    Rgb turbo = Sized(eighthWidth, eighthHeight);
     std::vector<double> oursMs;
     std::vector<double> turboMs;
     auto runOurs = [&] {
         oursMs.push_back(Milliseconds([&] { ours = lumaret::DecodeJpegEighth(file.data(), file.size()); }));
     };
-    auto runTurbo = [&] {
-        turboMs.push_back(Milliseconds([&] { turbo = TurboDecode(handle, file, eighthWidth, eighthHeight, 0); }));
-    };
+    auto runTurbo = [&] { turboMs.push_back(Milliseconds([&] { TurboDecode(handle, file, turbo, 0); })); };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2) {
             runTurbo();
@@ -218,7 +220,9 @@ Result Measure(tjhandle handle, const Bytes& file, int rounds) {
         std::fprintf(stderr, "the eighth reader refused the file\n");
         std::exit(1);
     }
-    const Rgb reference = BlockAverages(TurboDecode(handle, file, kWidth, kHeight, TJFLAG_ACCURATEDCT));
+    Rgb full = Sized(kWidth, kHeight);
+    TurboDecode(handle, file, full, TJFLAG_ACCURATEDCT);
+    const Rgb reference = BlockAverages(full);
     return {Median(oursMs), Median(turboMs), MeanDifference(FromPixels(*ours), reference),
             MeanDifference(turbo, reference)};
 }

@@ -94,19 +94,22 @@ struct HuffmanTable {
     static constexpr int kFastBits = 9;
     bool defined = false;
     std::array<std::uint16_t, 1 << kFastBits> fast{};  // (length << 8) | symbol; 0 for a longer code
-    // For an AC table: (bits of the code and the value after it << 8) | how far the code moves along the block (64
-    // for the end of the block); 0 for a longer code. What a block that is stepped over needs, in one look-up.
-    std::array<std::uint16_t, 1 << kFastBits> skip{};
+    // For an AC table, what a block that is stepped over needs: for each 12 bits, the one or two codes at their top
+    // whose values fit too, as (bits of the codes and values << 8) | how far they move along the block (64 more at
+    // the end of the block, where a second code is not taken); 0 where the first does not fit.
+    static constexpr int kSkipBits = 12;
+    std::vector<std::uint16_t> skip;
     std::array<int, 17> maxCode{};
     std::array<int, 17> minCode{};
     std::array<int, 17> firstSymbol{};
     std::array<std::uint8_t, 256> symbols{};
 
+    enum class Class { Dc, Ac };
+
     // Builds the table from the 16 code counts and the symbols of a table definition; false when they do not
     // make a prefix code.
-    bool Build(const std::uint8_t* counts, const std::uint8_t* values, int total) {
+    bool Build(const std::uint8_t* counts, const std::uint8_t* values, int total, Class tableClass) {
         fast.fill(0);
-        skip.fill(0);
         std::memcpy(symbols.data(), values, static_cast<std::size_t>(total));
         int code = 0;
         int k = 0;
@@ -118,21 +121,34 @@ struct HuffmanTable {
                     return false;
                 if (length <= kFastBits) {
                     const int shift = kFastBits - length;
-                    const int run = values[k] >> 4;
-                    const int size = values[k] & 15;
-                    const int advance = size ? run + 1 : run == 15 ? 16 : 64;
-                    for (int j = 0; j < (1 << shift); ++j) {
+                    for (int j = 0; j < (1 << shift); ++j)
                         fast[static_cast<std::size_t>((code << shift) | j)] =
                             static_cast<std::uint16_t>((length << 8) | values[k]);
-                        skip[static_cast<std::size_t>((code << shift) | j)] =
-                            static_cast<std::uint16_t>(((length + size) << 8) | advance);
-                    }
                 }
             }
             maxCode[length] = counts[length - 1] ? code - 1 : -1;
             code <<= 1;
         }
         defined = true;
+        if (tableClass == Class::Dc)
+            return true;
+        constexpr unsigned kMask = (1u << kSkipBits) - 1;
+        skip.assign(kMask + 1, 0);
+        for (unsigned bits = 0; bits <= kMask; ++bits) {
+            int used = 0;
+            int advance = 0;
+            for (int n = 0; n < 2 && advance < 64; ++n) {
+                // The bits past `used` are real for a code that fits: the fast table ignores those past its length.
+                const std::uint16_t entry = fast[((bits << used) & kMask) >> (kSkipBits - kFastBits)];
+                const int run = (entry & 0xFF) >> 4;
+                const int size = entry & 15;
+                if (!entry || used + (entry >> 8) + size > kSkipBits)
+                    break;
+                used += (entry >> 8) + size;
+                advance += size ? run + 1 : run == 15 ? 16 : 64;
+            }
+            skip[bits] = static_cast<std::uint16_t>(used ? (used << 8) | advance : 0);
+        }
         return true;
     }
 };
@@ -159,85 +175,104 @@ bool HasByteFF(std::uint64_t word) {
     return ((~word - kOnes) & word & kHighBits) != 0;
 }
 
-// The entropy-coded bytes as bits, with the stuffed zero after each 0xFF byte taken out. At a marker or at the end
-// of the data it hands out zero bits and counts them, so that a stream that runs short shows as damage.
+// Where a reader of entropy-coded bytes stands: `count` bits taken in but not used yet (at the top of `bits`), the
+// next byte, and how many bytes it has made up past a marker or the end of the data.
+struct BitState {
+    std::uint64_t bits = 0;
+    int count = 0;
+    std::size_t pos = 0;
+    std::size_t padding = 0;
+};
+
+// Takes bytes in one at a time until more than 56 bits are held, with the stuffed zero after each 0xFF byte taken
+// out. At a marker or at the end of the data it makes up zero bytes and counts them, so that a stream that runs short
+// shows as damage.
+BitState FillSlowly(const std::uint8_t* data, std::size_t size, BitState s) {
+    while (s.count <= 56) {
+        std::uint8_t byte = 0;
+        if (s.pos < size && data[s.pos] != 0xFF) {
+            byte = data[s.pos++];
+        } else if (s.pos + 1 < size && data[s.pos + 1] == 0x00) {
+            byte = 0xFF;
+            s.pos += 2;
+        } else {
+            ++s.padding;
+        }
+        s.bits |= static_cast<std::uint64_t>(byte) << (56 - s.count);
+        s.count += 8;
+    }
+    return s;
+}
+
+// Takes in eight bytes at once when none of them is 0xFF, the common case; false otherwise.
+inline bool FillQuickly(const std::uint8_t* data, std::size_t size, std::uint64_t& bits, int& count, std::size_t& pos) {
+    if (size - pos < 8)
+        return false;
+    const std::uint64_t word = LoadBigEndian64(data + pos);
+    if (HasByteFF(word))
+        return false;
+    const int bytes = (64 - count) >> 3;
+    bits |= (word & (~std::uint64_t{0} << (64 - 8 * bytes))) >> count;
+    pos += static_cast<std::size_t>(bytes);
+    count += 8 * bytes;
+    return true;
+}
+
+// Takes in at least 32 bits.
+inline BitState Fill(const std::uint8_t* data, std::size_t size, BitState s) {
+    return FillQuickly(data, size, s.bits, s.count, s.pos) ? s : FillSlowly(data, size, s);
+}
+
+// The entropy-coded bytes of a scan as bits.
 class BitReader {
 public:
-    BitReader(const std::uint8_t* data, std::size_t size, std::size_t pos) : data_(data), size_(size), pos_(pos) {}
-
-    void Fill() {
-        // Most stretches of eight bytes hold no 0xFF: those are taken at once.
-        if (size_ - pos_ >= 8) {
-            const std::uint64_t word = LoadBigEndian64(data_ + pos_);
-            if (!HasByteFF(word)) {
-                const int bytes = (64 - count_) >> 3;
-                bits_ |= (word & (~std::uint64_t{0} << (64 - 8 * bytes))) >> count_;
-                pos_ += static_cast<std::size_t>(bytes);
-                count_ += 8 * bytes;
-                return;
-            }
-        }
-        while (count_ <= 56) {
-            std::uint8_t byte = 0;
-            if (pos_ < size_ && data_[pos_] != 0xFF) {
-                byte = data_[pos_++];
-            } else if (pos_ + 1 < size_ && data_[pos_ + 1] == 0x00) {
-                byte = 0xFF;
-                pos_ += 2;
-            } else {
-                ++padding_;
-            }
-            bits_ |= static_cast<std::uint64_t>(byte) << (56 - count_);
-            count_ += 8;
-        }
+    BitReader(const std::uint8_t* data, std::size_t size, std::size_t pos) : data_(data), size_(size) {
+        state_.pos = pos;
     }
+
     // At least 32 bits are ready after this.
     void Ensure() {
-        if (count_ < 32)
-            Fill();
+        if (state_.count < 32)
+            state_ = Fill(data_, size_, state_);
     }
-    unsigned Peek(int n) const { return static_cast<unsigned>(bits_ >> (64 - n)); }
+    unsigned Peek(int n) const { return static_cast<unsigned>(state_.bits >> (64 - n)); }
     void Skip(int n) {
-        bits_ <<= n;
-        count_ -= n;
+        state_.bits <<= n;
+        state_.count -= n;
     }
     int Take(int n) {
         const int value = static_cast<int>(Peek(n));
         Skip(n);
         return value;
     }
-    std::uint64_t Bits() const { return bits_; }
-    int Count() const { return count_; }
-    void Set(std::uint64_t bits, int count) {
-        bits_ = bits;
-        count_ = count;
-    }
+    // For the hot loops, which hold the state in locals and refill through Fill.
+    const std::uint8_t* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    BitState State() const { return state_; }
+    void SetState(const BitState& state) { state_ = state; }
+
     // True while no bit beyond the data has been used.
-    bool Intact() const { return padding_ * 8 <= static_cast<std::size_t>(count_); }
+    bool Intact() const { return state_.padding * 8 <= static_cast<std::size_t>(state_.count); }
     // Steps over the restart marker that must follow; false when there is none.
     bool Restart() {
         if (!Intact())
             return false;
-        bits_ = 0;
-        count_ = 0;
-        padding_ = 0;
-        if (pos_ >= size_ || data_[pos_] != 0xFF)
+        std::size_t pos = state_.pos;
+        state_ = BitState{};
+        if (pos >= size_ || data_[pos] != 0xFF)
             return false;
-        while (pos_ < size_ && data_[pos_] == 0xFF)
-            ++pos_;
-        if (pos_ >= size_ || data_[pos_] < 0xD0 || data_[pos_] > 0xD7)
+        while (pos < size_ && data_[pos] == 0xFF)
+            ++pos;
+        if (pos >= size_ || data_[pos] < 0xD0 || data_[pos] > 0xD7)
             return false;
-        ++pos_;
+        state_.pos = pos + 1;
         return true;
     }
 
 private:
     const std::uint8_t* data_;
     std::size_t size_;
-    std::size_t pos_;
-    std::uint64_t bits_ = 0;
-    int count_ = 0;
-    std::size_t padding_ = 0;
+    BitState state_;
 };
 
 // The next symbol of `table`; -1 for a code the table does not hold. Needs 16 bits ready.
@@ -293,8 +328,12 @@ int LongSymbol(std::uint64_t bits, const HuffmanTable& table, int& length) {
 template <bool kValues, typename Sink>
 bool ReadBlock(BitReader& reader, const HuffmanTable& dcTable, const HuffmanTable& table, int& predictor, Sink&& sink) {
     reader.Ensure();
-    std::uint64_t bits = reader.Bits();
-    int count = reader.Count();
+    BitState state = reader.State();
+    std::uint64_t bits = state.bits;
+    int count = state.count;
+    std::size_t pos = state.pos;
+    const std::uint8_t* data = reader.Data();
+    const std::size_t dataSize = reader.Size();
     {
         int length;
         const std::uint16_t entry = dcTable.fast[static_cast<std::size_t>(bits >> (64 - HuffmanTable::kFastBits))];
@@ -312,15 +351,19 @@ bool ReadBlock(BitReader& reader, const HuffmanTable& dcTable, const HuffmanTabl
         count -= length + size;
     }
     for (int k = 1; k < 64;) {
-        if (count < 32) {
-            reader.Set(bits, count);
-            reader.Fill();
-            bits = reader.Bits();
-            count = reader.Count();
+        if (count < 32 && !FillQuickly(data, dataSize, bits, count, pos)) {
+            state.bits = bits;
+            state.count = count;
+            state.pos = pos;
+            state = FillSlowly(data, dataSize, state);
+            bits = state.bits;
+            count = state.count;
+            pos = state.pos;
         }
-        if constexpr (!kValues) {
-            // Stepping over: a damaged run past the block's end is not checked here, as it harms nothing.
-            const std::uint16_t step = table.skip[static_cast<std::size_t>(bits >> (64 - HuffmanTable::kFastBits))];
+        // Stepping over, two codes at a time while no first code can reach the block's end (a run moves 16 at most).
+        // A damaged run past the end is not checked here, as it harms nothing.
+        if (!kValues && k < 48) {
+            const std::uint16_t step = table.skip[static_cast<std::size_t>(bits >> (64 - HuffmanTable::kSkipBits))];
             if (step) {
                 bits <<= step >> 8;
                 count -= step >> 8;
@@ -358,7 +401,10 @@ bool ReadBlock(BitReader& reader, const HuffmanTable& dcTable, const HuffmanTabl
         count -= length + size;
         ++k;
     }
-    reader.Set(bits, count);
+    state.bits = bits;
+    state.count = count;
+    state.pos = pos;
+    reader.SetState(state);
     return true;
 }
 
@@ -472,17 +518,23 @@ bool ForEachBlock(BitReader& bits,
     const Component& only = frame.components[scan.components[0]];
     const int unitsWide = interleaved ? frame.unitsWide : only.ownBlocksWide;
     const long long units = static_cast<long long>(unitsWide) * (interleaved ? frame.unitsHigh : only.ownBlocksHigh);
+    int unitX = 0;
+    int unitY = 0;
+    int untilRestart = restartInterval;
     for (long long unit = 0; unit < units; ++unit) {
-        if (restartInterval && unit > 0 && unit % restartInterval == 0) {
+        if (restartInterval && untilRestart-- == 0) {
             if (!bits.Restart())
                 return false;
             restart();
+            untilRestart = restartInterval - 1;
         }
-        const int unitX = static_cast<int>(unit % unitsWide);
-        const int unitY = static_cast<int>(unit / unitsWide);
         if (!interleaved) {
             if (!read(std::size_t{0}, unitX, unitY))
                 return false;
+            if (++unitX == unitsWide) {
+                unitX = 0;
+                ++unitY;
+            }
             continue;
         }
         for (std::size_t slot = 0; slot < scan.components.size(); ++slot) {
@@ -493,6 +545,10 @@ bool ForEachBlock(BitReader& bits,
                         return false;
                 }
             }
+        }
+        if (++unitX == unitsWide) {
+            unitX = 0;
+            ++unitY;
         }
     }
     return true;
@@ -789,7 +845,8 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                     if (kind > 1 || id > 3 || total > 256 || length - at - 17 < static_cast<std::size_t>(total))
                         return Walk::Fail;
                     HuffmanTable& table = (kind ? acTables : dcTables)[static_cast<std::size_t>(id)];
-                    if (!table.Build(body + at + 1, body + at + 17, total))
+                    if (!table.Build(body + at + 1, body + at + 17, total,
+                                     kind ? HuffmanTable::Class::Ac : HuffmanTable::Class::Dc))
                         return Walk::Fail;
                     at += 17 + static_cast<std::size_t>(total);
                 }
