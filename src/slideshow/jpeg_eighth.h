@@ -2,12 +2,17 @@
 // eighth of its size or less. Such a picture needs only the average of each
 // 8 x 8 block, which is the block's first (DC) coefficient, so the reader
 // walks the entropy-coded data and skips every other coefficient without the
-// inverse transform, the colour upsampling or a full-size buffer. A
-// progressive file carries its DC coefficients in its first scans (and the DC
-// refinement): the reader takes them and stops there, stepping over the AC
-// scans between. Everything it does not read (arithmetic coding, CMYK, 12-bit
-// samples, a luma sampled below its chroma in a progressive file, a damaged
-// stream) it refuses, and the codecs decode the file instead.
+// inverse transform, the colour upsampling or a full-size buffer. Where a
+// component is sampled more coarsely than the finest one (the chroma of most
+// photos), a block covers several pixels of the eighth, and their means come
+// from the block's coefficients. A progressive file carries its DC
+// coefficients in its first scans (and the DC refinement): the reader takes
+// them, and the first bits of a coarse component's AC bands, and stops there,
+// stepping over the other scans. Everything it does not read (arithmetic
+// coding, CMYK, 12-bit samples, samplings whose blocks do not cover 1, 2 or 4
+// pixels of the eighth each way, a luma sampled below its chroma in a
+// progressive file, a damaged stream) it refuses, and the codecs decode the
+// file instead.
 #pragma once
 
 #include <cstddef>
