@@ -8,6 +8,7 @@ packages=(
     wine wine64 xvfb xauth imagemagick xdotool
     debootstrap util-linux
     clang libclang-rt-14-dev
+    libturbojpeg0-dev libjpeg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "slideshow/decode_request.h"
+#include "slideshow/jpeg_block_parts.h"
+#include "slideshow/jpeg_entropy.h"
 #include "slideshow/picture_orientation.h"
 
 namespace lumaret {
 namespace {
+
+using namespace jpeg;
 
 enum class Walk { Next, Stop, Fail };
 
@@ -17,34 +23,33 @@ unsigned Read16(const std::uint8_t* p) {
     return (static_cast<unsigned>(p[0]) << 8) | p[1];
 }
 
-// Calls segment(marker, body, length) for each marker segment after the start of image, until it answers Stop
-// (true) or Fail (false). Bytes between segments other than fill bytes end the walk as damage: a JPEG file carries
-// none, and junk named .jpg is refused here at once.
+// Calls segment(marker, body, length) for each marker segment from `pos` (a marker) on, until it answers Stop or
+// Fail. Answers where the segment that said Stop ends, or 0 on Fail or damage. Bytes between segments other than fill
+// bytes end the walk as damage: a JPEG file carries none, and junk named .jpg is refused here at once.
 template <typename Segment>
-bool WalkSegments(const std::uint8_t* data, std::size_t size, Segment&& segment) {
+std::size_t WalkSegments(const std::uint8_t* data, std::size_t size, std::size_t pos, Segment&& segment) {
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return false;
-    std::size_t pos = 2;
+        return 0;
     for (;;) {
         if (pos >= size || data[pos] != 0xFF)
-            return false;
+            return 0;
         while (pos < size && data[pos] == 0xFF)
             ++pos;
         if (pos >= size)
-            return false;
+            return 0;
         const std::uint8_t marker = data[pos++];
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;  // markers without a segment
         if (marker == 0x00 || marker == 0xD8 || marker == 0xD9 || size - pos < 2)
-            return false;
+            return 0;
         const std::size_t length = Read16(data + pos);
         if (length < 2 || length > size - pos)
-            return false;
+            return 0;
         switch (segment(marker, data + pos + 2, length - 2)) {
             case Walk::Stop:
-                return true;
+                return pos + length;
             case Walk::Fail:
-                return false;
+                return 0;
             case Walk::Next:
                 break;
         }
@@ -88,228 +93,391 @@ int ExifOrientation(const std::uint8_t* body, std::size_t length) {
     return 1;
 }
 
-// A Huffman table: codes of up to 9 bits are looked up at once, longer ones by the canonical code ranges.
-struct HuffmanTable {
-    static constexpr int kFastBits = 9;
-    bool defined = false;
-    std::array<std::uint16_t, 1 << kFastBits> fast{};  // (length << 8) | symbol; 0 for a longer code
-    std::array<int, 17> maxCode{};
-    std::array<int, 17> minCode{};
-    std::array<int, 17> firstSymbol{};
-    std::array<std::uint8_t, 256> symbols{};
-
-    // Builds the table from the 16 code counts and the symbols of a table definition; false when they do not
-    // make a prefix code.
-    bool Build(const std::uint8_t* counts, const std::uint8_t* values, int total) {
-        fast.fill(0);
-        std::memcpy(symbols.data(), values, static_cast<std::size_t>(total));
-        int code = 0;
-        int k = 0;
-        for (int length = 1; length <= 16; ++length) {
-            minCode[length] = code;
-            firstSymbol[length] = k;
-            for (int i = 0; i < counts[length - 1]; ++i, ++k, ++code) {
-                if (code >= (1 << length))
-                    return false;
-                if (length <= kFastBits) {
-                    const int shift = kFastBits - length;
-                    for (int j = 0; j < (1 << shift); ++j)
-                        fast[static_cast<std::size_t>((code << shift) | j)] =
-                            static_cast<std::uint16_t>((length << 8) | values[k]);
-                }
-            }
-            maxCode[length] = counts[length - 1] ? code - 1 : -1;
-            code <<= 1;
-        }
-        defined = true;
-        return true;
-    }
-};
-
-// The entropy-coded bytes as bits, with the stuffed zero after each 0xFF byte taken out. At a marker or at the end
-// of the data it hands out zero bits and counts them, so that a stream that runs short shows as damage.
-class BitReader {
-public:
-    BitReader(const std::uint8_t* data, std::size_t size, std::size_t pos) : data_(data), size_(size), pos_(pos) {}
-
-    void Fill() {
-        while (count_ <= 56) {
-            std::uint8_t byte = 0;
-            if (pos_ < size_ && data_[pos_] != 0xFF) {
-                byte = data_[pos_++];
-            } else if (pos_ + 1 < size_ && data_[pos_ + 1] == 0x00) {
-                byte = 0xFF;
-                pos_ += 2;
-            } else {
-                ++padding_;
-            }
-            bits_ |= static_cast<std::uint64_t>(byte) << (56 - count_);
-            count_ += 8;
-        }
-    }
-    // At least 32 bits are ready after this.
-    void Ensure() {
-        if (count_ < 32)
-            Fill();
-    }
-    unsigned Peek(int n) const { return static_cast<unsigned>(bits_ >> (64 - n)); }
-    void Skip(int n) {
-        bits_ <<= n;
-        count_ -= n;
-    }
-    int Take(int n) {
-        const int value = static_cast<int>(Peek(n));
-        Skip(n);
-        return value;
-    }
-    // True while no bit beyond the data has been used.
-    bool Intact() const { return padding_ * 8 <= static_cast<std::size_t>(count_); }
-    // Steps over the restart marker that must follow; false when there is none.
-    bool Restart() {
-        if (!Intact())
-            return false;
-        bits_ = 0;
-        count_ = 0;
-        padding_ = 0;
-        if (pos_ >= size_ || data_[pos_] != 0xFF)
-            return false;
-        while (pos_ < size_ && data_[pos_] == 0xFF)
-            ++pos_;
-        if (pos_ >= size_ || data_[pos_] < 0xD0 || data_[pos_] > 0xD7)
-            return false;
-        ++pos_;
-        return true;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_;
-    std::uint64_t bits_ = 0;
-    int count_ = 0;
-    std::size_t padding_ = 0;
-};
-
-// The next symbol of `table`; -1 for a code the table does not hold. Needs 16 bits ready.
-int DecodeSymbol(BitReader& bits, const HuffmanTable& table) {
-    const std::uint16_t entry = table.fast[bits.Peek(HuffmanTable::kFastBits)];
-    if (entry) {
-        bits.Skip(entry >> 8);
-        return entry & 0xFF;
-    }
-    for (int length = HuffmanTable::kFastBits + 1; length <= 16; ++length) {
-        const int code = static_cast<int>(bits.Peek(length));
-        if (code <= table.maxCode[length]) {
-            bits.Skip(length);
-            const int index = table.firstSymbol[length] + code - table.minCode[length];
-            return index < 256 ? table.symbols[static_cast<std::size_t>(index)] : -1;
-        }
-    }
-    return -1;
-}
-
-struct Component {
-    int id = 0;
-    int h = 1;
-    int v = 1;
-    int quant = 0;
-    int dcTable = 0;
-    int acTable = 0;
-    int blocksWide = 0;
-    int blocksHigh = 0;
-    std::vector<std::int16_t> dc;  // the DC coefficient of each block, before dequantisation
-};
-
-// Reads one block: its DC coefficient into `predictor`, its other coefficients skipped.
-bool ReadBlock(BitReader& bits, const HuffmanTable& dcTable, const HuffmanTable& acTable, int& predictor) {
-    bits.Ensure();
-    const int size = DecodeSymbol(bits, dcTable);
-    if (size < 0 || size > 11)
-        return false;
-    if (size) {
-        int diff = bits.Take(size);
-        if (diff < (1 << (size - 1)))
-            diff -= (1 << size) - 1;
-        // A damaged stream must not run the predictor out of range; real ones stay within +-2048.
-        predictor = std::clamp(predictor + diff, -32768, 32767);
-    }
-    for (int k = 1; k < 64;) {
-        bits.Ensure();
-        const int symbol = DecodeSymbol(bits, acTable);
-        if (symbol < 0)
-            return false;
-        const int run = symbol >> 4;
-        const int bitsOfValue = symbol & 15;
-        if (bitsOfValue == 0) {
-            if (run != 15)
-                break;  // end of block
-            k += 16;
-            continue;
-        }
-        k += run;
-        if (k > 63)
-            return false;
-        bits.Skip(bitsOfValue);
-        ++k;
-    }
-    return true;
-}
-
 std::uint8_t Clamp8(long long value) {
     return static_cast<std::uint8_t>(std::clamp<long long>(value, 0, 255));
 }
 
 // The average sample of a block from its DC coefficient: the coefficient is eight times the average, less the
 // level shift of 128.
-int BlockAverage(int dc, int quant) {
+std::uint8_t BlockAverage(int dc, int quant) {
     const long long value = static_cast<long long>(dc) * quant;
     return Clamp8((value >= 0 ? value + 4 : value - 4) / 8 + 128);
+}
+
+struct Component {
+    int id = 0;
+    int h = 1;  // sampling factors as the frame uses them (1 x 1 in a single-component frame)
+    int v = 1;
+    int fh = 1;  // pixels of the eighth across and down that one block covers
+    int fv = 1;
+    int quantTable = 0;
+    std::array<std::uint16_t, 64> quant{};  // the table as it stood at the component's first scan, zigzag order
+    int blocksWide = 0;                     // blocks in the frame's units, padding included
+    int blocksHigh = 0;
+    int ownBlocksWide = 0;  // blocks that hold picture, what a scan of this component alone covers
+    int ownBlocksHigh = 0;
+    bool read = false;  // a sequential scan has read it
+    bool weightsReady = false;
+    int dcShift = -1;  // progressive: the point transform of the DC bits read so far; -1 before the first DC scan
+    std::vector<std::int32_t> dc;  // progressive: the DC coefficient of each block, before dequantisation
+    PartWeights* parts = nullptr;  // coarser than the finest component: the means of its parts
+    // Progressive, coarser than the finest component: the AC coefficients' share of each part's mean, from the
+    // first AC scans (without their refinement bits), and which zigzag positions those scans brought.
+    std::vector<float> acShares;
+    std::uint64_t acBrought = 0;
+    std::vector<std::uint8_t> samples;  // one per pixel of the eighth (sequential: written as the blocks are read)
+};
+
+struct Frame {
+    bool progressive = false;
+    int width = 0;
+    int height = 0;
+    int hMax = 1;
+    int vMax = 1;
+    int unitsWide = 0;
+    int unitsHigh = 0;
+    std::vector<Component> components;
+
+    int PlaneWidth() const { return unitsWide * hMax; }
+};
+
+enum class Pass { Sequential, DcFirst, DcRefine, AcFirst, Skip };
+
+struct Scan {
+    Pass pass = Pass::Skip;
+    int first = 0;  // the spectral band, in zigzag positions
+    int last = 63;
+    int shift = 0;  // the point transform (Al)
+    std::vector<std::size_t> components;
+    std::array<int, 4> dcTable{};
+    std::array<int, 4> acTable{};
+};
+
+// Calls read(slot, blockX, blockY) for each block of the scan in stream order, stepping over the restart markers
+// (and calling restart()) between intervals. A scan of several components goes through the frame's units, each
+// holding h x v blocks of every component; a scan of one component goes through that component's own blocks.
+template <typename Read, typename Restart>
+bool ForEachBlock(BitReader& bits,
+                  const Frame& frame,
+                  const Scan& scan,
+                  int restartInterval,
+                  Read&& read,
+                  Restart&& restart) {
+    const bool interleaved = scan.components.size() > 1;
+    const Component& only = frame.components[scan.components[0]];
+    const int unitsWide = interleaved ? frame.unitsWide : only.ownBlocksWide;
+    const long long units = static_cast<long long>(unitsWide) * (interleaved ? frame.unitsHigh : only.ownBlocksHigh);
+    int unitX = 0;
+    int unitY = 0;
+    int untilRestart = restartInterval;
+    for (long long unit = 0; unit < units; ++unit) {
+        if (restartInterval && untilRestart-- == 0) {
+            if (!bits.Restart())
+                return false;
+            restart();
+            untilRestart = restartInterval - 1;
+        }
+        if (!interleaved) {
+            if (!read(std::size_t{0}, unitX, unitY))
+                return false;
+            if (++unitX == unitsWide) {
+                unitX = 0;
+                ++unitY;
+            }
+            continue;
+        }
+        for (std::size_t slot = 0; slot < scan.components.size(); ++slot) {
+            const Component& c = frame.components[scan.components[slot]];
+            for (int by = 0; by < c.v; ++by) {
+                for (int bx = 0; bx < c.h; ++bx) {
+                    if (!read(slot, unitX * c.h + bx, unitY * c.v + by))
+                        return false;
+                }
+            }
+        }
+        if (++unitX == unitsWide) {
+            unitX = 0;
+            ++unitY;
+        }
+    }
+    return true;
+}
+
+bool DecodeScan(const std::uint8_t* data,
+                std::size_t size,
+                std::size_t start,
+                Frame& frame,
+                const Scan& scan,
+                const std::array<HuffmanTable, 4>& dcTables,
+                const std::array<HuffmanTable, 4>& acTables,
+                int restartInterval) {
+    BitReader bits(data, size, start);
+    std::array<int, 4> predictors{};
+    int endOfBandRun = 0;
+    auto restart = [&] {
+        predictors.fill(0);
+        endOfBandRun = 0;
+    };
+    const int planeWidth = frame.PlaneWidth();
+    struct SlotTables {
+        Component* component;
+        const HuffmanTable* dc;
+        const HuffmanTable* ac;
+    };
+    std::array<SlotTables, 4> slots{};
+    for (std::size_t slot = 0; slot < scan.components.size(); ++slot)
+        slots[slot] = {&frame.components[scan.components[slot]],
+                       &dcTables[static_cast<std::size_t>(scan.dcTable[slot])],
+                       &acTables[static_cast<std::size_t>(scan.acTable[slot])]};
+    bool done = false;
+    switch (scan.pass) {
+        case Pass::Sequential:
+            done = ForEachBlock(
+                bits, frame, scan, restartInterval,
+                [&](std::size_t slot, int x, int y) {
+                    const SlotTables& t = slots[slot];
+                    Component& c = *t.component;
+                    int& predictor = predictors[slot];
+                    if (!c.parts) {
+                        if (!ReadBlock<false>(bits, *t.dc, *t.ac, predictor, [](int, int) {}))
+                            return false;
+                        c.samples[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
+                                  static_cast<std::size_t>(x)] = BlockAverage(predictor, c.quant[0]);
+                        return true;
+                    }
+                    std::array<float, 16> sums;
+                    const PartWeights& weights = *c.parts;
+                    sums.fill(128.0f);
+                    const bool read = ReadBlock<true>(bits, *t.dc, *t.ac, predictor, [&](int k, int value) {
+                        if (!weights.used[static_cast<std::size_t>(k)])
+                            return;
+                        const float* w = &weights.weight[static_cast<std::size_t>(k) * 16];
+                        for (int p = 0; p < weights.parts; ++p)
+                            sums[static_cast<std::size_t>(p)] += w[p] * static_cast<float>(value);
+                    });
+                    if (!read)
+                        return false;
+                    for (int p = 0; p < weights.parts; ++p)
+                        sums[static_cast<std::size_t>(p)] +=
+                            weights.weight[static_cast<std::size_t>(p)] * static_cast<float>(predictor);
+                    for (int sy = 0; sy < c.fv; ++sy) {
+                        std::uint8_t* row =
+                            &c.samples[static_cast<std::size_t>(y * c.fv + sy) * static_cast<std::size_t>(planeWidth) +
+                                       static_cast<std::size_t>(x * c.fh)];
+                        for (int sx = 0; sx < c.fh; ++sx)
+                            row[sx] = static_cast<std::uint8_t>(
+                                std::clamp(sums[static_cast<std::size_t>(sy * c.fh + sx)], 0.0f, 255.0f) + 0.5f);
+                    }
+                    return true;
+                },
+                restart);
+            break;
+        case Pass::DcFirst:
+            done = ForEachBlock(
+                bits, frame, scan, restartInterval,
+                [&](std::size_t slot, int x, int y) {
+                    Component& c = frame.components[scan.components[slot]];
+                    bits.Ensure();
+                    if (!ReadDc(bits, dcTables[static_cast<std::size_t>(scan.dcTable[slot])], predictors[slot]))
+                        return false;
+                    c.dc[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
+                         static_cast<std::size_t>(x)] = predictors[slot] * (1 << scan.shift);
+                    return true;
+                },
+                restart);
+            break;
+        case Pass::DcRefine:
+            done = ForEachBlock(
+                bits, frame, scan, restartInterval,
+                [&](std::size_t slot, int x, int y) {
+                    Component& c = frame.components[scan.components[slot]];
+                    bits.Ensure();
+                    if (bits.Take(1))
+                        c.dc[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
+                             static_cast<std::size_t>(x)] |= 1 << scan.shift;
+                    return true;
+                },
+                restart);
+            break;
+        case Pass::AcFirst:
+            // The first bits of a band of AC coefficients of one component, with runs of blocks that have none.
+            done = ForEachBlock(
+                bits, frame, scan, restartInterval,
+                [&](std::size_t, int x, int y) {
+                    Component& c = *slots[0].component;
+                    const HuffmanTable& table = *slots[0].ac;
+                    if (endOfBandRun > 0) {
+                        --endOfBandRun;
+                        return true;
+                    }
+                    float* shares = &c.acShares[(static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
+                                                 static_cast<std::size_t>(x)) *
+                                                static_cast<std::size_t>(c.parts->parts)];
+                    for (int k = scan.first; k <= scan.last;) {
+                        bits.Ensure();
+                        const int symbol = DecodeSymbol(bits, table);
+                        if (symbol < 0)
+                            return false;
+                        const int run = symbol >> 4;
+                        const int bitsOfValue = symbol & 15;
+                        if (bitsOfValue == 0) {
+                            if (run == 15) {
+                                k += 16;
+                                continue;
+                            }
+                            endOfBandRun = (1 << run) - 1 + (run ? bits.Take(run) : 0);
+                            break;
+                        }
+                        k += run;
+                        if (k > scan.last)
+                            return false;
+                        const float value =
+                            static_cast<float>(Extend(bits.Take(bitsOfValue), bitsOfValue) * (1 << scan.shift));
+                        const float* w = &c.parts->weight[static_cast<std::size_t>(k) * 16];
+                        for (int p = 0; p < c.parts->parts; ++p)
+                            shares[p] += w[p] * value;
+                        ++k;
+                    }
+                    return true;
+                },
+                restart);
+            break;
+        case Pass::Skip:
+            return true;
+    }
+    return done && bits.Intact();
+}
+
+// Where the marker after the entropy-coded data that starts at `pos` begins; 0 when there is none.
+std::size_t NextMarker(const std::uint8_t* data, std::size_t size, std::size_t pos) {
+    while (pos + 1 < size) {
+        const void* found = std::memchr(data + pos, 0xFF, size - pos - 1);
+        if (!found)
+            return 0;
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
+        const std::uint8_t next = data[pos + 1];
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+            return pos;
+        pos += next == 0xFF ? 1 : 2;
+    }
+    return 0;
+}
+
+// A component sampled more coarsely than the finest one, read from its DC alone: its block means spread over the
+// pixels of the eighth by linear interpolation between the blocks' centres, as a smooth upsampling would.
+void InterpolatePlane(const Frame& frame, Component& c, int quant) {
+    const int planeWidth = frame.PlaneWidth();
+    const int planeHeight = frame.unitsHigh * frame.vMax;
+    c.samples.assign(static_cast<std::size_t>(planeWidth) * static_cast<std::size_t>(planeHeight), 0);
+    // For pixel i of the eighth: the two blocks around its centre and the second one's weight out of 2 * f.
+    struct Tap {
+        int first;
+        int second;
+        int weight;
+    };
+    auto taps = [](int count, int f, int blocks) {
+        std::vector<Tap> out(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int position = 2 * i + 1 - f;  // the pixel's centre, in units of 1 / (2 f) blocks from block 0's
+            const int first = position >= 0 ? position / (2 * f) : -1;
+            const int weight = position - first * 2 * f;
+            out[static_cast<std::size_t>(i)] = {std::clamp(first, 0, blocks - 1), std::clamp(first + 1, 0, blocks - 1),
+                                                weight};
+        }
+        return out;
+    };
+    const std::vector<Tap> across = taps(planeWidth, c.fh, c.ownBlocksWide);
+    const std::vector<Tap> down = taps(planeHeight, c.fv, c.ownBlocksHigh);
+    std::vector<std::uint8_t> averages(c.dc.size());
+    for (std::size_t i = 0; i < c.dc.size(); ++i)
+        averages[i] = BlockAverage(c.dc[i], quant);
+    const int scale = 4 * c.fh * c.fv;
+    for (int y = 0; y < planeHeight; ++y) {
+        const Tap& t = down[static_cast<std::size_t>(y)];
+        const std::uint8_t* top = &averages[static_cast<std::size_t>(t.first) * static_cast<std::size_t>(c.blocksWide)];
+        const std::uint8_t* bottom =
+            &averages[static_cast<std::size_t>(t.second) * static_cast<std::size_t>(c.blocksWide)];
+        for (int x = 0; x < planeWidth; ++x) {
+            const Tap& s = across[static_cast<std::size_t>(x)];
+            const int upper = top[s.first] * (2 * c.fh - s.weight) + top[s.second] * s.weight;
+            const int lower = bottom[s.first] * (2 * c.fh - s.weight) + bottom[s.second] * s.weight;
+            const int value = upper * (2 * c.fv - t.weight) + lower * t.weight;
+            c.samples[static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth) +
+                      static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((value + scale / 2) / scale);
+        }
+    }
+}
+
+// A coarse component of a progressive file whose first AC bands were read: each pixel of the eighth is the mean of
+// its part of the block, from the DC and the AC coefficients' shares.
+void PartsPlane(const Frame& frame, Component& c) {
+    const int planeWidth = frame.PlaneWidth();
+    const int parts = c.fh * c.fv;
+    c.samples.assign(static_cast<std::size_t>(planeWidth) * static_cast<std::size_t>(frame.unitsHigh * frame.vMax), 0);
+    for (int by = 0; by < c.blocksHigh; ++by) {
+        for (int bx = 0; bx < c.blocksWide; ++bx) {
+            const std::size_t block =
+                static_cast<std::size_t>(by) * static_cast<std::size_t>(c.blocksWide) + static_cast<std::size_t>(bx);
+            const float dc = static_cast<float>(c.dc[block]);
+            for (int sy = 0; sy < c.fv; ++sy) {
+                for (int sx = 0; sx < c.fh; ++sx) {
+                    const std::size_t part = static_cast<std::size_t>(sy * c.fh + sx);
+                    const float mean = 128.0f + c.parts->weight[part] * dc +
+                                       c.acShares[block * static_cast<std::size_t>(parts) + part];
+                    c.samples[static_cast<std::size_t>(by * c.fv + sy) * static_cast<std::size_t>(planeWidth) +
+                              static_cast<std::size_t>(bx * c.fh + sx)] =
+                        static_cast<std::uint8_t>(std::clamp(mean, 0.0f, 255.0f) + 0.5f);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
 
 std::optional<JpegFacts> ReadJpegFacts(const std::uint8_t* data, std::size_t size) {
     JpegFacts facts;
-    const bool found = WalkSegments(data, size, [&](std::uint8_t marker, const std::uint8_t* body, std::size_t length) {
-        if (marker == 0xE1 && facts.orientation == 1)
-            facts.orientation = ExifOrientation(body, length);
-        if (marker == 0xDA || (IsFrameHeader(marker) && length < 6))
-            return Walk::Fail;
-        if (!IsFrameHeader(marker))
-            return Walk::Next;
-        facts.height = static_cast<int>(Read16(body + 1));
-        facts.width = static_cast<int>(Read16(body + 3));
-        facts.sequential = (marker == 0xC0 || marker == 0xC1) && body[0] == 8;
-        return Walk::Stop;
-    });
+    const bool found =
+        0 != WalkSegments(data, size, 2, [&](std::uint8_t marker, const std::uint8_t* body, std::size_t length) {
+            if (marker == 0xE1 && facts.orientation == 1)
+                facts.orientation = ExifOrientation(body, length);
+            if (marker == 0xDA || (IsFrameHeader(marker) && length < 6))
+                return Walk::Fail;
+            if (!IsFrameHeader(marker))
+                return Walk::Next;
+            facts.height = static_cast<int>(Read16(body + 1));
+            facts.width = static_cast<int>(Read16(body + 3));
+            facts.sequential = (marker == 0xC0 || marker == 0xC1) && body[0] == 8;
+            facts.progressive = marker == 0xC2 && body[0] == 8;
+            return Walk::Stop;
+        });
     if (!found || facts.width <= 0 || facts.height <= 0)
         return std::nullopt;
     return facts;
 }
 
 std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t size) {
-    std::array<int, 4> quant{};
+    std::array<std::array<std::uint16_t, 64>, 4> quant{};
     std::array<bool, 4> quantDefined{};
     std::array<HuffmanTable, 4> dcTables;
     std::array<HuffmanTable, 4> acTables;
-    std::vector<Component> components;
-    int width = 0;
-    int height = 0;
+    Frame frame;
     int restartInterval = 0;
     bool rgb = false;
-    std::size_t scanStart = 0;
+    Scan scan;
 
-    const bool found = WalkSegments(data, size, [&](std::uint8_t marker, const std::uint8_t* body, std::size_t length) {
+    auto segment = [&](std::uint8_t marker, const std::uint8_t* body, std::size_t length) {
         switch (marker) {
-            case 0xDB:  // quantisation tables: only the first (DC) entry matters
+            case 0xDB:  // quantisation tables
                 for (std::size_t at = 0; at < length;) {
                     const int precision = body[at] >> 4;
                     const int id = body[at] & 15;
                     const std::size_t entries = precision ? 128 : 64;
                     if (precision > 1 || id > 3 || length - at - 1 < entries)
                         return Walk::Fail;
-                    quant[static_cast<std::size_t>(id)] =
-                        precision ? static_cast<int>(Read16(body + at + 1)) : body[at + 1];
+                    for (std::size_t k = 0; k < 64; ++k)
+                        quant[static_cast<std::size_t>(id)][k] =
+                            static_cast<std::uint16_t>(precision ? Read16(body + at + 1 + 2 * k) : body[at + 1 + k]);
                     quantDefined[static_cast<std::size_t>(id)] = true;
                     at += 1 + entries;
                 }
@@ -326,7 +494,8 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                     if (kind > 1 || id > 3 || total > 256 || length - at - 17 < static_cast<std::size_t>(total))
                         return Walk::Fail;
                     HuffmanTable& table = (kind ? acTables : dcTables)[static_cast<std::size_t>(id)];
-                    if (!table.Build(body + at + 1, body + at + 17, total))
+                    if (!table.Build(body + at + 1, body + at + 17, total,
+                                     kind ? HuffmanTable::Class::Ac : HuffmanTable::Class::Dc))
                         return Walk::Fail;
                     at += 17 + static_cast<std::size_t>(total);
                 }
@@ -339,12 +508,14 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
             case 0xEE:  // Adobe: transform 0 means the three components are red, green and blue
                 rgb = rgb || (length >= 12 && std::memcmp(body, "Adobe", 5) == 0 && body[11] == 0);
                 return Walk::Next;
-            case 0xC0:
-            case 0xC1: {
-                if (length < 6 || body[0] != 8 || !components.empty())
+            case 0xC0:  // baseline, extended sequential and progressive Huffman frames of 8-bit samples
+            case 0xC1:
+            case 0xC2: {
+                if (length < 6 || body[0] != 8 || !frame.components.empty())
                     return Walk::Fail;
-                height = static_cast<int>(Read16(body + 1));
-                width = static_cast<int>(Read16(body + 3));
+                frame.progressive = marker == 0xC2;
+                frame.height = static_cast<int>(Read16(body + 1));
+                frame.width = static_cast<int>(Read16(body + 3));
                 const int count = body[5];
                 if ((count != 1 && count != 3) || length < 6 + 3 * static_cast<std::size_t>(count))
                     return Walk::Fail;
@@ -354,118 +525,225 @@ std::optional<Pixels> DecodeJpegEighth(const std::uint8_t* data, std::size_t siz
                     component.id = c[0];
                     component.h = c[1] >> 4;
                     component.v = c[1] & 15;
-                    component.quant = c[2];
-                    if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 || component.quant > 3)
+                    component.quantTable = c[2];
+                    if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 ||
+                        component.quantTable > 3)
                         return Walk::Fail;
-                    components.push_back(component);
+                    frame.components.push_back(component);
                 }
                 return Walk::Next;
             }
-            case 0xDA: {  // the first scan must hold every component
-                if (components.empty() || length < 1 || body[0] != components.size() ||
-                    length < 1 + 2 * components.size() + 3)
+            case 0xDA: {
+                const std::size_t count = length ? body[0] : 0;
+                if (frame.components.empty() || count < 1 || count > frame.components.size() ||
+                    length < 1 + 2 * count + 3)
                     return Walk::Fail;
-                for (std::size_t i = 0; i < components.size(); ++i) {
-                    const std::uint8_t* c = body + 1 + 2 * i;
-                    if (c[0] != components[i].id || (c[1] >> 4) > 3 || (c[1] & 15) > 3)
+                const int first = body[1 + 2 * count];
+                const int last = body[2 + 2 * count];
+                const int high = body[3 + 2 * count] >> 4;
+                const int low = body[3 + 2 * count] & 15;
+                if (!frame.progressive)
+                    scan.pass = Pass::Sequential;
+                else if (first == 0)
+                    scan.pass = high == 0 ? Pass::DcFirst : Pass::DcRefine;
+                else
+                    scan.pass = high == 0 ? Pass::AcFirst : Pass::Skip;  // AC refinement bits are not needed
+                if (scan.pass == Pass::AcFirst && (count != 1 || last > 63 || last < first || low > 13))
+                    return Walk::Fail;
+                scan.first = first;
+                scan.last = last;
+                if (scan.pass == Pass::Sequential && (first != 0 || last != 63 || high != 0 || low != 0))
+                    return Walk::Fail;
+                if ((scan.pass == Pass::DcFirst || scan.pass == Pass::DcRefine) && (last != 0 || low > 13))
+                    return Walk::Fail;
+                scan.shift = low;
+                scan.components.clear();
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::uint8_t* s = body + 1 + 2 * i;
+                    const auto c = std::find_if(frame.components.begin(), frame.components.end(),
+                                                [&](const Component& k) { return k.id == s[0]; });
+                    if (c == frame.components.end() || (s[1] >> 4) > 3 || (s[1] & 15) > 3)
                         return Walk::Fail;
-                    components[i].dcTable = c[1] >> 4;
-                    components[i].acTable = c[1] & 15;
+                    const std::size_t index = static_cast<std::size_t>(c - frame.components.begin());
+                    if (std::find(scan.components.begin(), scan.components.end(), index) != scan.components.end())
+                        return Walk::Fail;
+                    scan.dcTable[i] = s[1] >> 4;
+                    scan.acTable[i] = s[1] & 15;
+                    if (scan.pass == Pass::Skip)
+                        continue;
+                    if (scan.pass == Pass::AcFirst) {
+                        if (!acTables[static_cast<std::size_t>(scan.acTable[i])].defined)
+                            return Walk::Fail;
+                        scan.components.push_back(index);
+                        continue;
+                    }
+                    // What this scan may bring for the component, given what the earlier scans brought.
+                    const bool fits = scan.pass == Pass::Sequential ? !c->read
+                                      : scan.pass == Pass::DcFirst  ? c->dcShift < 0
+                                                                    : c->dcShift == high && low == high - 1;
+                    if (!fits ||
+                        (scan.pass != Pass::DcRefine && !dcTables[static_cast<std::size_t>(scan.dcTable[i])].defined) ||
+                        (scan.pass == Pass::Sequential && !acTables[static_cast<std::size_t>(scan.acTable[i])].defined))
+                        return Walk::Fail;
+                    if (scan.pass != Pass::DcRefine) {
+                        // The quantisation table is taken as it stands when the component's first scan starts.
+                        if (!quantDefined[static_cast<std::size_t>(c->quantTable)])
+                            return Walk::Fail;
+                        c->quant = quant[static_cast<std::size_t>(c->quantTable)];
+                    }
+                    scan.components.push_back(index);
                 }
-                scanStart = static_cast<std::size_t>(body + length - data);
                 return Walk::Stop;
             }
             default:
                 return IsFrameHeader(marker) ? Walk::Fail : Walk::Next;  // other coding processes
         }
-    });
-    if (!found || width <= 0 || height <= 0 || rgb)
+    };
+
+    std::size_t next = WalkSegments(data, size, 2, segment);
+    if (!next || frame.width <= 0 || frame.height <= 0 || rgb)
         return std::nullopt;
+    std::vector<Component>& components = frame.components;
     if (components.size() == 3 && components[0].id == 'R' && components[1].id == 'G' && components[2].id == 'B')
         return std::nullopt;
-    for (const Component& c : components) {
-        if (!quantDefined[static_cast<std::size_t>(c.quant)] ||
-            !dcTables[static_cast<std::size_t>(c.dcTable)].defined ||
-            !acTables[static_cast<std::size_t>(c.acTable)].defined)
+    if (!PlausiblePictureSize(frame.width, frame.height, static_cast<long long>(size)))
+        return std::nullopt;
+
+    // A single component is stored block by block; several are interleaved in units of h x v blocks each.
+    const bool several = components.size() > 1;
+    for (Component& c : components) {
+        if (!several)
+            c.h = c.v = 1;
+        frame.hMax = std::max(frame.hMax, c.h);
+        frame.vMax = std::max(frame.vMax, c.v);
+    }
+    frame.unitsWide = (frame.width + 8 * frame.hMax - 1) / (8 * frame.hMax);
+    frame.unitsHigh = (frame.height + 8 * frame.vMax - 1) / (8 * frame.vMax);
+    std::array<PartWeights, 3> partWeights;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component& c = components[i];
+        // A block covers a whole number of pixels of the eighth, 1, 2 or 4 each way; other samplings go to the codecs.
+        c.fh = frame.hMax / c.h;
+        c.fv = frame.vMax / c.v;
+        if (frame.hMax % c.h || frame.vMax % c.v || c.fh == 3 || c.fv == 3)
+            return std::nullopt;
+        // Read from its DC alone, a coarse luma would halve the eighth's resolution: such files go to the codecs.
+        if (frame.progressive && i == 0 && (c.fh > 1 || c.fv > 1))
+            return std::nullopt;
+        c.blocksWide = frame.unitsWide * c.h;
+        c.blocksHigh = frame.unitsHigh * c.v;
+        c.ownBlocksWide = ((frame.width * c.h + frame.hMax - 1) / frame.hMax + 7) / 8;
+        c.ownBlocksHigh = ((frame.height * c.v + frame.vMax - 1) / frame.vMax + 7) / 8;
+        const std::size_t blocks = static_cast<std::size_t>(c.blocksWide) * static_cast<std::size_t>(c.blocksHigh);
+        if (frame.progressive) {
+            c.dc.assign(blocks, 0);
+            if (c.fh > 1 || c.fv > 1) {
+                c.parts = &partWeights[i];
+                c.acShares.assign(blocks * static_cast<std::size_t>(c.fh * c.fv), 0.0f);
+            }
+            continue;
+        }
+        // A sequential scan turns each block into samples of the eighth as it is read.
+        c.samples.assign(
+            static_cast<std::size_t>(frame.PlaneWidth()) * static_cast<std::size_t>(frame.unitsHigh * frame.vMax), 128);
+        if (c.fh > 1 || c.fv > 1)
+            c.parts = &partWeights[i];
+    }
+
+    // Scan by scan until every component's DC is complete, and in a progressive file also the first bits of the AC
+    // coefficients that give a coarse component's parts: a sequential file usually ends at its first scan, a
+    // progressive one at the DC refinement or the last chroma band, stepping over the luma's AC scans.
+    auto complete = [](const Component& c) {
+        if (c.read)
+            return true;
+        if (c.dcShift != 0)
+            return false;
+        if (!c.parts)
+            return true;
+        std::uint64_t needed = 0;
+        for (std::size_t k = 1; k < 64; ++k)
+            needed |= c.parts->used[k] ? std::uint64_t{1} << k : 0;
+        return (c.acBrought & needed) == needed;
+    };
+    for (;;) {
+        long long blocks = 0;
+        for (std::size_t index : scan.components)
+            blocks += static_cast<long long>(components[index].ownBlocksWide) * components[index].ownBlocksHigh;
+        // Each block takes at least one bit; a header that claims more blocks than the data can hold lies.
+        if (blocks / 8 > static_cast<long long>(size - next))
+            return std::nullopt;
+        if (scan.pass == Pass::AcFirst &&
+            (!components[scan.components[0]].weightsReady || complete(components[scan.components[0]])))
+            scan.pass = Pass::Skip;  // a band the eighth does not need
+        for (std::size_t index : scan.components) {
+            Component& c = components[index];
+            if (c.parts && !c.weightsReady && scan.pass != Pass::Skip) {
+                MakePartWeights(c.fh, c.fv, c.quant, *c.parts);
+                c.weightsReady = true;
+            }
+        }
+        if (!DecodeScan(data, size, next, frame, scan, dcTables, acTables, restartInterval))
+            return std::nullopt;
+        for (std::size_t index : scan.components) {
+            Component& c = components[index];
+            if (scan.pass == Pass::Sequential)
+                c.read = true;
+            else if (scan.pass == Pass::DcFirst || scan.pass == Pass::DcRefine)
+                c.dcShift = scan.shift;
+            else if (scan.pass == Pass::AcFirst)
+                for (int k = scan.first; k <= scan.last; ++k)
+                    c.acBrought |= std::uint64_t{1} << k;
+        }
+        if (std::all_of(components.begin(), components.end(), complete))
+            break;
+        const std::size_t marker = NextMarker(data, size, next);
+        // A progressive file may end with a coarse component's bands incomplete: its DC alone serves then.
+        if (marker && data[marker + 1] == 0xD9 &&
+            std::all_of(components.begin(), components.end(), [](const Component& c) { return c.dcShift == 0; }))
+            break;
+        if (!marker)
+            return std::nullopt;
+        next = WalkSegments(data, size, marker, segment);
+        if (!next)
             return std::nullopt;
     }
 
-    // A single component is stored block by block; several are interleaved in units of h x v blocks each.
-    const bool interleaved = components.size() > 1;
-    int hMax = 1;
-    int vMax = 1;
-    for (const Component& c : components) {
-        hMax = std::max(hMax, interleaved ? c.h : 1);
-        vMax = std::max(vMax, interleaved ? c.v : 1);
-    }
-    const int unitsWide = (width + 8 * hMax - 1) / (8 * hMax);
-    const int unitsHigh = (height + 8 * vMax - 1) / (8 * vMax);
-    // Each block takes at least two bits; a header that claims more blocks than the data can hold lies.
-    long long blocks = 0;
+    // Every component as one sample per pixel of the eighth, in rows of the frame's units.
     for (Component& c : components) {
-        c.blocksWide = unitsWide * (interleaved ? c.h : 1);
-        c.blocksHigh = unitsHigh * (interleaved ? c.v : 1);
-        blocks += static_cast<long long>(c.blocksWide) * c.blocksHigh;
-    }
-    if (!PlausiblePictureSize(width, height, static_cast<long long>(size)) ||
-        blocks / 4 > static_cast<long long>(size - scanStart))
-        return std::nullopt;
-    for (Component& c : components)
-        c.dc.assign(static_cast<std::size_t>(c.blocksWide) * static_cast<std::size_t>(c.blocksHigh), 0);
-
-    BitReader bits(data, size, scanStart);
-    std::array<int, 3> predictors{};
-    const long long units = static_cast<long long>(unitsWide) * unitsHigh;
-    for (long long unit = 0; unit < units; ++unit) {
-        if (restartInterval && unit > 0 && unit % restartInterval == 0) {
-            if (!bits.Restart())
-                return std::nullopt;
-            predictors.fill(0);
+        if (!frame.progressive)
+            continue;
+        if (c.parts && c.acBrought) {
+            PartsPlane(frame, c);
+            continue;
         }
-        const int unitX = static_cast<int>(unit % unitsWide);
-        const int unitY = static_cast<int>(unit / unitsWide);
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            Component& c = components[i];
-            const int h = interleaved ? c.h : 1;
-            const int v = interleaved ? c.v : 1;
-            for (int by = 0; by < v; ++by) {
-                for (int bx = 0; bx < h; ++bx) {
-                    if (!ReadBlock(bits, dcTables[static_cast<std::size_t>(c.dcTable)],
-                                   acTables[static_cast<std::size_t>(c.acTable)], predictors[i]))
-                        return std::nullopt;
-                    const std::size_t at =
-                        static_cast<std::size_t>(unitY * v + by) * static_cast<std::size_t>(c.blocksWide) +
-                        static_cast<std::size_t>(unitX * h + bx);
-                    c.dc[at] = static_cast<std::int16_t>(predictors[i]);
-                }
-            }
+        if (c.fh > 1 || c.fv > 1) {
+            InterpolatePlane(frame, c, c.quant[0]);
+            continue;
         }
+        c.samples.resize(c.dc.size());
+        for (std::size_t i = 0; i < c.dc.size(); ++i)
+            c.samples[i] = BlockAverage(c.dc[i], c.quant[0]);
     }
-    if (!bits.Intact())
-        return std::nullopt;
-
-    Pixels out((width + 7) / 8, (height + 7) / 8);
-    // The sample of component c under output pixel (x, y), at the component's own resolution.
-    auto sample = [&](const Component& c, int x, int y) {
-        const int h = interleaved ? c.h : 1;
-        const int v = interleaved ? c.v : 1;
-        const std::size_t at = static_cast<std::size_t>(y * v / vMax) * static_cast<std::size_t>(c.blocksWide) +
-                               static_cast<std::size_t>(x * h / hMax);
-        return BlockAverage(c.dc[at], quant[static_cast<std::size_t>(c.quant)]);
-    };
+    const std::size_t planeWidth = static_cast<std::size_t>(frame.PlaneWidth());
+    Pixels out((frame.width + 7) / 8, (frame.height + 7) / 8);
     for (int y = 0; y < out.height; ++y) {
         Argb* row = out.Row(y);
-        for (int x = 0; x < out.width; ++x) {
-            const int luma = sample(components[0], x, y);
-            if (components.size() == 1) {
-                const Argb grey = static_cast<Argb>(luma);
+        const std::size_t start = static_cast<std::size_t>(y) * planeWidth;
+        const std::uint8_t* luma = &components[0].samples[start];
+        if (components.size() == 1) {
+            for (int x = 0; x < out.width; ++x) {
+                const Argb grey = luma[x];
                 row[x] = (grey << 16) | (grey << 8) | grey;
-                continue;
             }
+            continue;
+        }
+        const std::uint8_t* blue = &components[1].samples[start];
+        const std::uint8_t* red = &components[2].samples[start];
+        for (int x = 0; x < out.width; ++x) {
             // YCbCr to RGB as JFIF defines it, in 16-bit fixed point.
-            const long long cb = sample(components[1], x, y) - 128;
-            const long long cr = sample(components[2], x, y) - 128;
-            const long long y16 = (static_cast<long long>(luma) << 16) + (1 << 15);
+            const int cb = blue[x] - 128;
+            const int cr = red[x] - 128;
+            const int y16 = (luma[x] << 16) + (1 << 15);
             const Argb r = Clamp8((y16 + 91881 * cr) >> 16);
             const Argb g = Clamp8((y16 - 22554 * cb - 46802 * cr) >> 16);
             const Argb b = Clamp8((y16 + 116130 * cb) >> 16);

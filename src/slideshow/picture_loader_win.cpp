@@ -384,8 +384,8 @@ std::optional<Pixels> DecodeJpegForPlace(const std::uint8_t* data,
     const int uprightWidth = swap ? jpeg.height : jpeg.width;
     const int uprightHeight = swap ? jpeg.width : jpeg.height;
     const DecodeRequest request = RequestFor(uprightWidth, uprightHeight, &placement);
-    if (!jpeg.sequential || !IsWhole(request, uprightWidth, uprightHeight) || request.width * 8 > uprightWidth + 7 ||
-        request.height * 8 > uprightHeight + 7)
+    if (!(jpeg.sequential || jpeg.progressive) || !IsWhole(request, uprightWidth, uprightHeight) ||
+        request.width * 8 > uprightWidth + 7 || request.height * 8 > uprightHeight + 7)
         return std::nullopt;
     const auto eighth = DecodeJpegEighth(data, size);
     if (!eighth)
@@ -404,9 +404,9 @@ std::optional<Pixels> DecodeBytes(const std::uint8_t* data, size_t size, const P
             if (auto quick = DecodeJpegForPlace(data, size, *jpeg, *placement))
                 return quick;
         }
-    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-        return std::nullopt;  // a JPEG start followed by junk
     }
+    // A JPEG whose markers the fast path does not accept (a camera's padding between segments, say) goes to the
+    // codec too, which skips such bytes: only a file the codec also fails on is unreadable.
     return DecodeWithCodecs(data, size, jpeg, placement);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,36 @@ const std::uint8_t* Bytes(const std::string& s) {
 // with ImageMagick and cjpeg in the sampling named by the file.
 constexpr Argb kTiles[2][3] = {{0xC03020, 0x20A040, 0x3040D0}, {0xF0E060, 0x101010, 0x80C0F0}};
 constexpr Argb kGreyTiles[2][3] = {{0x4D4D4D, 0x7E7E7E, 0x474747}, {0xDADADA, 0x101010, 0xB6B6B6}};
+
+// The reference beside a photo fixture: its full decode averaged over 8 x 8 blocks, a binary PPM.
+Pixels Reference(const std::string& jpegName) {
+    const std::string ppm = Fixture(jpegName.substr(0, jpegName.size() - 4) + ".eighth.ppm");
+    int width = 0;
+    int height = 0;
+    int offset = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d 255%n", &width, &height, &offset) != 2 || offset <= 0)
+        return {};
+    Pixels out(width, height);
+    const std::size_t start = static_cast<std::size_t>(offset) + 1;
+    if (ppm.size() != start + out.data.size() * 3)
+        return {};
+    for (std::size_t i = 0; i < out.data.size(); ++i) {
+        const auto* p = Bytes(ppm) + start + i * 3;
+        out.data[i] = (static_cast<Argb>(p[0]) << 16) | (static_cast<Argb>(p[1]) << 8) | p[2];
+    }
+    return out;
+}
+
+// The mean absolute difference per channel of two pictures of one size.
+double MeanDifference(const Pixels& a, const Pixels& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.data.size(); ++i) {
+        for (int shift : {0, 8, 16})
+            sum +=
+                std::abs(static_cast<int>((a.data[i] >> shift) & 0xFF) - static_cast<int>((b.data[i] >> shift) & 0xFF));
+    }
+    return sum / (3.0 * static_cast<double>(a.data.size()));
+}
 
 int WorstChannelDistance(Argb a, Argb b) {
     int worst = 0;
@@ -69,6 +100,45 @@ TEST(JpegEighth, EachPixelIsTheAverageOfItsBlock) {
     }
 }
 
+// Photo-like pictures (made by tests/data/jpeg/make_fixtures.cpp) against their full decode scaled down: sequential
+// files in 4:2:0, 4:2:2 with a scan per component, 4:4:4, grey, and a luma sampled below its chroma; progressive files
+// read from their DC scans (first scans, refinements, spectral selection after them, restart markers, a scan per
+// component) in 4:2:0, 4:4:4 and grey.
+TEST(JpegEighth, PhotosMatchTheirFullDecodeScaledDown) {
+    for (const char* name : {"photo_420.jpg", "photo_422_separate_scans.jpg", "photo_444.jpg", "photo_grey.jpg",
+                             "photo_luma_coarse.jpg", "photo_progressive_420.jpg", "photo_progressive_444_restart.jpg",
+                             "photo_progressive_grey.jpg", "photo_progressive_separate_dc.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string file = Fixture(name);
+        const Pixels reference = Reference(name);
+        ASSERT_FALSE(file.empty());
+        ASSERT_FALSE(reference.Empty());
+        const auto eighth = DecodeJpegEighth(Bytes(file), file.size());
+        ASSERT_TRUE(eighth.has_value());
+        ASSERT_EQ(eighth->width, reference.width);
+        ASSERT_EQ(eighth->height, reference.height);
+        EXPECT_LE(MeanDifference(*eighth, reference), 2.0);
+    }
+}
+
+// The same picture saved sequential and progressive has the same DC coefficients: read from the DC scans (with
+// their refinement bits and restart markers), the eighth is exactly that of the sequential file.
+TEST(JpegEighth, ProgressiveDcScansGiveTheSequentialFilesPicture) {
+    const struct {
+        const char* sequential;
+        const char* progressive;
+    } pairs[] = {{"photo_444.jpg", "photo_progressive_444_restart.jpg"},
+                 {"photo_grey.jpg", "photo_progressive_grey.jpg"}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.progressive);
+        const std::string sequential = Fixture(pair.sequential);
+        const std::string progressive = Fixture(pair.progressive);
+        const auto expected = DecodeJpegEighth(Bytes(sequential), sequential.size());
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(DecodeJpegEighth(Bytes(progressive), progressive.size()), expected);
+    }
+}
+
 TEST(JpegEighth, FactsComeFromTheMarkers) {
     const std::string plain = Fixture("tiles_420.jpg");
     const struct {
@@ -78,14 +148,16 @@ TEST(JpegEighth, FactsComeFromTheMarkers) {
         int height;
         int orientation;
         bool sequential;
+        bool progressive;
     } cases[] = {
-        {"plain", plain, 48, 32, 1, true},
-        {"odd size", Fixture("tiles_odd.jpg"), 45, 29, 1, true},
-        {"progressive", Fixture("tiles_progressive.jpg"), 48, 32, 1, false},
-        {"turned, Intel order", WithExifOrientation(plain, 6), 48, 32, 6, true},
-        {"turned, Motorola order", WithExifOrientation(plain, 8, true), 48, 32, 8, true},
-        {"mirrored", WithExifOrientation(plain, 2), 48, 32, 2, true},
-        {"orientation out of range", WithExifOrientation(plain, 12), 48, 32, 1, true},
+        {"plain", plain, 48, 32, 1, true, false},
+        {"odd size", Fixture("tiles_odd.jpg"), 45, 29, 1, true, false},
+        {"progressive", Fixture("tiles_progressive.jpg"), 48, 32, 1, false, true},
+        {"progressive photo", Fixture("photo_progressive_separate_dc.jpg"), 77, 51, 1, false, true},
+        {"turned, Intel order", WithExifOrientation(plain, 6), 48, 32, 6, true, false},
+        {"turned, Motorola order", WithExifOrientation(plain, 8, true), 48, 32, 8, true, false},
+        {"mirrored", WithExifOrientation(plain, 2), 48, 32, 2, true, false},
+        {"orientation out of range", WithExifOrientation(plain, 12), 48, 32, 1, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +167,7 @@ TEST(JpegEighth, FactsComeFromTheMarkers) {
         EXPECT_EQ(facts->height, c.height);
         EXPECT_EQ(facts->orientation, c.orientation);
         EXPECT_EQ(facts->sequential, c.sequential);
+        EXPECT_EQ(facts->progressive, c.progressive);
     }
     // The orientation segment changes nothing of the pixels.
     const std::string turned = WithExifOrientation(plain, 6);
@@ -151,8 +224,11 @@ TEST(JpegEighth, RefusesWhatItDoesNotRead) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"progressive", Fixture("tiles_progressive.jpg")}, {"not a JPEG", "GIF89a and more"},      {"empty", ""},
-        {"junk after the start of image", junk},           {"a size the data cannot hold", lying},
+        {"progressive, luma sampled below its chroma", Fixture("photo_progressive_luma_coarse.jpg")},
+        {"not a JPEG", "GIF89a and more"},
+        {"empty", ""},
+        {"junk after the start of image", junk},
+        {"a size the data cannot hold", lying},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,15 +238,31 @@ TEST(JpegEighth, RefusesWhatItDoesNotRead) {
 }
 
 TEST(JpegEighth, ACutOrDamagedFileIsRefusedOrReadWithinItsBounds) {
-    for (const char* name : {"tiles_420.jpg", "tiles_444_restart.jpg", "tiles_grey.jpg", "tiles_progressive.jpg"}) {
+    for (const char* name : {"tiles_420.jpg", "tiles_444_restart.jpg", "tiles_grey.jpg", "tiles_progressive.jpg",
+                             "photo_progressive_separate_dc.jpg", "photo_422_separate_scans.jpg"}) {
         SCOPED_TRACE(name);
         const std::string file = Fixture(name);
-        // Cut anywhere before the end-of-image marker, the data runs short.
+        const auto whole = DecodeJpegEighth(Bytes(file), file.size());
+        ASSERT_TRUE(whole.has_value());
+        const auto wholeFacts = ReadJpegFacts(Bytes(file), file.size());
+        ASSERT_TRUE(wholeFacts.has_value());
+        // Cut anywhere before the end-of-image marker, the data runs short. A progressive file is read from its DC
+        // scans alone: cut after the last of them, it gives the whole file's picture; cut within them, nothing.
+        bool shorterCutRead = false;
         for (size_t length = 0; length + 2 < file.size(); ++length) {
             const std::string cut = file.substr(0, length);
-            EXPECT_FALSE(DecodeJpegEighth(Bytes(cut), cut.size()).has_value()) << length;
+            const auto eighth = DecodeJpegEighth(Bytes(cut), cut.size());
+            if (!wholeFacts->progressive) {
+                EXPECT_FALSE(eighth.has_value()) << length;
+            } else if (eighth) {
+                EXPECT_EQ(eighth, whole) << length;
+                shorterCutRead = true;
+            } else {
+                EXPECT_FALSE(shorterCutRead) << "refused when cut at " << length << ", read when cut shorter";
+            }
             ReadJpegFacts(Bytes(cut), cut.size());
         }
+        EXPECT_EQ(shorterCutRead, wholeFacts->progressive) << "a cut after the DC scans is read";
         // Damaged bytes: whatever comes out has the size the header claims (the sanitizers watch the reads).
         std::mt19937 random(7);
         for (int round = 0; round < 3000; ++round) {

@@ -332,6 +332,34 @@ TEST_F(PictureLoaderTest, PhotosShowUprightByTheirExifOrientation) {
     }
 }
 
+// Cameras pad between segments; the codec skips such bytes, so a padded photo is shown, at its own size and at an
+// eighth, where the DC-only reader does not accept it and hands it to the codec.
+TEST_F(PictureLoaderTest, APaddedJpegIsShown) {
+    ASSERT_TRUE(Encode(Path(L"plain.jpg"), GUID_ContainerFormatJpeg, Quarters(128, 64, kRed, kGreen, kBlue, kWhite)));
+    std::string padded = ReadBytes(Path(L"plain.jpg"));
+    ASSERT_GT(padded.size(), 6u);
+    ASSERT_EQ(padded.compare(0, 3, "\xFF\xD8\xFF", 3), 0);
+    const size_t afterFirstSegment =
+        4 + ((static_cast<unsigned char>(padded[4]) << 8) | static_cast<unsigned char>(padded[5]));
+    ASSERT_LT(afterFirstSegment, padded.size());
+    padded.insert(afterFirstSegment, std::string(7, '\0'));
+    ASSERT_TRUE(WriteBytes(Path(L"padded.jpg"), padded));
+    for (int sceneWidth : {0, 18}) {
+        SCOPED_TRACE(testing::Message() << "scene " << sceneWidth);
+        const auto shown = sceneWidth ? win::LoadPictureFile(Path(L"padded.jpg"), Scene(true, false, true), sceneWidth,
+                                                             sceneWidth / 2 + 1)
+                                      : win::LoadPictureFile(Path(L"padded.jpg"));
+        ASSERT_TRUE(shown.has_value());
+        const int w = shown->width;
+        const int h = shown->height;
+        EXPECT_EQ(w, sceneWidth ? sceneWidth - 2 : 128);
+        EXPECT_LE(ChannelDistance(shown->At(w / 4, h / 4), kRed), 40);
+        EXPECT_LE(ChannelDistance(shown->At(3 * w / 4, h / 4), kGreen), 40);
+        EXPECT_LE(ChannelDistance(shown->At(w / 4, 3 * h / 4), kBlue), 40);
+        EXPECT_LE(ChannelDistance(shown->At(3 * w / 4, 3 * h / 4), kWhite), 40);
+    }
+}
+
 TEST_F(PictureLoaderTest, HostileAndHugeFilesAreNoPicture) {
     // A bitmap of 118 bytes whose header claims 25000 x 25000 pixels of 24 bits.
     ASSERT_TRUE(WriteBytes(Path(L"liar.bmp"), LyingBitmap(25000, 25000)));
