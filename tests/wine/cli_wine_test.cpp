@@ -311,7 +311,7 @@ std::string Differences(const TreeSnapshot& got, const TreeSnapshot& want) {
 RegValue CurrentUserValue(RegistryBackend& backend, const RegText& key, const RegText& name) {
     Registry reg(backend, RootKey::CurrentUser, kKeyRead);
     RegValue value;
-    if (!reg.OpenRegistryKeyForReading(key) || !reg.ReadRawValue(name, &value))
+    if (!reg.OpenRegistryKeyForReading(key) || reg.QueryRawValue(name, &value) != RegStatus::Ok)
         return RegValue{ValueType::None, {0xEE}};
     return value;
 }

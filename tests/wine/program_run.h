@@ -159,9 +159,11 @@ inline void AddTree(RegistryBackend& backend, RootKey root, const RegText& path,
     const std::string key = std::to_string(static_cast<std::uint32_t>(root)) + "\\" + ToUtf8(AsciiKey(path));
     (*out)[key + "|<key>"] = RegValue{};
     for (const RegText& name : reg.ListValueNames()) {
+        // A value that cannot be read shows as such rather than as absent.
         RegValue value;
-        if (reg.ReadRawValue(name, &value))
-            (*out)[key + "|" + ToUtf8(name)] = value;
+        if (reg.QueryRawValue(name, &value) != RegStatus::Ok)
+            value = RegValue{ValueType::None, {0xEE}};
+        (*out)[key + "|" + ToUtf8(name)] = value;
     }
     for (const RegText& child : reg.ListSubkeyNames())
         AddTree(backend, root, path + u"\\" + child, out);
