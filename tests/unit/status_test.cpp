@@ -184,6 +184,42 @@ TEST(StatusTest, AnotherProgramsValuesAreNotTheViewers) {
     EXPECT_EQ(png().capabilityEntry.state, EntryState::InPlace);
 }
 
+// An entry whose key or value cannot be read is neither in place nor
+// missing: its line says so with the system's reason, and the verdict counts
+// it apart.
+TEST(StatusTest, AnEntryThatCannotBeReadIsUnreadableNotMissing) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
+    reg.FailQueryValue(RootKey::CurrentUser, Strip(ClassKeyOf(u".png")), u"");
+    reg.FailOpen(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")));
+    reg.FailOpen(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), 1018);
+    const std::string keyDeleted = "Illegal operation attempted on a registry key that has been marked for deletion.";
+
+    const AssociationStatus machine =
+        ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
+    EXPECT_FALSE(machine.AllInPlace());
+    EXPECT_EQ(Utf8Lines(StatusReportLines(machine)),
+              (std::vector<std::string>{
+                  ".png ProgID key (PhotoViewer.FileAssoc.Png): in place",
+                  ".png per-user class value: unreadable (Access is denied.)",
+                  ".png open-with value: unreadable (Access is denied.)",
+                  ".png machine-wide open-with value: unreadable (" + keyDeleted + ")",
+                  ".png capability entry: in place",
+                  "Verdict: not in place (0 of 5 entries missing, 3 unreadable)",
+              }));
+    // The user scope does not count the machine-wide value.
+    const std::vector<std::string> user = Utf8Lines(StatusReportLines(
+        ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::CurrentUser)));
+    EXPECT_EQ(user[3],
+              ".png machine-wide open-with value: unreadable (" + keyDeleted + ") (not needed for scope user)");
+    EXPECT_EQ(user.back(), "Verdict: not in place (0 of 4 entries missing, 2 unreadable)");
+    EXPECT_EQ(ToUtf8(RegisteredNowText(RegisteredFileTypeGroups(reg, RegistryView::Native))), "Not registered");
+
+    reg.ClearFaults();
+    EXPECT_TRUE(
+        ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers).AllInPlace());
+}
+
 TEST(StatusTest, ReadsWithoutCreatingOrWritingInTheAskedView) {
     MemoryRegistryBackend reg;
     (void)ReadAssociationStatus(reg, FileTypeGroupSet::All(), RegistryView::Wide64, UserScope::AllUsers);
