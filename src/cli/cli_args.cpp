@@ -325,14 +325,15 @@ std::u16string CliUsageText() {
            u"\n"
            u"Exit codes:\n"
            u"  0  done (status: everything asked is in place)\n"
-           u"  1  status: something asked is not in place\n"
+           u"  1  status: something asked is not in place, or could not be read\n"
            u"  2  bad arguments\n"
            u"  3  unsupported system (Windows 7 or older)\n"
            u"  4  Windows Photo Viewer is missing (photoviewer.dll not found; see --force)\n"
            u"  5  no administrator rights\n"
            u"  6  the restore or revert could not finish its registry work: a key it could\n"
-           u"     not open, create or remove, or a value it could not write or delete\n"
-           u"     (each on standard error, with its place and the reason)\n"
+           u"     not open, create or remove, a value it could not write or delete, or a\n"
+           u"     key or value it had to look at that could not be read (each on standard\n"
+           u"     error, with its place and the reason)\n"
            u"  7  the export or snapshot file could not be written (restore and revert\n"
            u"     change nothing when their --snapshot file cannot be written)\n";
 }
