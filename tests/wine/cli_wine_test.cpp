@@ -494,6 +494,63 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
     EXPECT_EQ(again.err, "");
 }
 
+// Keys whose security refuses reading, as a locked-down machine may have
+// them: what cannot be read is never taken for absent. The restore stops
+// before it replaces the user's choice, the revert names what it could not
+// read and leaves the class value it could not give back, and status shows
+// the entry as unreadable.
+TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
+    PlaceViewer();
+    const std::string denied = ToUtf8(win::SystemMessage(ERROR_ACCESS_DENIED));
+    const std::wstring keptKey = L"Software\\Morvane\\Lumaret\\Previous";
+    {
+        Registry user(backend_, RootKey::CurrentUser, test::kAllAccessView);
+        ASSERT_TRUE(user.OpenRegistryKey(ClassKeyOf(u".jpg"), CreateMode::CreateMissing));
+        user.WriteTextValue(u"", u"OtherViewer.jpg");
+    }
+    {
+        const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
+        const ProgramRun restore = Cli(L"restore --types jpeg");
+        EXPECT_EQ(restore.exitCode, 6u) << restore.out << restore.err;
+        EXPECT_EQ(restore.err,
+                  "Failed to open or create the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
+                  "Previous: " +
+                      denied + "\r\n");
+        EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "OtherViewer.jpg");
+    }
+
+    ASSERT_EQ(Cli(L"restore --types jpeg").exitCode, 0u);
+    EXPECT_EQ(ClassValue(u".jpg"), kExtensionProgId);
+    {
+        const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
+        const test::UnreadableKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
+        const ProgramRun status = Cli(L"status --types png");
+        EXPECT_EQ(status.exitCode, 1u) << status.out;
+        EXPECT_NE(status.out.find(".png per-user class value: unreadable (" + denied + ")\r\n"), std::string::npos)
+            << status.out;
+        EXPECT_NE(status.out.find(", 1 unreadable)\r\n"), std::string::npos) << status.out;
+
+        // Every JPEG extension's class value needs the kept key; it is named
+        // once, and none of them is blanked.
+        const ProgramRun revert = Cli(L"revert --open-settings");
+        EXPECT_EQ(revert.exitCode, 6u) << revert.out << revert.err;
+        EXPECT_EQ(revert.err,
+                  "Failed to open the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous: " + denied +
+                      "\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied + "\r\n");
+        EXPECT_EQ(revert.out.find("Reverted"), std::string::npos) << revert.out;
+        EXPECT_EQ(revert.out.find("Settings:"), std::string::npos) << revert.out;
+        EXPECT_EQ(ClassValue(u".jpg"), kExtensionProgId);
+        EXPECT_EQ(ClassValue(u".jpeg"), kExtensionProgId);
+        EXPECT_FALSE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Jpeg"));
+    }
+    // Readable again, the kept choice comes back.
+    const ProgramRun again = Cli(L"revert");
+    EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
+    EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "OtherViewer.jpg");
+    EXPECT_EQ(ToUtf8(ClassValue(u".jpeg")), "");
+    (void)DeleteKeyTree(backend_, RootKey::CurrentUser, kPreviousClassValuesKey, test::kAllAccessView);
+}
+
 TEST_F(CliWineTest, Win7RefusesRestoreAndRevertButNotStatus) {
     wchar_t version[16] = {};
     GetEnvironmentVariableW(L"LUMARET_WINE_VERSION", version, 16);
