@@ -81,7 +81,7 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     // Every other type went; GIF is still registered and the line says so.
     EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)),
               RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)));
-    Registry reader(realRegistry_, RootKey::ClassesRoot, kKeyRead);
+    Registry reader(realRegistry_, RootKey::ClassesRoot, test::kReadView);
     EXPECT_FALSE(reader.OpenRegistryKeyForReading(u"\\PhotoViewer.FileAssoc.Png"));
 }
 

@@ -40,6 +40,21 @@ inline std::wstring SystemProgram(const wchar_t* name) {
     return std::wstring(folder) + L"\\" + name;
 }
 
+// The 64-bit system program `name`, also from a 32-bit test process: under
+// WOW64 the system folder is redirected to the 32-bit programs, and only the
+// Windows folder's "Sysnative" alias reaches the 64-bit ones. The tests import
+// .reg files with the 64-bit reg.exe, which writes the 64-bit view where the
+// commands work, every line kind included; Wine's 32-bit reg.exe leaves the
+// "[-key]" lines of a /reg:64 import undone.
+inline std::wstring NativeSystemProgram(const wchar_t* name) {
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
+        return SystemProgram(name);
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    return std::wstring(windows) + L"\\Sysnative\\" + name;
+}
+
 inline std::wstring TempFolder() {
     wchar_t path[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, path);
@@ -138,6 +153,11 @@ inline ProgramRun RunProgram(const std::wstring& exe,
     DeleteFileW((base + L".out").c_str());
     DeleteFileW((base + L".err").c_str());
     return run;
+}
+
+// `reg import FILE` with the 64-bit reg.exe.
+inline ProgramRun ImportRegFile(const std::wstring& file) {
+    return RunProgram(NativeSystemProgram(L"reg.exe"), L"import \"" + file + L"\"", nullptr);
 }
 
 // Every value below a key, by "path|value name".
