@@ -90,15 +90,17 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
 }
 
 // Writes the seed, and the root-level keys every Windows has, through the
-// registry layer.
+// registry layer, in the 64-bit view where the commands work on 64-bit
+// Windows: a 32-bit test process would otherwise seed the 32-bit view
+// (Wow6432Node), which the commands never look at.
 inline void SeedUpgradedSystem(RegistryBackend& backend) {
     for (const auto& [root, key] :
          {std::pair{RootKey::CurrentUser, u"SOFTWARE"}, std::pair{RootKey::LocalMachine, u"SOFTWARE"}}) {
-        Registry reg(backend, root, kKeyAllAccess);
+        Registry reg(backend, root, kAllAccessView);
         (void)reg.OpenRegistryKey(RegText(u"\\") + key, CreateMode::CreateMissing);
     }
     for (const SeedEntry& entry : UpgradedSystemEntries()) {
-        Registry reg(backend, entry.root, kKeyAllAccess);
+        Registry reg(backend, entry.root, kAllAccessView);
         if (reg.OpenRegistryKey(u"\\" + entry.key, CreateMode::CreateMissing))
             reg.WriteRawValue(entry.value, entry.data);
     }

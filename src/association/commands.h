@@ -29,10 +29,12 @@ enum class CommandResult {
     // The viewer is missing and the front door chose not to register it.
     ViewerDeclined,
     // The registry work is not complete: the restore met a key it could not
-    // open or create or a value it could not write, and stopped there (what
-    // was written before stays written); or the revert went through all its
-    // steps and something of the viewer's that is there could not be removed
-    // or written. The error names each place and the reason.
+    // open or create, a value it could not write, or a value it had to read
+    // first that could not be read, and stopped there (what was written
+    // before stays written); or the revert went through all its steps and
+    // something of the viewer's that is there could not be removed or
+    // written, or something it had to look at could not be read. The error
+    // names each place and the reason.
     RegistryWriteFailed,
 };
 

@@ -55,16 +55,30 @@ bool NamesAnotherProgram(const RegValue& value) {
     return !text || (!text->empty() && *text != kExtensionProgId);
 }
 
+// The current key's value `name`: true when it was read, false when it is not
+// there. A value that could not be read ends the restore like a failing
+// write, naming its place and the reason: whatever it holds must not be
+// replaced unseen.
+bool ReadUnlessAbsent(Registry& reg, const RegText& name, RegValue* out) {
+    const RegStatus status = reg.QueryRawValue(name, out);
+    if (status == RegStatus::NotFound)
+        return false;
+    if (status != RegStatus::Ok)
+        throw ERegistryException(std::vector<RegistryFailure>{reg.LastFailure()});
+    return true;
+}
+
 // The user's choice of another program is kept, type and bytes, before the
 // viewer's ProgID replaces it, so the revert can give it back. A value kept by
-// an earlier restore is the older choice and stays. When it cannot be kept,
-// the restore stops, naming the key, before it replaces anything.
+// an earlier restore is the older choice and stays. When it cannot be read or
+// kept, the restore stops, naming the key, before it replaces anything.
 void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
     RegValue current;
-    if (!classKey.ReadRawValue(u"", &current) || !NamesAnotherProgram(current))
+    if (!ReadUnlessAbsent(classKey, u"", &current) || !NamesAnotherProgram(current))
         return;
     OpenOrCreate(kept, kPreviousClassValuesKey);
-    if (!kept.HasValue(extension))
+    RegValue earlier;
+    if (!ReadUnlessAbsent(kept, extension, &earlier))
         kept.WriteRawValue(extension, current);
 }
 

@@ -13,9 +13,10 @@ namespace lumaret {
 // all-users scope it also offers the viewer in the machine-wide open-with
 // list of each ticked extension. Another program's per-user class value is
 // kept under kPreviousClassValuesKey before it is replaced (an earlier kept
-// value stays). A key that cannot be opened or created, or a value that
-// cannot be written, throws ERegistryException naming it; what was written
-// before stays written.
+// value stays). A key that cannot be opened or created, a value that cannot
+// be written, or a value it must look at first (the class value, a kept
+// value) that cannot be read throws ERegistryException naming it; what was
+// written before stays written.
 void RestoreAssociations(RegistryBackend& backend,
                          FileTypeGroupSet ticked,
                          RegistryView view,

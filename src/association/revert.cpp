@@ -18,78 +18,138 @@ constexpr const char16_t* kLegacyDropTargets[] = {
 
 using Failures = std::vector<RegistryFailure>;
 
-// The current key's value `name` as text; nullopt when it is missing, cannot
-// be read, or is not a text.
-std::optional<RegText> TextValue(Registry& reg, const RegText& name) {
-    RegValue value;
-    if (!reg.ReadRawValue(name, &value))
-        return std::nullopt;
-    return TextOf(value);
+// Adds a failure to the list, once: one key that cannot be read can stand in
+// the way of several entries.
+void Report(Failures& failures, const RegistryFailure& failure) {
+    for (const RegistryFailure& listed : failures) {
+        if (listed.action == failure.action && listed.status == failure.status && listed.root == failure.root &&
+            listed.key == failure.key && listed.value == failure.value && listed.code == failure.code) {
+            return;
+        }
+    }
+    failures.push_back(failure);
 }
 
-// True when the current key's default value is the one the restore wrote.
-// Anything else there belongs to another program and is left alone.
-bool DefaultValueIsOurs(Registry& reg) {
-    const std::optional<RegText> text = TextValue(reg, u"");
-    return text && *text == kExtensionProgId;
+// What the revert found where it looks for one of the viewer's entries.
+enum class Holding { No, Yes, Unreadable };
+
+// Whether the current key's value `name` is there and `wanted` of it. A value
+// that cannot be read cannot be told either way.
+template <typename Wanted>
+Holding ValueHolding(Registry& reg, const RegText& name, Wanted wanted) {
+    RegValue value;
+    const RegStatus status = reg.QueryRawValue(name, &value);
+    if (status == RegStatus::NotFound) {
+        return Holding::No;
+    }
+    if (status != RegStatus::Ok) {
+        return Holding::Unreadable;
+    }
+    return wanted(value) ? Holding::Yes : Holding::No;
 }
+
+Holding HoldsValue(Registry& reg, const RegText& name) {
+    return ValueHolding(reg, name, [](const RegValue&) { return true; });
+}
+
+// Yes when the current key's default value is the one the restore wrote.
+// Anything else there belongs to another program and is left alone.
+Holding DefaultValueIsOurs(Registry& reg) {
+    return ValueHolding(reg, u"", [](const RegValue& value) {
+        const std::optional<RegText> text = TextOf(value);
+        return text && *text == kExtensionProgId;
+    });
+}
+
+// True when the opened key holds the entry. A value that could not be read
+// is listed, and whatever depends on it is left as it is.
+bool Holds(Holding holding, Registry& reg, Failures& failures) {
+    if (holding == Holding::Unreadable) {
+        Report(failures, reg.LastFailure());
+    }
+    return holding == Holding::Yes;
+}
+
+enum class Opening {
+    Opened,
+    NothingToDo,  // the key is missing, or refuses the opening and holds nothing of the viewer's
+    Failed,       // listed
+};
 
 // Opens `key` for the revert's work on it. A missing key holds nothing to
 // take out. A key that is there but refuses the opening is a failure when it
 // holds what the revert takes out (`holds`, asked through a read-only
-// opening), or when it cannot even be read.
+// opening), or when that cannot be told because it cannot be read.
 template <typename Holds>
-bool OpenForRevert(Registry& reg, const RegText& key, Holds holds, Failures& failures) {
+Opening OpenForRevert(Registry& reg, const RegText& key, Holds holds, Failures& failures) {
     if (reg.OpenRegistryKey(key, CreateMode::OpenExisting)) {
-        return true;
+        return Opening::Opened;
     }
     const RegistryFailure refused = reg.LastFailure();
     if (refused.status == RegStatus::NotFound) {
-        return false;
+        return Opening::NothingToDo;
     }
-    if (!reg.OpenRegistryKeyForReading(key) || holds(reg)) {
-        failures.push_back(refused);
+    if (!reg.OpenRegistryKeyForReading(key) || holds(reg) != Holding::No) {
+        Report(failures, refused);
+        return Opening::Failed;
     }
-    return false;
+    return Opening::NothingToDo;
 }
 
 void WriteText(Registry& reg, const RegText& name, const RegText& text, Failures& failures) {
     try {
         reg.WriteTextValue(name, text);
     } catch (const ERegistryException&) {
-        failures.push_back(reg.LastFailure());
+        Report(failures, reg.LastFailure());
     }
 }
 
 // Removes the current key's value `name` when it is there.
 void RemoveValueIfPresent(Registry& reg, const RegText& name, Failures& failures) {
-    if (reg.HasValue(name) && !reg.RemoveValue(name) && reg.LastFailure().status != RegStatus::NotFound) {
-        failures.push_back(reg.LastFailure());
+    if (Holds(HoldsValue(reg, name), reg, failures) && !reg.RemoveValue(name) &&
+        reg.LastFailure().status != RegStatus::NotFound) {
+        Report(failures, reg.LastFailure());
     }
 }
 
 // Removes the value `name` of `key`, wherever it is there.
 void RemoveValueOfKey(Registry& reg, const RegText& key, const RegText& name, Failures& failures) {
-    const auto holds = [&name](Registry& opened) { return opened.HasValue(name); };
-    if (OpenForRevert(reg, key, holds, failures)) {
+    const auto holds = [&name](Registry& opened) { return HoldsValue(opened, name); };
+    if (OpenForRevert(reg, key, holds, failures) == Opening::Opened) {
         RemoveValueIfPresent(reg, name, failures);
     }
 }
 
 // The per-user class value the restore kept for `extension` goes back in
 // place of the viewer's, with its own type and bytes, and is no longer kept;
-// without one the value is blanked.
+// without one the value is blanked. A kept value that cannot be read, or
+// could not be forgotten, leaves the viewer's value in place: blanking it
+// would lose the user's choice for good.
 void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& extension, Failures& failures) {
+    const auto holdsKept = [&extension](Registry& opened) { return HoldsValue(opened, extension); };
+    switch (OpenForRevert(kept, kPreviousClassValuesKey, holdsKept, failures)) {
+        case Opening::Failed:
+            return;
+        case Opening::NothingToDo:
+            WriteText(classKey, u"", u"", failures);
+            return;
+        case Opening::Opened:
+            break;
+    }
     RegValue previous;
-    if (!kept.OpenRegistryKey(kPreviousClassValuesKey, CreateMode::OpenExisting) ||
-        !kept.ReadRawValue(extension, &previous)) {
+    const RegStatus read = kept.QueryRawValue(extension, &previous);
+    if (read == RegStatus::NotFound) {
         WriteText(classKey, u"", u"", failures);
+        return;
+    }
+    if (read != RegStatus::Ok) {
+        Report(failures, kept.LastFailure());
         return;
     }
     try {
         classKey.WriteRawValue(u"", previous);
     } catch (const ERegistryException&) {
-        failures.push_back(classKey.LastFailure());
+        Report(failures, classKey.LastFailure());
         return;
     }
     // A kept value that stays would be given back again after a later restore
@@ -101,7 +161,8 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& 
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
     Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
-        if (OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures) && DefaultValueIsOurs(reg)) {
+        if (OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures) == Opening::Opened &&
+            Holds(DefaultValueIsOurs(reg), reg, failures)) {
             GiveBackClassValue(reg, kept, row.extension, failures);
         }
         RemoveValueOfKey(reg, OpenWithKeyOf(row.extension), kExtensionProgId, failures);
@@ -110,15 +171,18 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& 
 
 // The system's own drop target of "jpegfile" or "pngfile" is another
 // program's unless it is the viewer's (GUID text, any letter case).
-bool HoldsViewerDropTarget(Registry& reg) {
-    const std::optional<RegText> text = TextValue(reg, u"Clsid");
-    return text && AsciiLower(*text) == AsciiLower(kViewerDropTarget);
+Holding HoldsViewerDropTarget(Registry& reg) {
+    return ValueHolding(reg, u"Clsid", [](const RegValue& value) {
+        const std::optional<RegText> text = TextOf(value);
+        return text && AsciiLower(*text) == AsciiLower(kViewerDropTarget);
+    });
 }
 
 void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failures& failures) {
     Registry reg(backend, RootKey::ClassesRoot, ToAccessMask(view));
     for (const char16_t* key : kLegacyDropTargets) {
-        if (OpenForRevert(reg, key, HoldsViewerDropTarget, failures) && HoldsViewerDropTarget(reg)) {
+        if (OpenForRevert(reg, key, HoldsViewerDropTarget, failures) == Opening::Opened &&
+            Holds(HoldsViewerDropTarget(reg), reg, failures)) {
             RemoveValueIfPresent(reg, u"Clsid", failures);
         }
     }
@@ -156,7 +220,7 @@ void RemoveKeyTree(RegistryBackend& backend, RootKey root, const RegText& key, R
     Registry reg(backend, root, ToAccessMask(view));
     RegistryFailure refused;
     if (!DeleteKeyTreeWith(reg, key, refused) && refused.status != RegStatus::NotFound) {
-        failures.push_back(refused);
+        Report(failures, refused);
     }
 }
 
@@ -174,14 +238,14 @@ void RemoveFileAssociations(RegistryBackend& backend, RegistryView view, Failure
 void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view, Failures& failures) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     if (!reg.OpenRegistryKey(kCapabilitiesKey, CreateMode::CreateMissing)) {
-        failures.push_back(reg.LastFailure());
+        Report(failures, reg.LastFailure());
     } else {
         for (const CatalogueRow& row : CapabilityRows()) {
             WriteText(reg, row.value, row.text, failures);
         }
     }
     if (!reg.OpenRegistryKey(kFileAssociationsKey, CreateMode::CreateMissing)) {
-        failures.push_back(reg.LastFailure());
+        Report(failures, reg.LastFailure());
     } else {
         WriteText(reg, u".tif", kExtensionProgId, failures);
         WriteText(reg, u".tiff", kExtensionProgId, failures);

@@ -13,9 +13,11 @@ namespace lumaret {
 // open verb and the six ProgIDs, leaves the capability list with the two
 // TIFF entries, and withdraws the viewer from the machine-wide open-with
 // lists. It goes through all of that whatever fails; then, when a key or
-// value of the viewer that is there could not be removed or written, it
-// throws ERegistryException listing what is left (RegistryFailureLines).
-// What is already absent is no failure.
+// value of the viewer that is there could not be removed or written, or a
+// key or value it has to look at could not be read, it throws
+// ERegistryException listing each of them once (RegistryFailureLines). What
+// is already absent is no failure; what could not be read is never taken
+// for absent, and what depends on it is left as it is.
 void RevertAssociations(RegistryBackend& backend, RegistryView view);
 
 // Removes `keyName` (from the root when it starts with a backslash) with

@@ -1,5 +1,7 @@
 #include "association/status.h"
 
+#include <optional>
+
 #include "association/file_type_names.h"
 #include "registry/registry.h"
 
@@ -11,10 +13,6 @@ constexpr const char16_t* kOpenCommand = u"\\shell\\open\\command";
 
 AccessMask ReadAccess(RegistryView view) {
     return kKeyRead | (ToAccessMask(view) & kKeyWow64Res);
-}
-
-EntryState StateOf(bool inPlace) {
-    return inPlace ? EntryState::InPlace : EntryState::Missing;
 }
 
 // The ProgID the capability rows give `extension`; empty when it has none.
@@ -34,53 +32,77 @@ bool RestoreWritesProgId(const RegText& progId) {
     return false;
 }
 
-bool ValueIs(RegistryBackend& backend,
-             RootKey root,
-             const RegText& path,
-             const RegText& name,
-             const RegValue& expected,
-             AccessMask access) {
+// One entry read back: its key opened for reading, then its value, which is
+// in place when `wanted` of it. A key or value that is not there is missing;
+// one that is there but cannot be read is unreadable, with the system's
+// reason, and never taken for missing.
+template <typename Wanted>
+EntryStatus ReadEntry(RegistryBackend& backend,
+                      RootKey root,
+                      const RegText& path,
+                      const RegText& name,
+                      AccessMask access,
+                      Wanted wanted) {
     Registry reg(backend, root, access);
     RegValue value;
-    return reg.OpenRegistryKeyForReading(path) && reg.ReadRawValue(name, &value) && value == expected;
+    RegStatus status = reg.OpenForReading(path);
+    if (status == RegStatus::Ok)
+        status = reg.QueryRawValue(name, &value);
+    if (status == RegStatus::Ok)
+        return {wanted(value) ? EntryState::InPlace : EntryState::Missing, {}};
+    if (status == RegStatus::NotFound)
+        return {EntryState::Missing, {}};
+    return {EntryState::Unreadable, reg.LastFailure().reason};
 }
 
-bool TextIs(RegistryBackend& backend,
-            RootKey root,
-            const RegText& path,
-            const RegText& name,
-            const RegText& expected,
-            AccessMask access) {
-    // A value that is missing or not text reads as the empty fallback, which
-    // no expected text equals.
-    return !expected.empty() && ReadValueOrDefault(backend, root, path, name, u"", access) == expected;
+EntryStatus ValueIs(RegistryBackend& backend,
+                    RootKey root,
+                    const RegText& path,
+                    const RegText& name,
+                    const RegValue& expected,
+                    AccessMask access) {
+    return ReadEntry(backend, root, path, name, access, [&](const RegValue& value) { return value == expected; });
 }
 
-bool HasNamedValue(RegistryBackend& backend,
+// REG_SZ or REG_EXPAND_SZ with exactly the expected text.
+EntryStatus TextIs(RegistryBackend& backend,
                    RootKey root,
                    const RegText& path,
                    const RegText& name,
+                   const RegText& expected,
                    AccessMask access) {
-    Registry reg(backend, root, access);
-    return reg.OpenRegistryKeyForReading(path) && reg.HasValue(name);
+    return ReadEntry(backend, root, path, name, access, [&](const RegValue& value) {
+        const std::optional<RegText> text = TextOf(value);
+        return !expected.empty() && text && *text == expected;
+    });
 }
 
-bool ClassValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
+EntryStatus HasNamedValue(RegistryBackend& backend,
+                          RootKey root,
+                          const RegText& path,
+                          const RegText& name,
+                          AccessMask access) {
+    return ReadEntry(backend, root, path, name, access, [](const RegValue&) { return true; });
+}
+
+EntryStatus ClassValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
     return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kExtensionProgId, access);
 }
 
-bool OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
+EntryStatus OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
     return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, access);
 }
 
-std::u16string StateText(EntryState state) {
-    switch (state) {
+std::u16string StateText(const EntryStatus& entry) {
+    switch (entry.state) {
         case EntryState::InPlace:
             return u"in place";
         case EntryState::Missing:
             return u"missing";
         case EntryState::NotApplicable:
             return u"n/a";
+        case EntryState::Unreadable:
+            return u"unreadable (" + entry.reason + u")";
     }
     return u"";
 }
@@ -91,11 +113,11 @@ bool MachineOpenWithRequired(UserScope scope) {
 
 // Every state the verdict counts, for one extension.
 std::vector<EntryState> RequiredStates(const ExtensionStatus& entry, UserScope scope) {
-    std::vector<EntryState> states = {entry.progIdKey, entry.classValue, entry.openWithValue};
+    std::vector<EntryState> states = {entry.progIdKey.state, entry.classValue.state, entry.openWithValue.state};
     if (MachineOpenWithRequired(scope))
-        states.push_back(entry.machineOpenWithValue);
-    if (entry.capabilityEntry != EntryState::NotApplicable)
-        states.push_back(entry.capabilityEntry);
+        states.push_back(entry.machineOpenWithValue.state);
+    if (entry.capabilityEntry.state != EntryState::NotApplicable)
+        states.push_back(entry.capabilityEntry.state);
     return states;
 }
 
@@ -108,13 +130,25 @@ int AssociationStatus::RequiredCount() const {
     return count;
 }
 
-int AssociationStatus::MissingCount() const {
+namespace {
+
+int CountRequired(const AssociationStatus& status, EntryState counted) {
     int count = 0;
-    for (const ExtensionStatus& entry : extensions) {
-        for (EntryState state : RequiredStates(entry, scope))
-            count += state == EntryState::Missing ? 1 : 0;
+    for (const ExtensionStatus& entry : status.extensions) {
+        for (EntryState state : RequiredStates(entry, status.scope))
+            count += state == counted ? 1 : 0;
     }
     return count;
+}
+
+}  // namespace
+
+int AssociationStatus::MissingCount() const {
+    return CountRequired(*this, EntryState::Missing);
+}
+
+int AssociationStatus::UnreadableCount() const {
+    return CountRequired(*this, EntryState::Unreadable);
 }
 
 AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
@@ -136,16 +170,15 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
 
         const RegText progId = CapabilityProgId(row.extension);
         entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
-        entry.progIdKey = StateOf(
-            ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access));
-        entry.classValue = StateOf(ClassValueInPlace(backend, row.extension, access));
-        entry.openWithValue = StateOf(OpenWithValueInPlace(backend, row.extension, access));
-        entry.machineOpenWithValue = StateOf(HasNamedValue(
-            backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension), kExtensionProgId, access));
-        entry.capabilityEntry =
-            progId.empty()
-                ? EntryState::NotApplicable
-                : StateOf(TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey, row.extension, progId, access));
+        entry.progIdKey =
+            ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access);
+        entry.classValue = ClassValueInPlace(backend, row.extension, access);
+        entry.openWithValue = OpenWithValueInPlace(backend, row.extension, access);
+        entry.machineOpenWithValue = HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension),
+                                                   kExtensionProgId, access);
+        entry.capabilityEntry = progId.empty() ? EntryStatus{EntryState::NotApplicable, {}}
+                                               : TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey,
+                                                        row.extension, progId, access);
         status.extensions.push_back(entry);
     }
     return status;
@@ -159,7 +192,7 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
         lines.push_back(ext + u" per-user class value: " + StateText(entry.classValue));
         lines.push_back(ext + u" open-with value: " + StateText(entry.openWithValue));
         std::u16string machine = ext + u" machine-wide open-with value: " + StateText(entry.machineOpenWithValue);
-        if (!MachineOpenWithRequired(status.scope) && entry.machineOpenWithValue == EntryState::Missing)
+        if (!MachineOpenWithRequired(status.scope) && entry.machineOpenWithValue.state != EntryState::InPlace)
             machine += u" (not needed for scope user)";
         lines.push_back(machine);
         lines.push_back(ext + u" capability entry: " + StateText(entry.capabilityEntry));
@@ -168,8 +201,10 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
     if (status.AllInPlace()) {
         lines.push_back(u"Verdict: in place (" + required + u" of " + required + u" entries)");
     } else {
+        const int unreadable = status.UnreadableCount();
         lines.push_back(u"Verdict: not in place (" + FromUtf8(std::to_string(status.MissingCount())) + u" of " +
-                        required + u" entries missing)");
+                        required + u" entries missing" +
+                        (unreadable == 0 ? u"" : u", " + FromUtf8(std::to_string(unreadable)) + u" unreadable") + u")");
     }
     return lines;
 }
@@ -180,7 +215,8 @@ FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView
     for (const ExtensionRow& row : ExtensionRows()) {
         if (!groups.Has(row.group))
             continue;
-        if (!ClassValueInPlace(backend, row.extension, access) || !OpenWithValueInPlace(backend, row.extension, access))
+        if (ClassValueInPlace(backend, row.extension, access).state != EntryState::InPlace ||
+            OpenWithValueInPlace(backend, row.extension, access).state != EntryState::InPlace)
             groups.Set(row.group, false);
     }
     return groups;

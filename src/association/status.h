@@ -13,7 +13,20 @@
 
 namespace lumaret {
 
-enum class EntryState { InPlace, Missing, NotApplicable };
+enum class EntryState {
+    InPlace,
+    Missing,
+    NotApplicable,
+    // Its key or value is there but could not be read: whether it is in
+    // place cannot be told, so it is not counted as in place.
+    Unreadable,
+};
+
+struct EntryStatus {
+    EntryState state = EntryState::Missing;
+    // The system's reason, for an entry that could not be read.
+    std::u16string reason;
+};
 
 // The entries the restore writes for one extension.
 //
@@ -38,21 +51,23 @@ struct ExtensionStatus {
     RegText extension;
     FileTypeGroup group;
     RegText openKey;  // the ProgID, or "Applications\photoviewer.dll"
-    EntryState progIdKey = EntryState::Missing;
-    EntryState classValue = EntryState::Missing;
-    EntryState openWithValue = EntryState::Missing;
-    EntryState machineOpenWithValue = EntryState::Missing;
-    EntryState capabilityEntry = EntryState::Missing;
+    EntryStatus progIdKey;
+    EntryStatus classValue;
+    EntryStatus openWithValue;
+    EntryStatus machineOpenWithValue;
+    EntryStatus capabilityEntry;
 };
 
 struct AssociationStatus {
     UserScope scope = UserScope::AllUsers;
     std::vector<ExtensionStatus> extensions;  // catalogue order
 
-    // Entries the verdict counts, and those of them not in place.
+    // Entries the verdict counts, those of them missing, and those that
+    // could not be read.
     int RequiredCount() const;
     int MissingCount() const;
-    bool AllInPlace() const { return MissingCount() == 0; }
+    int UnreadableCount() const;
+    bool AllInPlace() const { return MissingCount() == 0 && UnreadableCount() == 0; }
 };
 
 // The state of every extension of `types`, in catalogue order, read through
@@ -62,12 +77,15 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         RegistryView view,
                                         UserScope scope);
 
-// One line per entry (".png open-with value: in place"), then the verdict
-// line ("Verdict: in place (...)" or "Verdict: not in place (...)").
+// One line per entry (".png open-with value: in place", ".png open-with
+// value: unreadable (Access is denied.)"), then the verdict line ("Verdict:
+// in place (...)" or "Verdict: not in place (...)", which counts the
+// unreadable entries apart from the missing ones).
 std::vector<std::u16string> StatusReportLines(const AssociationStatus& status);
 
 // The groups that open with the viewer for this user: every extension of the
-// group has its per-user class value and its open-with value in place.
+// group has its per-user class value and its open-with value in place; one
+// that cannot be read is not.
 FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view);
 
 // The window's status line: "Registered now: JPEG, PNG, GIF" (screen order)

@@ -8,12 +8,16 @@ namespace lumaret {
 
 namespace {
 
-std::string EntryText(EntryState state) {
-    switch (state) {
+// An entry's state as the status lines name it; null where the extension
+// has no such entry.
+std::string EntryText(const EntryStatus& entry) {
+    switch (entry.state) {
         case EntryState::InPlace:
             return "\"in place\"";
         case EntryState::Missing:
             return "\"missing\"";
+        case EntryState::Unreadable:
+            return "\"unreadable\"";
         case EntryState::NotApplicable:
             return "null";
     }
@@ -109,6 +113,7 @@ std::string StatusJson(const AssociationStatus& status,
     return "{" + Field("scope", scope) + "," + Field("inPlace", Bool(status.AllInPlace())) + "," +
            Field("required", std::to_string(status.RequiredCount())) + "," +
            Field("missing", std::to_string(status.MissingCount())) + "," +
+           Field("unreadable", std::to_string(status.UnreadableCount())) + "," +
            Field("viewerIsDefault", Bool(ViewerIsDefaultForAll(choices))) + "," +
            Field("extensions", "[" + extensions + "]") + "," + Field("policy", PolicyJson(policy)) + "," +
            Field("undoFile", undoFile ? JsonString(*undoFile) : "null") + "}";

@@ -263,6 +263,9 @@ RegStatus MemoryRegistryBackend::QueryValue(KeyHandle key, const RegText& name, 
                       state ? kErrorKeyDeleted : kErrorInvalidHandle);
     if (!(state->access & kKeyQueryValue))
         return Record(BackendCall::QueryValue, state, state->path, name, 0, RegStatus::AccessDenied);
+    const auto fault = failQueryValue_.find({state->root, Fold(state->path), Fold(name)});
+    if (fault != failQueryValue_.end())
+        return Record(BackendCall::QueryValue, state, state->path, name, 0, StatusOf(fault->second), fault->second);
     KeyValues& values = state->node->values;
     const auto it = FindValue(values, name);
     if (it == values.end())
@@ -472,6 +475,13 @@ void MemoryRegistryBackend::FailSetValue(RootKey root,
     failSetOne_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
 }
 
+void MemoryRegistryBackend::FailQueryValue(RootKey root,
+                                           const RegText& path,
+                                           const RegText& valueName,
+                                           std::uint32_t errorCode) {
+    failQueryValue_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
+}
+
 void MemoryRegistryBackend::FailDeleteValue(RootKey root,
                                             const RegText& path,
                                             const RegText& valueName,
@@ -492,6 +502,7 @@ void MemoryRegistryBackend::ClearFaults() {
     failOpen_.clear();
     failSetAll_.clear();
     failSetOne_.clear();
+    failQueryValue_.clear();
     failDeleteValue_.clear();
     failDelete_.clear();
 }

@@ -94,6 +94,13 @@ public:
                       const RegText& path,
                       const RegText& valueName,
                       std::uint32_t errorCode = kErrorAccessDenied);
+    // Reading this one value of the key fails, whether it is there or not,
+    // as a value the system refuses to hand out: the key opens, the read
+    // does not.
+    void FailQueryValue(RootKey root,
+                        const RegText& path,
+                        const RegText& valueName,
+                        std::uint32_t errorCode = kErrorAccessDenied);
     // Deleting this one value of the key fails while the value exists.
     void FailDeleteValue(RootKey root,
                          const RegText& path,
@@ -147,6 +154,7 @@ private:
     std::map<FaultKey, std::uint32_t> failOpen_;
     std::map<FaultKey, std::uint32_t> failSetAll_;
     std::map<ValueFaultKey, std::uint32_t> failSetOne_;
+    std::map<ValueFaultKey, std::uint32_t> failQueryValue_;
     std::map<ValueFaultKey, std::uint32_t> failDeleteValue_;
     std::map<FaultKey, std::uint32_t> failDelete_;
     std::set<FaultKey> readOnly_;

@@ -210,15 +210,12 @@ void Registry::WriteRawValue(const RegText& name, const RegValue& value) {
     WriteValue(name, value.type, value.data);
 }
 
-bool Registry::ReadRawValue(const RegText& name, RegValue* out) {
-    return QueryRawValue(name, out) == RegStatus::Ok;
-}
-
 RegStatus Registry::QueryRawValue(const RegText& name, RegValue* out) {
     RegValue value;
     const RegStatus status = backend_.QueryValue(ActiveKey(), name, &value);
-    if (status == RegStatus::Ok)
-        *out = std::move(value);
+    if (status != RegStatus::Ok)
+        return Failed(RegistryAction::ReadValue, status, currentPath_, name);
+    *out = std::move(value);
     return status;
 }
 
@@ -241,7 +238,7 @@ std::int32_t Registry::ReadDwordValue(const RegText& name) {
 
 bool Registry::HasValue(const RegText& name) {
     RegValue ignored;
-    return ReadRawValue(name, &ignored);
+    return QueryRawValue(name, &ignored) == RegStatus::Ok;
 }
 
 bool Registry::RemoveValue(const RegText& name) {
@@ -311,7 +308,7 @@ RegText ReadValueOrDefault(RegistryBackend& backend,
         if (!registry.OpenRegistryKeyForReading(path))
             return fallback;
         RegValue value;
-        if (!registry.ReadRawValue(valueName, &value))
+        if (registry.QueryRawValue(valueName, &value) != RegStatus::Ok)
             return fallback;
         switch (value.type) {
             case ValueType::Sz:

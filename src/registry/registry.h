@@ -1,7 +1,7 @@
 // The registry object every subsystem uses: a root, an access mask and at
 // most one current key, over a RegistryBackend. Opening, tests, removals and
-// listings report by their result, and a failed open, write or removal leaves
-// its LastFailure; writes and typed reads throw ERegistryException.
+// listings report by their result, and a failed open, read, write or removal
+// leaves its LastFailure; writes and typed reads throw ERegistryException.
 #pragma once
 
 #include <cstddef>
@@ -55,8 +55,8 @@ public:
     [[nodiscard]] RegStatus OpenForReading(const RegText& path);
     void CloseRegistryKey();
 
-    // The last open, create, write, value removal or key removal of this
-    // object that failed, with its place and the system's reason.
+    // The last open, create, value read, write, value removal or key removal
+    // of this object that failed, with its place and the system's reason.
     const RegistryFailure& LastFailure() const { return lastFailure_; }
 
     // Value operations, tests and listings work on the current key, or on the
@@ -78,12 +78,16 @@ public:
     // other than REG_DWORD.
     std::int32_t ReadDwordValue(const RegText& name);
 
-    // The value's type and bytes as stored; false when it cannot be read.
-    [[nodiscard]] bool ReadRawValue(const RegText& name, RegValue* out);
-    // As ReadRawValue, with the backend's answer (NotFound for a missing
-    // value); *out is set only on Ok.
+    // The value's type and bytes as stored, with the backend's answer: Ok,
+    // NotFound for a missing value, anything else for a value that may be
+    // there but could not be read. *out is set only on Ok; any other answer
+    // leaves LastFailure (action ReadValue).
     [[nodiscard]] RegStatus QueryRawValue(const RegText& name, RegValue* out);
 
+    // True when the current key has the value. False when it has not, and
+    // also when the value cannot be read: LastFailure's status is NotFound
+    // only for a value that is not there. Where a failed read must not count
+    // as absence, ask QueryRawValue.
     bool HasValue(const RegText& name);
     bool RemoveValue(const RegText& name);
     // Removes the key at `path` (resolved as OpenRegistryKey) with all its

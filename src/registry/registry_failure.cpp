@@ -43,6 +43,9 @@ std::u16string DescribeRegistryFailure(const RegistryFailure& failure) {
             // been reported.
             what = u"Failed to set data for '" + failure.value.value_or(u"") + u"' at";
             break;
+        case RegistryAction::ReadValue:
+            what = u"Failed to read the value at";
+            break;
         case RegistryAction::DeleteValue:
             what = u"Failed to delete the value at";
             break;

@@ -17,6 +17,9 @@ enum class RegistryAction {
     OpenKey,
     CreateKey,  // opening a key, creating it when it is missing
     SetValue,
+    // Reading a value: a status other than NotFound means it is there but
+    // could not be read, which is never taken for its absence.
+    ReadValue,
     DeleteValue,
     DeleteKey,
 };

@@ -240,6 +240,34 @@ TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
     EXPECT_EQ(system_.settingsOpenedFor.size(), 0u);
 }
 
+// A value that cannot be read is a failure in every verb: the restore and
+// the revert exit 6 naming it, and status does not count it as missing.
+TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
+    const RegText jpgClass = u"SOFTWARE\\Classes\\.jpg";
+    system_.registry.Set(RootKey::CurrentUser, jpgClass, u"", {ValueType::Sz, TextValueBytes(u"OtherViewer.jpg")});
+    system_.registry.FailQueryValue(RootKey::CurrentUser, jpgClass, u"");
+    EXPECT_EQ(Run({u"restore", u"--types", u"jpeg", u"--open-settings"}), 6);
+    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to read the value at "
+                                                     "HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg, value (default): "
+                                                     "Access is denied."}));
+    EXPECT_FALSE(Contains(output_.out, "Restored"));
+    EXPECT_EQ(system_.notifications, 0);
+    EXPECT_TRUE(system_.settingsOpenedFor.empty());
+
+    output_ = RecordingOutput();
+    EXPECT_EQ(Run({u"status", u"--types", u"jpeg"}), 1);
+    EXPECT_TRUE(Contains(output_.out, ".jpg per-user class value: unreadable (Access is denied.)"));
+
+    system_.registry.ClearFaults();
+    ASSERT_EQ(Run({u"restore", u"--types", u"jpeg"}), 0);
+    system_.registry.FailQueryValue(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret\\Previous", u".jpg");
+    output_ = RecordingOutput();
+    EXPECT_EQ(Run({u"revert"}), 6);
+    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to read the value at HKEY_CURRENT_USER\\Software\\"
+                                                     "Morvane\\Lumaret\\Previous, value '.jpg': Access is denied."}));
+    EXPECT_FALSE(Contains(output_.out, "Reverted"));
+}
+
 TEST_F(CliRunTest, RevertOnACleanRegistrySucceeds) {
     EXPECT_EQ(Run({u"revert"}), 0);
     EXPECT_TRUE(output_.err.empty());

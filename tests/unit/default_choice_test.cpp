@@ -238,6 +238,9 @@ TEST_F(CliStatusTest, JsonCarriesTheEntriesTheChoicesAndThePolicy) {
     RestoreAssociations(system_.registry, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
     Choose(system_.registry, u".png", u"UserChoice", Text(u"PhotoViewer.FileAssoc.Png"));
     Choose(system_.registry, u".gif", u"UserChoice", Text(u"Other\"Viewer\r\n.gif"));
+    // The machine-wide open-with key of .png is there but refuses its value.
+    system_.registry.FailQueryValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png\\OpenWithProgids",
+                                    u"PhotoViewer.FileAssoc.Tiff");
 
     ASSERT_EQ(Run({u"status", u"--types", u"png,gif", u"--json"}), 1);
     ASSERT_EQ(output_->out.size(), 1u);
@@ -246,6 +249,7 @@ TEST_F(CliStatusTest, JsonCarriesTheEntriesTheChoicesAndThePolicy) {
     EXPECT_FALSE(json["inPlace"].boolean);
     EXPECT_EQ(json["required"].number, 10);
     EXPECT_EQ(json["missing"].number, 3);
+    EXPECT_EQ(json["unreadable"].number, 1);
     EXPECT_FALSE(json["viewerIsDefault"].boolean);
     EXPECT_EQ(json["policy"]["state"].text, u"notSet");
     EXPECT_EQ(json["undoFile"].kind, Json::Kind::Null);
@@ -254,6 +258,7 @@ TEST_F(CliStatusTest, JsonCarriesTheEntriesTheChoicesAndThePolicy) {
     EXPECT_EQ(png["extension"].text, u".png");
     EXPECT_EQ(png["type"].text, u"png");
     EXPECT_EQ(png["classValue"].text, u"in place");
+    EXPECT_EQ(png["machineOpenWithValue"].text, u"unreadable");
     EXPECT_EQ(png["default"]["state"].text, u"viewer");
     EXPECT_EQ(png["default"]["progId"].text, u"PhotoViewer.FileAssoc.Png");
     const Json& gif = json["extensions"].items[1];

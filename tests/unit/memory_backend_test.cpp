@@ -89,6 +89,39 @@ TEST(MemoryBackendFaultTest, ValueWritesFailForTheKeyOrForOneName) {
     EXPECT_EQ(backend.ValueNames(kUser, u"One"), std::vector<RegText>{u"EditFlags"});
 }
 
+// Only "not found" means a value is absent: a read that fails otherwise says
+// so, with its place and the system's reason, whether the value is there or
+// not.
+TEST(MemoryBackendFaultTest, AValueThatCannotBeReadIsToldApartFromAMissingOne) {
+    MemoryRegistryBackend backend;
+    backend.Set(kUser, u"Key", u"Guarded", Dword(1));
+    backend.FailQueryValue(kUser, u"key", u"guarded");
+    backend.FailQueryValue(kUser, u"Key", u"Gone", 1018);
+
+    Registry reg(backend, kUser);
+    ASSERT_TRUE(reg.OpenRegistryKey(u"\\Key", CreateMode::OpenExisting));
+    RegValue value = Dword(7);
+    EXPECT_EQ(reg.QueryRawValue(u"Guarded", &value), RegStatus::AccessDenied);
+    EXPECT_EQ(value, Dword(7));
+    EXPECT_EQ(ToUtf8(DescribeRegistryFailure(reg.LastFailure())),
+              "Failed to read the value at HKEY_CURRENT_USER\\Key, value 'Guarded': Access is denied.");
+    EXPECT_EQ(reg.QueryRawValue(u"Gone", &value), RegStatus::Failed);
+    EXPECT_EQ(reg.LastFailure().code, 1018u);
+    EXPECT_EQ(reg.QueryRawValue(u"Missing", &value), RegStatus::NotFound);
+
+    // The existence test answers false for both; its failure tells which.
+    EXPECT_FALSE(reg.HasValue(u"Guarded"));
+    EXPECT_EQ(reg.LastFailure().status, RegStatus::AccessDenied);
+    EXPECT_FALSE(reg.HasValue(u"Missing"));
+    EXPECT_EQ(reg.LastFailure().status, RegStatus::NotFound);
+    // A typed read fails as it does for any read it cannot make.
+    EXPECT_EQ(ThrownMessage([&] { reg.ReadTextValue(u"Guarded"); }), "Failed to get data for 'Guarded'");
+
+    backend.ClearFaults();
+    EXPECT_EQ(reg.QueryRawValue(u"Guarded", &value), RegStatus::Ok);
+    EXPECT_EQ(value, Dword(1));
+}
+
 TEST(MemoryBackendFaultTest, KeyThatCannotBeRemovedKeepsItsAncestors) {
     MemoryRegistryBackend backend;
     for (const char16_t* key : {u"T\\A\\Fixed\\Child", u"T\\A\\Sibling", u"T\\B"})

@@ -286,6 +286,49 @@ TEST(RestoreTest, AKeyThatCannotBeOpenedOrCreatedStopsTheRestoreThere) {
     }
 }
 
+// A value the restore must look at before it replaces anything (the user's
+// class value, a value an earlier restore kept) that cannot be read ends the
+// restore like a failing write, naming the value and the reason: nothing is
+// replaced unseen, and what came before stays written.
+TEST(RestoreTest, AValueThatCannotBeReadStopsTheRestoreBeforeItIsReplaced) {
+    const RegText classKey = u"SOFTWARE\\Classes\\.jpg";
+    const RegText keptKey = Strip(kPreviousClassValuesKey);
+    struct Case {
+        const char* kind;
+        const RegText& key;
+        const char16_t* value;
+        std::uint32_t code;
+        const char* message;
+    } const cases[] = {
+        {"class value", classKey, u"", kErrorAccessDenied,
+         "Failed to read the value at HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg, value (default): Access is "
+         "denied."},
+        {"kept value", keptKey, u".jpg", 1018,
+         "Failed to read the value at HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous, value '.jpg': "
+         "Illegal operation attempted on a registry key that has been marked for deletion."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MemoryRegistryBackend reg;
+        reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"OtherViewer.jpg"));
+        reg.Set(RootKey::CurrentUser, keptKey, u".jpg", Sz(u"Earlier.Viewer"));
+        reg.FailQueryValue(RootKey::CurrentUser, c.key, c.value, c.code);
+        try {
+            RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+            ADD_FAILURE() << "the restore went on past the value";
+        } catch (const ERegistryException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"OtherViewer.jpg"));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, keptKey, u".jpg"), Sz(u"Earlier.Viewer"));
+        EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".jpg").c_str()), kExtensionProgId));
+        EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""), Sz(kExtensionProgId));
+        EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpeg"));
+        EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE"));
+        EXPECT_EQ(reg.OpenHandleCount(), 0u);
+    }
+}
+
 TEST(RestoreTest, AllUsersAlsoOffersTheViewerMachineWide) {
     MemoryRegistryBackend reg;
     reg.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png", u"", Sz(u"pngfile"));

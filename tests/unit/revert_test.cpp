@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -278,6 +279,104 @@ TEST(RevertTest, AKeyThatRefusesTheOpeningFailsOnlyWhenItHoldsTheViewersEntry) {
     EXPECT_EQ(RevertFailureLines(unreadable),
               std::vector<std::string>{
                   "Failed to open the key HKEY_CLASSES_ROOT\\pngfile\\shell\\open\\DropTarget: Access is denied."});
+}
+
+// A value or key the revert has to look at that cannot be read is listed,
+// once, with its place and the reason, and what depends on it stays as it is:
+// it is never taken for absent. Everything else is still done.
+TEST(RevertTest, WhatCannotBeReadIsListedAndWhatDependsOnItStays) {
+    const RegText jpgClass = u"SOFTWARE\\Classes\\.jpg";
+    const RegText pngClass = u"SOFTWARE\\Classes\\.png";
+    const RegText kept = Strip(kPreviousClassValuesKey);
+    const RegText gifOpenWith = Strip(OpenWithKeyOf(u".gif"));
+    const RegText bmpMachine = Strip(MachineOpenWithKeyOf(u".bmp"));
+    const RegText dropTarget = u"jpegfile\\shell\\open\\DropTarget";
+    const std::string keptKeyRefused =
+        "Failed to open the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous: Access is denied.";
+    using Store = MemoryRegistryBackend;
+    struct Case {
+        const char* kind;
+        std::function<void(Store&)> fault;
+        std::vector<std::string> lines;
+        // What stays the viewer's (or kept) because it could not be read.
+        std::function<void(Store&)> check;
+    } const cases[] = {
+        {"class value",
+         [&](Store& reg) { reg.FailQueryValue(RootKey::CurrentUser, pngClass, u""); },
+         {"Failed to read the value at HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png, value (default): Access is "
+          "denied."},
+         [&](Store& reg) {
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, pngClass, u""), Sz(kExtensionProgId));
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, jpgClass, u""), Sz(u"OtherViewer.jpg"));
+         }},
+        {"kept value",
+         [&](Store& reg) { reg.FailQueryValue(RootKey::CurrentUser, kept, u".jpg"); },
+         {"Failed to read the value at HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous, value '.jpg': "
+          "Access is denied."},
+         [&](Store& reg) {
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, jpgClass, u""), Sz(kExtensionProgId));
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, kept, u".jpg"), Sz(u"OtherViewer.jpg"));
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, pngClass, u""), Sz(u""));
+         }},
+        // Every extension whose class value is the viewer's meets it; it is
+        // listed once, and none of them is blanked.
+        {"kept key",
+         [&](Store& reg) { reg.FailOpen(RootKey::CurrentUser, kept); },
+         {keptKeyRefused},
+         [&](Store& reg) {
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, jpgClass, u""), Sz(kExtensionProgId));
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, pngClass, u""), Sz(kExtensionProgId));
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, kept, u".jpg"), Sz(u"OtherViewer.jpg"));
+         }},
+        // Readable but not writable: the value kept there cannot be taken
+        // back, so it is not given back either; without one, blanking is fine.
+        {"read-only kept key",
+         [&](Store& reg) { reg.MakeReadOnly(RootKey::CurrentUser, kept); },
+         {keptKeyRefused},
+         [&](Store& reg) {
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, jpgClass, u""), Sz(kExtensionProgId));
+             EXPECT_EQ(reg.Get(RootKey::CurrentUser, pngClass, u""), Sz(u""));
+         }},
+        {"open-with value",
+         [&](Store& reg) { reg.FailQueryValue(RootKey::CurrentUser, gifOpenWith, kExtensionProgId, 1018); },
+         {"Failed to read the value at HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer"
+          "\\FileExts\\.gif\\OpenWithProgids, value 'PhotoViewer.FileAssoc.Tiff': Illegal operation attempted on a "
+          "registry key that has been marked for deletion."},
+         [&](Store& reg) { EXPECT_TRUE(reg.Get(RootKey::CurrentUser, gifOpenWith, kExtensionProgId)); }},
+        {"drop target",
+         [&](Store& reg) { reg.FailQueryValue(RootKey::ClassesRoot, dropTarget, u"Clsid"); },
+         {"Failed to read the value at HKEY_CLASSES_ROOT\\jpegfile\\shell\\open\\DropTarget, value 'Clsid': "
+          "Access is denied."},
+         [&](Store& reg) { EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, dropTarget, u"Clsid")); }},
+        // A key that refuses the opening and whose value cannot be read
+        // either: it may hold the viewer's entry.
+        {"read-only key, value unreadable",
+         [&](Store& reg) {
+             reg.MakeReadOnly(RootKey::LocalMachine, bmpMachine);
+             reg.FailQueryValue(RootKey::LocalMachine, bmpMachine, kExtensionProgId);
+         },
+         {"Failed to open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.bmp\\OpenWithProgids: Access is "
+          "denied."},
+         [&](Store& reg) { EXPECT_TRUE(reg.Get(RootKey::LocalMachine, bmpMachine, kExtensionProgId)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MemoryRegistryBackend reg;
+        reg.Set(RootKey::CurrentUser, jpgClass, u"", Sz(u"OtherViewer.jpg"));
+        reg.Set(RootKey::ClassesRoot, dropTarget, u"Clsid", Sz(kViewerDropTarget));
+        RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+        c.fault(reg);
+
+        EXPECT_EQ(RevertFailureLines(reg), c.lines);
+        c.check(reg);
+        EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+        EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
+        EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), kExtensionProgId));
+        EXPECT_EQ(reg.OpenHandleCount(), 0u);
+
+        reg.ClearFaults();
+        EXPECT_TRUE(RevertFailureLines(reg).empty());
+    }
 }
 
 TEST(RevertTest, ListsTenFailuresAndCountsTheRest) {

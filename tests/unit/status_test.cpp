@@ -83,11 +83,11 @@ TEST(StatusTest, RestoredTypesAreInPlaceAndOthersAreNot) {
     EXPECT_EQ(jpeg.MissingCount(), 12);
     for (const ExtensionStatus& entry : jpeg.extensions) {
         SCOPED_TRACE(ToUtf8(entry.extension));
-        EXPECT_EQ(entry.progIdKey, EntryState::InPlace);
-        EXPECT_EQ(entry.capabilityEntry, EntryState::InPlace);
-        EXPECT_EQ(entry.classValue, EntryState::Missing);
-        EXPECT_EQ(entry.openWithValue, EntryState::Missing);
-        EXPECT_EQ(entry.machineOpenWithValue, EntryState::Missing);
+        EXPECT_EQ(entry.progIdKey.state, EntryState::InPlace);
+        EXPECT_EQ(entry.capabilityEntry.state, EntryState::InPlace);
+        EXPECT_EQ(entry.classValue.state, EntryState::Missing);
+        EXPECT_EQ(entry.openWithValue.state, EntryState::Missing);
+        EXPECT_EQ(entry.machineOpenWithValue.state, EntryState::Missing);
     }
     EXPECT_EQ(ToUtf8(Entry(jpeg, u".jfif").openKey), "PhotoViewer.FileAssoc.JFIF");
 }
@@ -134,7 +134,7 @@ TEST(StatusTest, TiffOpensThroughTheApplicationKey) {
     const AssociationStatus after =
         ReadAssociationStatus(reg, Only(FileTypeGroup::Tiff), RegistryView::Native, UserScope::AllUsers);
     EXPECT_EQ(after.MissingCount(), 2);
-    EXPECT_EQ(Entry(after, u".tiff").progIdKey, EntryState::Missing);
+    EXPECT_EQ(Entry(after, u".tiff").progIdKey.state, EntryState::Missing);
 }
 
 TEST(StatusTest, AfterARevertNothingOfTheRestoreIsInPlace) {
@@ -145,14 +145,14 @@ TEST(StatusTest, AfterARevertNothingOfTheRestoreIsInPlace) {
         ReadAssociationStatus(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
     for (const ExtensionStatus& entry : status.extensions) {
         SCOPED_TRACE(ToUtf8(entry.extension));
-        EXPECT_EQ(entry.progIdKey, EntryState::Missing);
-        EXPECT_EQ(entry.classValue, EntryState::Missing);
-        EXPECT_EQ(entry.openWithValue, EntryState::Missing);
-        EXPECT_EQ(entry.machineOpenWithValue, EntryState::Missing);
+        EXPECT_EQ(entry.progIdKey.state, EntryState::Missing);
+        EXPECT_EQ(entry.classValue.state, EntryState::Missing);
+        EXPECT_EQ(entry.openWithValue.state, EntryState::Missing);
+        EXPECT_EQ(entry.machineOpenWithValue.state, EntryState::Missing);
     }
     // The revert writes the two TIFF capability entries back.
-    EXPECT_EQ(Entry(status, u".tif").capabilityEntry, EntryState::InPlace);
-    EXPECT_EQ(Entry(status, u".jpg").capabilityEntry, EntryState::Missing);
+    EXPECT_EQ(Entry(status, u".tif").capabilityEntry.state, EntryState::InPlace);
+    EXPECT_EQ(Entry(status, u".jpg").capabilityEntry.state, EntryState::Missing);
     EXPECT_EQ(ToUtf8(RegisteredNowText(RegisteredFileTypeGroups(reg, RegistryView::Native))), "Not registered");
 }
 
@@ -166,11 +166,11 @@ TEST(StatusTest, AnotherProgramsValuesAreNotTheViewers) {
         return Entry(ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers),
                      u".png");
     };
-    EXPECT_EQ(png().classValue, EntryState::Missing);
-    EXPECT_EQ(png().openWithValue, EntryState::InPlace);
+    EXPECT_EQ(png().classValue.state, EntryState::Missing);
+    EXPECT_EQ(png().openWithValue.state, EntryState::InPlace);
     RevertAssociations(reg, RegistryView::Native);
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, Strip(ClassKeyOf(u".png")), u""), Sz(u"OtherViewer.png"));
-    EXPECT_EQ(png().classValue, EntryState::Missing);
+    EXPECT_EQ(png().classValue.state, EntryState::Missing);
 
     // The right text with the wrong type, and a ProgID whose command is not
     // the viewer's, are not in place either.
@@ -179,9 +179,45 @@ TEST(StatusTest, AnotherProgramsValuesAreNotTheViewers) {
             {ValueType::Binary, WideTextBytes(kExtensionProgId)});
     reg.Set(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"",
             Sz(u"C:\\Other\\viewer.exe \"%1\""));
-    EXPECT_EQ(png().classValue, EntryState::Missing);
-    EXPECT_EQ(png().progIdKey, EntryState::Missing);
-    EXPECT_EQ(png().capabilityEntry, EntryState::InPlace);
+    EXPECT_EQ(png().classValue.state, EntryState::Missing);
+    EXPECT_EQ(png().progIdKey.state, EntryState::Missing);
+    EXPECT_EQ(png().capabilityEntry.state, EntryState::InPlace);
+}
+
+// An entry whose key or value cannot be read is neither in place nor
+// missing: its line says so with the system's reason, and the verdict counts
+// it apart.
+TEST(StatusTest, AnEntryThatCannotBeReadIsUnreadableNotMissing) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
+    reg.FailQueryValue(RootKey::CurrentUser, Strip(ClassKeyOf(u".png")), u"");
+    reg.FailOpen(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")));
+    reg.FailOpen(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), 1018);
+    const std::string keyDeleted = "Illegal operation attempted on a registry key that has been marked for deletion.";
+
+    const AssociationStatus machine =
+        ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
+    EXPECT_FALSE(machine.AllInPlace());
+    EXPECT_EQ(Utf8Lines(StatusReportLines(machine)),
+              (std::vector<std::string>{
+                  ".png ProgID key (PhotoViewer.FileAssoc.Png): in place",
+                  ".png per-user class value: unreadable (Access is denied.)",
+                  ".png open-with value: unreadable (Access is denied.)",
+                  ".png machine-wide open-with value: unreadable (" + keyDeleted + ")",
+                  ".png capability entry: in place",
+                  "Verdict: not in place (0 of 5 entries missing, 3 unreadable)",
+              }));
+    // The user scope does not count the machine-wide value.
+    const std::vector<std::string> user = Utf8Lines(StatusReportLines(
+        ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::CurrentUser)));
+    EXPECT_EQ(user[3],
+              ".png machine-wide open-with value: unreadable (" + keyDeleted + ") (not needed for scope user)");
+    EXPECT_EQ(user.back(), "Verdict: not in place (0 of 4 entries missing, 2 unreadable)");
+    EXPECT_EQ(ToUtf8(RegisteredNowText(RegisteredFileTypeGroups(reg, RegistryView::Native))), "Not registered");
+
+    reg.ClearFaults();
+    EXPECT_TRUE(
+        ReadAssociationStatus(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers).AllInPlace());
 }
 
 TEST(StatusTest, ReadsWithoutCreatingOrWritingInTheAskedView) {

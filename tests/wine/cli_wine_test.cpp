@@ -168,8 +168,8 @@ TEST_F(CliWineTest, ExportedRestoreImportsToWhatTheRestoreWrites) {
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
 
     // Into the 64-bit view, where the restore writes, also from the 32-bit
-    // build's tests (whose system folder holds the 32-bit reg.exe).
-    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\" /reg:64", nullptr);
+    // build's tests.
+    const ProgramRun imported = ImportRegFile(file);
     ASSERT_EQ(imported.failure, "");
     ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
     const TreeSnapshot fromFile = ViewerEntries(backend_);
@@ -192,7 +192,8 @@ TEST_F(CliWineTest, ExportedRevertImportsToWhatTheRevertDoesApartFromTheClassVal
     ASSERT_EQ(Cli(L"export revert --file=\"" + file + L"\"").exitCode, 0u);
 
     ASSERT_EQ(Cli(L"restore").exitCode, 0u);
-    const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + file + L"\" /reg:64", nullptr);
+    const ProgramRun imported = ImportRegFile(file);
+    ASSERT_EQ(imported.failure, "");
     ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
     DeleteFileW(file.c_str());
     TreeSnapshot fromFile = ViewerEntries(backend_);
@@ -263,11 +264,12 @@ TEST_F(CliWineTest, OpenSettingsGoesOnWhenTheSettingsProgramIsMissing) {
     EXPECT_NE(run.out.find("Settings: Default-apps screen not found\r\n"), std::string::npos) << run.out;
 }
 
-// Every key and value of HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
+// Every key and value of HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE in the
+// 64-bit view (which shows the 32-bit one under Wow6432Node).
 TreeSnapshot WholeHives(RegistryBackend& backend) {
     TreeSnapshot snapshot;
     for (RootKey root : {RootKey::CurrentUser, RootKey::LocalMachine}) {
-        Registry reg(backend, root, kKeyRead);
+        Registry reg(backend, root, test::kReadView);
         for (const RegText& top : reg.ListSubkeyNames())
             AddTree(backend, root, top, &snapshot);
     }
@@ -309,9 +311,9 @@ std::string Differences(const TreeSnapshot& got, const TreeSnapshot& want) {
 }
 
 RegValue CurrentUserValue(RegistryBackend& backend, const RegText& key, const RegText& name) {
-    Registry reg(backend, RootKey::CurrentUser, kKeyRead);
+    Registry reg(backend, RootKey::CurrentUser, test::kReadView);
     RegValue value;
-    if (!reg.OpenRegistryKeyForReading(key) || !reg.ReadRawValue(name, &value))
+    if (!reg.OpenRegistryKeyForReading(key) || reg.QueryRawValue(name, &value) != RegStatus::Ok)
         return RegValue{ValueType::None, {0xEE}};
     return value;
 }
@@ -322,6 +324,8 @@ TEST_F(CliWineTest, SnapshotPutsTheWholeMachineBackAfterRestoreAndRevert) {
     const std::wstring taken = programFolder_ + L"\\taken.reg";
     // The prefix as it was, to go back to afterwards.
     ASSERT_EQ(Cli(L"snapshot --file \"" + pristine + L"\"").exitCode, 0u);
+    // Seeded, like every read-back and import here, in the 64-bit view where
+    // the commands work, also from the 32-bit build's tests.
     test::SeedUpgradedSystem(backend_);
     const TreeSnapshot seeded = WholeHives(backend_);
 
@@ -350,19 +354,20 @@ TEST_F(CliWineTest, SnapshotPutsTheWholeMachineBackAfterRestoreAndRevert) {
             EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.png", u""),
                       test::Typed(ValueType::ExpandSz, u"%OtherViewer%.png"));
             EXPECT_EQ(CurrentUserValue(backend_, u"\\SOFTWARE\\Classes\\.gif", u""), test::Sz(u""));
-            Registry classes(backend_, RootKey::ClassesRoot, kKeyRead);
+            Registry classes(backend_, RootKey::ClassesRoot, test::kReadView);
             ASSERT_TRUE(classes.OpenRegistryKeyForReading(u"\\jpegfile\\shell\\open\\DropTarget"));
             EXPECT_FALSE(classes.HasValue(u"Clsid"));
             ASSERT_TRUE(classes.OpenRegistryKeyForReading(u"\\pngfile\\shell\\open\\DropTarget"));
             EXPECT_EQ(ToUtf8(classes.ReadTextValue(u"Clsid")), "{11111111-2222-3333-4444-555555555555}");
         }
         EXPECT_NE(Differences(WholeHives(backend_), seeded), "");
-        const ProgramRun imported = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + taken + L"\"", nullptr);
+        const ProgramRun imported = ImportRegFile(taken);
+        ASSERT_EQ(imported.failure, "");
         ASSERT_EQ(imported.exitCode, 0u) << imported.out << imported.err;
         EXPECT_EQ(Differences(WholeHives(backend_), seeded), "");
     }
 
-    const ProgramRun back = RunProgram(SystemProgram(L"reg.exe"), L"import \"" + pristine + L"\"", nullptr);
+    const ProgramRun back = ImportRegFile(pristine);
     EXPECT_EQ(back.exitCode, 0u) << back.out << back.err;
     DeleteFileW(pristine.c_str());
     DeleteFileW(taken.c_str());
@@ -532,6 +537,63 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
     const ProgramRun again = Cli(L"revert");
     EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
     EXPECT_EQ(again.err, "");
+}
+
+// Keys whose security refuses reading, as a locked-down machine may have
+// them: what cannot be read is never taken for absent. The restore stops
+// before it replaces the user's choice, the revert names what it could not
+// read and leaves the class value it could not give back, and status shows
+// the entry as unreadable.
+TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
+    PlaceViewer();
+    const std::string denied = ToUtf8(win::SystemMessage(ERROR_ACCESS_DENIED));
+    const std::wstring keptKey = L"Software\\Morvane\\Lumaret\\Previous";
+    {
+        Registry user(backend_, RootKey::CurrentUser, test::kAllAccessView);
+        ASSERT_TRUE(user.OpenRegistryKey(ClassKeyOf(u".jpg"), CreateMode::CreateMissing));
+        user.WriteTextValue(u"", u"OtherViewer.jpg");
+    }
+    {
+        const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
+        const ProgramRun restore = Cli(L"restore --types jpeg");
+        EXPECT_EQ(restore.exitCode, 6u) << restore.out << restore.err;
+        EXPECT_EQ(restore.err,
+                  "Failed to open or create the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
+                  "Previous: " +
+                      denied + "\r\n");
+        EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "OtherViewer.jpg");
+    }
+
+    ASSERT_EQ(Cli(L"restore --types jpeg").exitCode, 0u);
+    EXPECT_EQ(ClassValue(u".jpg"), kExtensionProgId);
+    {
+        const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
+        const test::UnreadableKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
+        const ProgramRun status = Cli(L"status --types png");
+        EXPECT_EQ(status.exitCode, 1u) << status.out;
+        EXPECT_NE(status.out.find(".png per-user class value: unreadable (" + denied + ")\r\n"), std::string::npos)
+            << status.out;
+        EXPECT_NE(status.out.find(", 1 unreadable)\r\n"), std::string::npos) << status.out;
+
+        // Every JPEG extension's class value needs the kept key; it is named
+        // once, and none of them is blanked.
+        const ProgramRun revert = Cli(L"revert --open-settings");
+        EXPECT_EQ(revert.exitCode, 6u) << revert.out << revert.err;
+        EXPECT_EQ(revert.err,
+                  "Failed to open the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous: " + denied +
+                      "\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied + "\r\n");
+        EXPECT_EQ(revert.out.find("Reverted"), std::string::npos) << revert.out;
+        EXPECT_EQ(revert.out.find("Settings:"), std::string::npos) << revert.out;
+        EXPECT_EQ(ClassValue(u".jpg"), kExtensionProgId);
+        EXPECT_EQ(ClassValue(u".jpeg"), kExtensionProgId);
+        EXPECT_FALSE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Jpeg"));
+    }
+    // Readable again, the kept choice comes back.
+    const ProgramRun again = Cli(L"revert");
+    EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
+    EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "OtherViewer.jpg");
+    EXPECT_EQ(ToUtf8(ClassValue(u".jpeg")), "");
+    (void)DeleteKeyTree(backend_, RootKey::CurrentUser, kPreviousClassValuesKey, test::kAllAccessView);
 }
 
 TEST_F(CliWineTest, Win7RefusesRestoreAndRevertButNotStatus) {

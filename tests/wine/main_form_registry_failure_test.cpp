@@ -83,7 +83,7 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
     EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)),
               RegisteredNowText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif)) +
                   u"; 0 of 6 ticked types open in the viewer");
-    Registry reader(realRegistry_, RootKey::ClassesRoot, kKeyRead);
+    Registry reader(realRegistry_, RootKey::ClassesRoot, test::kReadView);
     EXPECT_FALSE(reader.OpenRegistryKeyForReading(u"\\PhotoViewer.FileAssoc.Png"));
 }
 

@@ -40,6 +40,21 @@ inline std::wstring SystemProgram(const wchar_t* name) {
     return std::wstring(folder) + L"\\" + name;
 }
 
+// The 64-bit system program `name`, also from a 32-bit test process: under
+// WOW64 the system folder is redirected to the 32-bit programs, and only the
+// Windows folder's "Sysnative" alias reaches the 64-bit ones. The tests import
+// .reg files with the 64-bit reg.exe, which writes the 64-bit view where the
+// commands work, every line kind included; Wine's 32-bit reg.exe leaves the
+// "[-key]" lines of a /reg:64 import undone.
+inline std::wstring NativeSystemProgram(const wchar_t* name) {
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
+        return SystemProgram(name);
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    return std::wstring(windows) + L"\\Sysnative\\" + name;
+}
+
 inline std::wstring TempFolder() {
     wchar_t path[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, path);
@@ -140,6 +155,11 @@ inline ProgramRun RunProgram(const std::wstring& exe,
     return run;
 }
 
+// `reg import FILE` with the 64-bit reg.exe.
+inline ProgramRun ImportRegFile(const std::wstring& file) {
+    return RunProgram(NativeSystemProgram(L"reg.exe"), L"import \"" + file + L"\"", nullptr);
+}
+
 // Every value below a key, by "path|value name".
 using TreeSnapshot = std::map<std::string, RegValue>;
 
@@ -159,9 +179,11 @@ inline void AddTree(RegistryBackend& backend, RootKey root, const RegText& path,
     const std::string key = std::to_string(static_cast<std::uint32_t>(root)) + "\\" + ToUtf8(AsciiKey(path));
     (*out)[key + "|<key>"] = RegValue{};
     for (const RegText& name : reg.ListValueNames()) {
+        // A value that cannot be read shows as such rather than as absent.
         RegValue value;
-        if (reg.ReadRawValue(name, &value))
-            (*out)[key + "|" + ToUtf8(name)] = value;
+        if (reg.QueryRawValue(name, &value) != RegStatus::Ok)
+            value = RegValue{ValueType::None, {0xEE}};
+        (*out)[key + "|" + ToUtf8(name)] = value;
     }
     for (const RegText& child : reg.ListSubkeyNames())
         AddTree(backend, root, path + u"\\" + child, out);

@@ -1,8 +1,7 @@
-// A key made read-only for everyone through its security descriptor, as a
-// locked-down machine has it: a DACL that grants Everyone KEY_READ (and
-// WRITE_DAC, so the test can give the old security back). Wine enforces it
-// for as long as its server runs, which covers the test and the programs it
-// starts.
+// Keys locked through their security descriptor, as a locked-down machine has
+// them: a DACL that grants Everyone only some rights (and WRITE_DAC, so the
+// test can give the old security back). Wine enforces it for as long as its
+// server runs, which covers the test and the programs it starts.
 #pragma once
 
 #include <windows.h>
@@ -14,14 +13,17 @@
 
 namespace lumaret::test {
 
-class ReadOnlyKey {
+class LockedKey {
 public:
-    // Creates the key when it is missing. The old security comes back when
-    // the object goes.
-    ReadOnlyKey(HKEY root, const std::wstring& path) {
-        if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | WRITE_DAC | READ_CONTROL, nullptr,
-                            &key_, nullptr) != ERROR_SUCCESS) {
-            ADD_FAILURE() << "cannot create the key to make read-only";
+    // Creates the key when it is missing, then grants Everyone `granted`
+    // only and checks that an opening asking for `refused` is refused. The
+    // old security comes back when the object goes. The key is the one of
+    // the 64-bit view, where the programs work, also from a 32-bit test.
+    LockedKey(HKEY root, const std::wstring& path, REGSAM granted, REGSAM refused) {
+        if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS | WRITE_DAC | READ_CONTROL | KEY_WOW64_64KEY, nullptr, &key_,
+                            nullptr) != ERROR_SUCCESS) {
+            ADD_FAILURE() << "cannot create the key to lock";
             key_ = nullptr;
             return;
         }
@@ -38,7 +40,7 @@ public:
         const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone);
         std::vector<BYTE> acl(aclSize);
         InitializeAcl(reinterpret_cast<PACL>(acl.data()), aclSize, ACL_REVISION);
-        AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, KEY_READ | WRITE_DAC, everyone);
+        AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, granted | WRITE_DAC, everyone);
         SECURITY_DESCRIPTOR descriptor{};
         InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
         SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE);
@@ -46,13 +48,13 @@ public:
         FreeSid(everyone);
 
         HKEY probe = nullptr;
-        EXPECT_EQ(RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &probe), ERROR_ACCESS_DENIED)
-            << "the key is not read-only";
+        EXPECT_EQ(RegOpenKeyExW(root, path.c_str(), 0, refused | KEY_WOW64_64KEY, &probe), ERROR_ACCESS_DENIED)
+            << "the key is not locked";
         if (probe)
             RegCloseKey(probe);
     }
 
-    ~ReadOnlyKey() {
+    ~LockedKey() {
         if (!key_)
             return;
         if (!previous_.empty()) {
@@ -67,12 +69,24 @@ public:
         RegCloseKey(key_);
     }
 
-    ReadOnlyKey(const ReadOnlyKey&) = delete;
-    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+    LockedKey(const LockedKey&) = delete;
+    LockedKey& operator=(const LockedKey&) = delete;
 
 private:
     HKEY key_ = nullptr;
     std::vector<BYTE> previous_;
+};
+
+// Everyone may read the key; no one may change it.
+class ReadOnlyKey : public LockedKey {
+public:
+    ReadOnlyKey(HKEY root, const std::wstring& path) : LockedKey(root, path, KEY_READ, KEY_ALL_ACCESS) {}
+};
+
+// No one may read the key, nor change it: every opening is refused.
+class UnreadableKey : public LockedKey {
+public:
+    UnreadableKey(HKEY root, const std::wstring& path) : LockedKey(root, path, 0, KEY_QUERY_VALUE) {}
 };
 
 }  // namespace lumaret::test
