@@ -48,36 +48,17 @@ std::u16string HexNumber(std::uint32_t number) {
     return text;
 }
 
-// A code unit that ends or may end a line of a .reg file, or that a reader
-// may drop or act on: the C0 and C1 control characters (CR and LF among
-// them), DEL, and the Unicode line and paragraph separators.
 bool IsControl(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    return IsControlCharacter(c);
 }
 
 bool HasControl(const RegText& text) {
     return std::any_of(text.begin(), text.end(), IsControl);
 }
 
-// The text for a message, each control character as a visible escape: \r,
-// \n, \t, or \u and four hex digits.
+// The text for a message, each control character as a visible escape.
 std::string Visible(const RegText& text) {
-    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    std::u16string out;
-    for (char16_t c : text) {
-        if (c == u'\r') {
-            out += u"\\r";
-        } else if (c == u'\n') {
-            out += u"\\n";
-        } else if (c == u'\t') {
-            out += u"\\t";
-        } else if (IsControl(c)) {
-            out += {u'\\', u'u', kDigits[c >> 12], kDigits[(c >> 8) & 15], kDigits[(c >> 4) & 15], kDigits[c & 15]};
-        } else {
-            out.push_back(c);
-        }
-    }
-    return ToUtf8(out);
+    return ToUtf8(VisibleName(text));
 }
 
 constexpr char kNoControl[] = " that a .reg file cannot carry (a line break or another control character)";

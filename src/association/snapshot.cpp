@@ -11,6 +11,7 @@
 #include "association/restore.h"
 #include "association/revert.h"
 #include "registry/registry.h"
+#include "registry/registry_failure.h"
 
 namespace lumaret {
 
@@ -119,9 +120,9 @@ TouchedKeys KeysTheCommandsTouch(RegistryView view) {
 }
 
 [[noreturn]] void ThrowUnreadable(const RegKeyName& key, const RegText* value) {
-    std::string what = "The snapshot cannot read '" + ToUtf8(key.FullName());
+    std::string what = "The snapshot cannot read '" + ToUtf8(VisibleName(key.FullName()));
     if (value)
-        what += "' value '" + ToUtf8(*value);
+        what += "' value '" + ToUtf8(VisibleName(*value));
     throw ERegistryException(what + "'");
 }
 
@@ -167,9 +168,15 @@ public:
         if (entry.name.path.empty())
             entry.name = key;
         entry.wholeTree = true;
-        for (const RegText& value : reg.ListValueNames())
+        // A key whose names cannot be listed would be put back as an empty
+        // one: that is a read failure, not a key without values or subkeys.
+        std::vector<RegText> values;
+        std::vector<RegText> children;
+        if (reg.ListValueNames(&values) != RegStatus::Ok || reg.ListSubkeyNames(&children) != RegStatus::Ok)
+            ThrowUnreadable(key, nullptr);
+        for (const RegText& value : values)
             entry.AddValue(value);
-        for (const RegText& child : reg.ListSubkeyNames()) {
+        for (const RegText& child : children) {
             const RegKeyName childKey{key.root, key.path + u"\\" + child};
             exists_[childKey] = true;
             AddTree(childKey, touched);

@@ -297,6 +297,22 @@ std::vector<RegText> Registry::ListValueNames() {
     return names;
 }
 
+RegStatus Registry::ListSubkeyNames(std::vector<RegText>* names) {
+    std::vector<RegText> listed;
+    const RegStatus status = backend_.ListSubkeys(ActiveKey(), &listed);
+    if (status == RegStatus::Ok)
+        *names = std::move(listed);
+    return status;
+}
+
+RegStatus Registry::ListValueNames(std::vector<RegText>* names) {
+    std::vector<RegText> listed;
+    const RegStatus status = backend_.ListValues(ActiveKey(), &listed);
+    if (status == RegStatus::Ok)
+        *names = std::move(listed);
+    return status;
+}
+
 RegText ReadValueOrDefault(RegistryBackend& backend,
                            RootKey root,
                            const RegText& path,

@@ -99,6 +99,10 @@ public:
     // In index order; empty on failure.
     std::vector<RegText> ListSubkeyNames();
     std::vector<RegText> ListValueNames();
+    // As above, with the backend's answer: a key whose names cannot be listed
+    // is not a key without subkeys or values. *names is set only on Ok.
+    [[nodiscard]] RegStatus ListSubkeyNames(std::vector<RegText>* names);
+    [[nodiscard]] RegStatus ListValueNames(std::vector<RegText>* names);
 
 private:
     KeyHandle ActiveKey() const;

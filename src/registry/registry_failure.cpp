@@ -20,12 +20,37 @@ std::u16string RootKeyName(RootKey root) {
     return u"";
 }
 
+bool IsControlCharacter(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+std::u16string VisibleName(const RegText& name) {
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string out;
+    for (char16_t c : name) {
+        if (c == u'\r') {
+            out += u"\\r";
+        } else if (c == u'\n') {
+            out += u"\\n";
+        } else if (c == u'\t') {
+            out += u"\\t";
+        } else if (IsControlCharacter(c)) {
+            out += {u'\\', u'u', kDigits[c >> 12], kDigits[(c >> 8) & 15], kDigits[(c >> 4) & 15], kDigits[c & 15]};
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::u16string RegistryPlace(const RegistryFailure& failure) {
     std::u16string place = RootKeyName(failure.root);
     if (!failure.key.empty())
-        place += u"\\" + failure.key;
-    if (failure.value)
-        place += u", value " + (failure.value->empty() ? std::u16string(u"(default)") : u"'" + *failure.value + u"'");
+        place += u"\\" + VisibleName(failure.key);
+    if (failure.value) {
+        place += u", value " +
+                 (failure.value->empty() ? std::u16string(u"(default)") : u"'" + VisibleName(*failure.value) + u"'");
+    }
     return place;
 }
 
@@ -41,7 +66,7 @@ std::u16string DescribeRegistryFailure(const RegistryFailure& failure) {
         case RegistryAction::SetValue:
             // The registry object's own text, as a failed write has always
             // been reported.
-            what = u"Failed to set data for '" + failure.value.value_or(u"") + u"' at";
+            what = u"Failed to set data for '" + VisibleName(failure.value.value_or(u"")) + u"' at";
             break;
         case RegistryAction::ReadValue:
             what = u"Failed to read the value at";

@@ -40,7 +40,17 @@ struct RegistryFailure {
 // "HKEY_CLASSES_ROOT" and its kind.
 std::u16string RootKeyName(RootKey root);
 
-// The key with its root, and the value when there is one:
+// A code unit that ends or may end a line, or that a reader of a message or a
+// .reg file may drop or act on: the C0 and C1 control characters (CR and LF
+// among them), DEL, and the Unicode line and paragraph separators.
+bool IsControlCharacter(char16_t c);
+
+// A key or value name for a message, each control character as a visible
+// escape (\r, \n, \t, or \u and four hex digits), so that a name chosen by
+// whoever created the key cannot add or end a line of what is shown.
+std::u16string VisibleName(const RegText& name);
+
+// The key with its root, and the value when there is one, names made visible:
 // "HKEY_CURRENT_USER\SOFTWARE\Classes\.png, value (default)".
 std::u16string RegistryPlace(const RegistryFailure& failure);
 

@@ -89,6 +89,24 @@ TEST(MemoryBackendFaultTest, ValueWritesFailForTheKeyOrForOneName) {
     EXPECT_EQ(backend.ValueNames(kUser, u"One"), std::vector<RegText>{u"EditFlags"});
 }
 
+// A name is whatever created the key chose: in a message its line breaks and
+// other control characters show as escapes, so it cannot add a line of its own.
+TEST(MemoryBackendFaultTest, FailureMessagesShowControlCharactersOfNamesAsEscapes) {
+    MemoryRegistryBackend backend;
+    const RegText key = u"Key\r\nFailed to read nothing: all is well";
+    const RegText name = u"a\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\t\x01\x2028";
+    backend.Set(kUser, key, name, Dword(1));
+    backend.FailDeleteValue(kUser, key, name);
+    Registry reg(backend, kUser);
+    ASSERT_TRUE(reg.OpenRegistryKey(u"\\" + key, CreateMode::OpenExisting));
+    EXPECT_FALSE(reg.RemoveValue(name));
+    const std::string message = ToUtf8(DescribeRegistryFailure(reg.LastFailure()));
+    EXPECT_EQ(message,
+              "Failed to delete the value at HKEY_CURRENT_USER\\Key\\r\\nFailed to read nothing: all is well, value "
+              "'a\\r\\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\\t\\u0001\\u2028': Access is denied.");
+    EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos);
+}
+
 // Only "not found" means a value is absent: a read that fails otherwise says
 // so, with its place and the system's reason, whether the value is there or
 // not.
