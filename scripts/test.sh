@@ -1,46 +1,43 @@
-#!/usr/bin/env bash
-# Builds everything (native, win64 with its release package, win32) and runs
-# every test: the native unit and contract tests with sanitizers, the Windows
-# tests of the 64-bit build under this machine's Wine, and those of the 32-bit
-# build under Wine 10 in the WoW64 chroot (scripts/wow64-env.sh), where it runs
-# as on 64-bit Windows.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+#!/ usr / bin / env bash
+#Builds everything(native, win64 with its release package, win32) and runs
+#every test : the native unit and contract tests with sanitizers, the Windows
+#tests of the 64 - bit build under this machine's Wine, and those of the 32-bit
+#build under Wine 10 in the WoW64 chroot(scripts / wow64 - env.sh), where it runs
+#as on 64 - bit Windows.
+set - euo pipefail cd "$(dirname " $0 ")/.." scripts / install -
+        deps.sh
 
-cmake --preset native >/dev/null
-cmake --build --preset native
-ctest --preset native
+            cmake-- preset native >
+    / dev /
+        null cmake-- build-- preset native ctest-- preset native
 
-cmake --preset win64 >/dev/null
-cmake --build --preset win64
-# The release package, unpacked and run by the package test.
-cmake --build --preset win64 --target package
-ctest --preset win64
+            cmake-- preset win64 >
+    / dev /
+        null cmake-- build-- preset win64
+#The release package, unpacked and run by the package test.
+            cmake-- build-- preset win64-- target package ctest-- preset win64
 
-# The WoW64 lane. Its tests compare the 32-bit program with the 64-bit
-# build's console companion, built above. A machine whose kernel runs no 32-bit
-# x86 code at all cannot run it: that is said at the end of the run, loudly,
-# and fails the run when LUMARET_REQUIRE_WOW64=1. Any other failure of the
-# lane, its set-up included, fails the run.
-lane_started=$SECONDS
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
-lane_status=0
-scripts/wow64-env.sh --probe || lane_status=$?
-if [ $lane_status -eq 0 ]; then
-    if ! scripts/wow64-env.sh true; then
-        echo "test.sh: the WoW64 chroot for the 32-bit build's tests could not be set up (see build/wow64/setup.log)" >&2
-        exit 1
-    fi
-    ctest --preset win32
-    echo "WoW64 lane (32-bit build, chroot and tests): $((SECONDS - lane_started)) s"
-elif [ $lane_status -eq 3 ]; then
-    echo "========================================================================"
-    echo "WoW64 lane NOT RUN: this machine runs no 32-bit x86 code (see above)."
-    echo "The 32-bit build and its tests were compiled and linked, not run."
-    echo "========================================================================"
-    [ "${LUMARET_REQUIRE_WOW64:-}" != 1 ] || exit 1
-else
-    exit $lane_status
-fi
+#The WoW64 lane.Its tests compare the 32 - bit program with the 64 - bit
+#build's console companion, built above. A machine whose kernel runs no 32-bit
+#x86 code at all cannot run it : that is said at the end of the run, loudly,
+#and fails the run when LUMARET_REQUIRE_WOW64 = 1. Any other failure of the
+#lane, its set - up included, fails the run.
+                lane_started =
+    $SECONDS cmake-- preset win32 > / dev /
+                                            null cmake-- build-- preset win32
+#The shipped program's imports are checked whether or not the lane runs.
+                                                scripts /
+                                            check -
+                                        imports.sh build / win32 / lumaret.exe build / win32 / lumaret -
+                                        cli.exe lane_status = 0 scripts / wow64 - env.sh-- probe || lane_status =
+                                                                  $ ? if[$lane_status - eq 0];
+then if !scripts / wow64 - env.sh true;
+then echo "test.sh: the WoW64 chroot for the 32-bit build's tests could not be set up (see build/wow64/setup.log)" >
+    &2 exit 1 fi ctest-- preset win32 echo
+    "WoW64 lane (32-bit build, chroot and tests): $((SECONDS - lane_started)) s" elif[$lane_status - eq 3];
+then echo
+    "========================================================================" echo
+    "WoW64 lane NOT RUN: this machine runs no 32-bit x86 code (see above)." echo
+    "The 32-bit build and its tests were compiled and linked, not run." echo
+    "========================================================================"["${LUMARET_REQUIRE_WOW64:-}" != 1] ||
+    exit 1 else exit $lane_status fi
