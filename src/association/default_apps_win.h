@@ -29,10 +29,11 @@ struct DefaultAppsHooks {
 
 // Starts the Default-apps program of `windowsEditionName` from the system
 // folder `hooks.systemFolder` names (one trailing separator dropped) when it
-// is there as a file, not a folder. With `isWow64` redirection is off around the
-// file test and the start, so a 32-bit process sees the real system folder,
-// and comes back also when the start throws. NotFound when the file was not
-// there or the system folder is unknown, else Opened or NotStarted as `start` answered; reports nothing.
+// is there as a file, not a folder. With `isWow64` redirection is off around
+// the file test and the start, so a 32-bit process sees the real system
+// folder, and comes back also when the start throws. NotFound when the file
+// was not there or the system folder is unknown, else Opened or NotStarted as
+// `start` answered; reports nothing.
 DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& windowsEditionName,
                                        bool isWow64,
                                        const DefaultAppsHooks& hooks);
