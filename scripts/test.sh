@@ -30,6 +30,8 @@ ctest --preset win64
 lane_started=$SECONDS
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+# The shipped program's imports are checked whether or not the lane runs.
+scripts/check-imports.sh build/win32/lumaret.exe build/win32/lumaret-cli.exe
 lane_status=0
 scripts/wow64-env.sh --probe || lane_status=$?
 if [ $lane_status -eq 0 ]; then

@@ -10,6 +10,7 @@
 #include "app/splash_form.h"
 #include "association/system_port_win.h"
 #include "registry/registry_win.h"
+#include "win/dll_search.h"
 #include "win/wide_text.h"
 #include "win/win32_dialog_port.h"
 
@@ -57,6 +58,9 @@ int RunMessageLoop(const lumaret::TMainForm& mainForm) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    // Before anything can load a DLL: themes, COM, the picture decoders and
+    // the shell all load more of them by bare name.
+    (void)lumaret::win::RestrictDllSearchToSystemFolder();
     using namespace lumaret;
 
     // The shell's dialogs and the picture decoders need COM on this thread.

@@ -40,11 +40,13 @@ std::u16string DefaultAppsProgramName(const std::u16string& editionName) {
     return DefaultAppsProgramFileName(ChooseDefaultAppsProgram(editionName));
 }
 
-std::u16string DefaultAppsProgramPath(const std::u16string& windir, const std::u16string& fileName) {
-    std::u16string folder = windir;
-    if (!folder.empty() && folder.back() == u'\\')
+std::u16string DefaultAppsProgramPath(const std::u16string& systemFolder, const std::u16string& fileName) {
+    if (systemFolder.empty())
+        return {};
+    std::u16string folder = systemFolder;
+    if (folder.back() == u'\\')
         folder.pop_back();
-    return folder + u"\\system32\\" + fileName;
+    return folder + u"\\" + fileName;
 }
 
 }  // namespace lumaret

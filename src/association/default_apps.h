@@ -28,8 +28,9 @@ std::u16string DefaultAppsProgramFileName(DefaultAppsProgram program);
 // edition `editionName` names.
 std::u16string DefaultAppsProgramName(const std::u16string& editionName);
 
-// "<windir>\system32\<fileName>", with one trailing backslash of `windir`
-// dropped; an empty `windir` gives "\system32\<fileName>".
-std::u16string DefaultAppsProgramPath(const std::u16string& windir, const std::u16string& fileName);
+// "<systemFolder>\<fileName>", with one trailing backslash of `systemFolder`
+// dropped; empty when `systemFolder` is empty, so that a system folder the
+// system could not name never turns into a path relative to the current drive.
+std::u16string DefaultAppsProgramPath(const std::u16string& systemFolder, const std::u16string& fileName);
 
 }  // namespace lumaret

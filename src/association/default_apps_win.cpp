@@ -42,9 +42,9 @@ DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& windowsEditionName,
                                        bool isWow64,
                                        const DefaultAppsHooks& hooks) {
     const std::u16string fileName = DefaultAppsProgramName(windowsEditionName);
-    const std::u16string path = DefaultAppsProgramPath(win::GetEnvironmentText(L"windir"), fileName);
+    const std::u16string path = DefaultAppsProgramPath(hooks.systemFolder(), fileName);
     RedirectionOff redirectionOff(hooks, isWow64);
-    if (!IsExistingFile(path))
+    if (path.empty() || !IsExistingFile(path))
         return DefaultAppsStart::NotFound;
     return hooks.start(path) ? DefaultAppsStart::Opened : DefaultAppsStart::NotStarted;
 }

@@ -38,13 +38,14 @@ void Win32SystemPort::NotifyAssociationsChanged() {
         changeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
-// The shell's "open" of the program, with the redirection of this thread
-// switched by the system's own calls. Without an owner window (the console)
+// The shell's "open" of the program in the folder the system names as its
+// own, with the redirection of this thread switched by the system's own calls. Without an owner window (the console)
 // the shell shows no error box of its own: a failure is only returned.
 DefaultAppsStart Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName,
                                                         bool wow64,
                                                         NativeWindow owner) {
     DefaultAppsHooks hooks;
+    hooks.systemFolder = [] { return lumaret::SystemFolder(); };
     hooks.disableFsRedirection = [](void*& state) { return lumaret::DisableFsRedirection(state); };
     hooks.revertFsRedirection = [](void* state) { return lumaret::RevertFsRedirection(state); };
     hooks.start = [owner](const std::u16string& path) {

@@ -7,6 +7,8 @@
 
 namespace lumaret {
 
+class RegistryBackend;
+
 // The window's question when the viewer is missing (Yes/No, caption
 // "Lumaret", warning icon); No ends the command with nothing written.
 constexpr char16_t kViewerMissingPrompt[] =
@@ -22,9 +24,13 @@ struct ViewerLookup {
 // "<folder>\Windows Photo Viewer\photoviewer.dll".
 std::u16string ViewerDllPathIn(const std::u16string& programFolder);
 
-// The program folder the registration's "%ProgramFiles%" means: the 64-bit
-// one, which 64-bit Windows names in "ProgramW6432" for 32-bit and 64-bit
-// processes alike; without that variable (32-bit Windows) "ProgramFiles".
-std::u16string ViewerProgramFolder(const std::u16string& programW6432, const std::u16string& programFiles);
+// The program folder the registration's "%ProgramFiles%" means, as the system
+// records it under HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion
+// in the 64-bit view: "ProgramW6432Dir" (64-bit Windows names its 64-bit
+// folder there for 32-bit and 64-bit processes alike), else "ProgramFilesDir"
+// (32-bit Windows). Only a text that is an absolute path on a drive ("C:\...")
+// counts, taken as it is, nothing expanded; empty when neither value is one.
+// Never throws.
+std::u16string RecordedProgramFolder(RegistryBackend& backend);
 
 }  // namespace lumaret

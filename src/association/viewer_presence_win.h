@@ -6,8 +6,10 @@
 
 namespace lumaret {
 
-// Looks for photoviewer.dll in the 64-bit program folder (see
-// ViewerProgramFolder). A 32-bit process on 64-bit Windows tests the file
+// Looks for photoviewer.dll in the 64-bit program folder that the registry
+// records (see RecordedProgramFolder), else in the shell's known 64-bit
+// program folder; with neither, reports it not found without looking. A
+// 32-bit process on 64-bit Windows tests the file
 // with its file-system redirection off, back on afterwards.
 ViewerLookup FindInstalledViewer();
 

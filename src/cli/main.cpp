@@ -11,8 +11,12 @@
 #include "cli/cli_output_win.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
+#include "win/dll_search.h"
 
 int wmain(int argc, wchar_t** argv) {
+    // Before anything can load a DLL: the shell's notification and the
+    // Default-apps start load more of them by bare name.
+    (void)lumaret::win::RestrictDllSearchToSystemFolder();
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
     lumaret::Win32CliOutput output;
     try {

@@ -1,5 +1,6 @@
 // The system checks that ask Windows: version, server flag, edition name,
-// WOW64 and its file-system redirection, administrator rights. Declared with
+// the system and program folders, WOW64 and its file-system redirection,
+// administrator rights. Declared with
 // portable types so callers need no <windows.h>.
 #pragma once
 
@@ -28,6 +29,15 @@ bool IsServerEdition();
 
 // The running edition's name, see GetWindowsEdition(SystemInfoSource&).
 std::u16string GetWindowsEdition();
+
+// The system folder as the system names it (GetSystemDirectoryW), without a
+// trailing separator; empty when the call fails.
+std::u16string SystemFolder();
+
+// The 64-bit program folder from the shell's known folders: the 64-bit one,
+// or on 32-bit Windows the only one; empty when the shell cannot say (a
+// 32-bit process on 64-bit Windows gets no 64-bit known folder).
+std::u16string KnownProgramFolder();
 
 // True when this is a 32-bit process on 64-bit Windows; false when
 // "IsWow64Process" is missing or fails.

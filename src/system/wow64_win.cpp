@@ -50,7 +50,7 @@ private:
     FARPROC Lookup(const char* name) {
         ++lookups_;
         if (!library_)
-            library_ = LoadLibraryW(L"kernel32.dll");
+            library_ = LoadLibraryExW(L"kernel32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         return library_ ? GetProcAddress(library_, name) : nullptr;
     }
 

@@ -60,7 +60,9 @@ public:
     virtual void WarningDialog(const std::u16string& text) = 0;
 
     // The shell's "open" of `file` (a program, document or web address) with
-    // no parameters and no working folder. Failures are not reported.
+    // no parameters and no working folder, as the signed-in user: an elevated
+    // process hands it to the desktop shell where there is one (see
+    // shell_start.h). Failures are not reported.
     virtual void ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) = 0;
 
     // The system's folder-browse dialog (file-system folders only, no "new

@@ -37,16 +37,4 @@ void SetWindowTextOf(HWND window, const std::u16string& text) {
     SetWindowTextW(window, Wide(text));
 }
 
-std::u16string GetEnvironmentText(const wchar_t* name) {
-    std::vector<wchar_t> buffer(256);
-    for (;;) {
-        const DWORD length = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size())
-            return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), length);
-        buffer.resize(length);
-    }
-}
-
 }  // namespace lumaret::win

@@ -38,7 +38,4 @@ std::u16string FromMessageBytes(const std::string& bytes);
 std::u16string GetWindowTextOf(HWND window);
 void SetWindowTextOf(HWND window, const std::u16string& text);
 
-// An environment variable; empty when unset.
-std::u16string GetEnvironmentText(const wchar_t* name);
-
 }  // namespace lumaret::win

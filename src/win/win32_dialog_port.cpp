@@ -12,6 +12,7 @@
 #include "win/late_bound.h"
 #include "win/message_dialog.h"
 #include "win/wide_text.h"
+#include "win/win32_shell_start.h"
 
 namespace lumaret::win {
 
@@ -56,6 +57,11 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
     return 0;
 }
 
+ShellStart& SystemShellStart() {
+    static Win32ShellStart start;
+    return start;
+}
+
 }  // namespace
 
 int Win32DialogPort::ShowMessageBox(NativeWindow owner,
@@ -82,10 +88,10 @@ void Win32DialogPort::WarningDialog(const std::u16string& text) {
     ShowMessageDialog(ProgramOwner(), content);
 }
 
+Win32DialogPort::Win32DialogPort() : shellStart_(SystemShellStart()) {}
+
 void Win32DialogPort::ShellOpen(NativeWindow owner, const std::u16string& file, int showCommand) {
-    static const auto shellExecute = LateBound<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
-    if (shellExecute)
-        shellExecute(ToHwnd(owner), L"open", Wide(file), nullptr, nullptr, showCommand);
+    (void)OpenAsSignedInUser(shellStart_, owner, file, showCommand);
 }
 
 std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16string& instruction,

@@ -832,9 +832,11 @@ void RunningApp::Kill() {
 // ---- The Default-apps program ----------------------------------------------
 
 DefaultAppsStandIn::DefaultAppsStandIn(const std::u16string& editionName, const std::wstring& systemFolder) {
-    path_ = ToWide(DefaultAppsProgramPath(ToU16(Environment(L"windir")), DefaultAppsProgramName(editionName)));
-    const std::wstring programFolder = L"\\system32\\";
-    path_.replace(path_.rfind(programFolder), programFolder.size(), L"\\" + systemFolder + L"\\");
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    path_ = ToWide(
+        DefaultAppsProgramPath(ToU16(std::wstring(windows, length < MAX_PATH ? length : 0) + L"\\" + systemFolder),
+                               DefaultAppsProgramName(editionName)));
     DeleteFileW(StandInRecord().c_str());
     CreateFolders(TempFolder() + L"\\lumaret-e2e");
     // In a 32-bit test process on 64-bit Windows "system32" would name the

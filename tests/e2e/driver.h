@@ -209,7 +209,7 @@ private:
 // the program that opens the Default-apps screen (for `editionName`). Started
 // under that name, the copy only records its start and the folder it was put
 // into, and ends, so a test sees whether, when and from where the program
-// under test started it. `systemFolder` is the folder below "windir"; in a
+// under test started it. `systemFolder` is the folder below the Windows folder; in a
 // 32-bit test process "system32" is the real 64-bit system folder, as the
 // program under test sees it. Removed again when the object goes.
 class DefaultAppsStandIn {

@@ -2,10 +2,11 @@
 //
 // A Wine prefix has no photoviewer.dll, so the program would ask before every
 // restore. For the whole run, a placeholder file stands where the program
-// looks for the viewer ("%ProgramW6432%\Windows Photo Viewer"), as on a
-// machine with the viewer installed, so every test that clicks "Lumaret" sees
-// the success message first. The tests here point the program at folders of
-// their own instead, with and without the file.
+// looks for the viewer ("Windows Photo Viewer" in the 64-bit program folder
+// the system records), as on a machine with the viewer installed, so every
+// test that clicks "Lumaret" sees the success message first. The tests here
+// point the system's record at folders of their own instead, with and without
+// the file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"
 #include "registry/registry.h"
+#include "registry/registry_win.h"
+#include "wine/program_folder_override.h"
 
 namespace lumaret::e2e {
 namespace {
@@ -33,12 +36,6 @@ constexpr wchar_t kViewerFile[] = L"\\photoviewer.dll";
 const std::wstring kNoneOpen = L"; 0 of 6 ticked types open in the viewer";
 const std::wstring kAllRegistered = L"Registered now: JPEG, BMP, PNG, TIFF, WDP, GIF" + kNoneOpen;
 const std::wstring kNotRegistered = L"Not registered" + kNoneOpen;
-
-std::wstring EnvironmentText(const wchar_t* name) {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
-}
 
 bool WritePlaceholder(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -58,10 +55,10 @@ bool IsFile(const std::wstring& path) {
 class InstalledViewerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::wstring programs = EnvironmentText(L"ProgramW6432");
-        if (programs.empty())
-            programs = EnvironmentText(L"ProgramFiles");
-        const std::wstring folder = programs + kViewerFolder;
+        Advapi32RegistryBackend registry;
+        const std::u16string programs = RecordedProgramFolder(registry);
+        ASSERT_FALSE(programs.empty()) << "the system records no 64-bit program folder";
+        const std::wstring folder = std::wstring(programs.begin(), programs.end()) + kViewerFolder;
         const std::wstring file = folder + kViewerFile;
         if (IsFile(file))
             return;
@@ -94,6 +91,7 @@ protected:
     void TearDown() override {
         CloseThroughExit(app_.get());
         app_.reset();
+        programFolderRecord_.reset();
         folder_.reset();
         standIn_.reset();
         ResetViewerRegistry();
@@ -108,9 +106,9 @@ protected:
             ASSERT_TRUE(CreateDirectoryW((programs + kViewerFolder).c_str(), nullptr));
             ASSERT_TRUE(WritePlaceholder(programs + kViewerFolder + kViewerFile));
         }
-        LaunchOptions options;
-        options.environment = {{L"ProgramW6432", programs}, {L"ProgramFiles", programs}};
-        app_ = std::make_unique<RunningApp>(folder_->Exe(), options);
+        programFolderRecord_ = std::make_unique<testing_programs::ProgramFolderOverride>(programs);
+        ASSERT_TRUE(programFolderRecord_->Ok()) << "cannot point the program folder's record at the test's";
+        app_ = std::make_unique<RunningApp>(folder_->Exe());
         ASSERT_TRUE(app_->Started()) << Narrow(app_->Error());
         ASSERT_NE(app_->WaitForMainWindow(), nullptr) << "the main window did not appear";
     }
@@ -140,6 +138,7 @@ protected:
 
     std::unique_ptr<DefaultAppsStandIn> standIn_;
     std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<testing_programs::ProgramFolderOverride> programFolderRecord_;
     std::unique_ptr<RunningApp> app_;
 };
 

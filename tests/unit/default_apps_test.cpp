@@ -40,19 +40,20 @@ TEST(DefaultAppsTest, ProgramNamesReadForwards) {
 
 TEST(DefaultAppsTest, PathInTheSystemFolder) {
     const struct {
-        const char16_t* windir;
+        const char16_t* systemFolder;
         const char* path;
     } cases[] = {
-        {u"C:\\Windows", "C:\\Windows\\system32\\ComputerDefaults.exe"},
-        {u"C:\\Windows\\", "C:\\Windows\\system32\\ComputerDefaults.exe"},
-        {u"C:\\Windows\\\\", "C:\\Windows\\\\system32\\ComputerDefaults.exe"},
-        {u"C:\\", "C:\\system32\\ComputerDefaults.exe"},
-        {u"\\", "\\system32\\ComputerDefaults.exe"},
-        {u"", "\\system32\\ComputerDefaults.exe"},
-        {u"D:\\W\u00e4nde", "D:\\W\xc3\xa4nde\\system32\\ComputerDefaults.exe"},
+        {u"C:\\Windows\\system32", "C:\\Windows\\system32\\ComputerDefaults.exe"},
+        {u"C:\\Windows\\system32\\", "C:\\Windows\\system32\\ComputerDefaults.exe"},
+        {u"C:\\Windows\\system32\\\\", "C:\\Windows\\system32\\\\ComputerDefaults.exe"},
+        {u"C:\\", "C:\\ComputerDefaults.exe"},
+        {u"D:\\W\u00e4nde\\System32", "D:\\W\xc3\xa4nde\\System32\\ComputerDefaults.exe"},
+        // No folder from the system: no path, rather than one on the current drive.
+        {u"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ToUtf8(DefaultAppsProgramPath(c.windir, u"ComputerDefaults.exe")), c.path) << ToUtf8(c.windir);
+        EXPECT_EQ(ToUtf8(DefaultAppsProgramPath(c.systemFolder, u"ComputerDefaults.exe")), c.path)
+            << ToUtf8(c.systemFolder);
     }
 }
 

@@ -1,11 +1,12 @@
 // lumaret-cli.exe run as a separate process in the Wine prefix, as a
 // deployment script runs it: exit codes, output, and the registry read back
-// afterwards. Each run gets its own "ProgramW6432" folder, so the viewer
-// placeholder is the test's alone.
+// afterwards. Each test points the system's record of the 64-bit program
+// folder at a folder of its own, so the viewer placeholder is the test's alone.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "registry_values.h"
 #include "upgraded_system.h"
 #include "win/system_message.h"
+#include "wine/program_folder_override.h"
 #include "wine/program_run.h"
 #include "wine/read_only_key.h"
 
@@ -32,7 +34,8 @@ protected:
         programFolder_ = TempFolder() + L"\\lumaret-cli-programs-" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(programFolder_.c_str(), nullptr);
         CreateDirectoryW((programFolder_ + L"\\Windows Photo Viewer").c_str(), nullptr);
-        environment_ = EnvironmentWith(programFolder_);
+        programFolderRecord_ = std::make_unique<ProgramFolderOverride>(programFolder_);
+        ASSERT_TRUE(programFolderRecord_->Ok()) << "cannot point the program folder's record at the test's";
         for (const char16_t* key : kSystemTypeKeys)
             systemTypeKeyExisted_.push_back(KeyExists(RootKey::ClassesRoot, key));
         Clean();
@@ -62,7 +65,7 @@ protected:
     void RemoveViewer() { DeleteFileW(ViewerFile().c_str()); }
 
     ProgramRun Cli(const std::wstring& arguments) {
-        ProgramRun run = RunProgram(CliPath(), arguments, &environment_);
+        ProgramRun run = RunProgram(CliPath(), arguments, nullptr);
         EXPECT_EQ(run.failure, "");
         return run;
     }
@@ -103,7 +106,7 @@ protected:
     TreeSnapshot baseline_;
     std::vector<bool> systemTypeKeyExisted_;
     std::wstring programFolder_;
-    std::vector<wchar_t> environment_;
+    std::unique_ptr<ProgramFolderOverride> programFolderRecord_;
 };
 
 TEST_F(CliWineTest, RestoreStatusAndRevert) {

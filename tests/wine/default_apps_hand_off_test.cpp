@@ -1,7 +1,7 @@
 // The Default-apps hand-off shared by the window and the console companion:
-// the program looked for in the system folder "windir" names, the start only
-// for an existing file, and file-system redirection switched off around the
-// test and the start for a 32-bit process on 64-bit Windows.
+// the program looked for in the system folder the system names (here a
+// scratch folder given through the hook), the start only for an existing file, and file-system redirection switched off
+// around the test and the start for a 32-bit process on 64-bit Windows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,11 +25,9 @@ using testing_files::WriteBytes;
 class DefaultAppsHandOffTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windirBefore_ = win::GetEnvironmentText(L"windir");
-        windir_ = MakeScratchFolder(L"hand-off-windir");
-        CreateDirectoryW((windir_ + L"\\system32").c_str(), nullptr);
-        SetEnvironmentVariableW(L"windir", windir_.c_str());
-
+        systemFolder_ = MakeScratchFolder(L"hand-off-system32");
+        hooks_.systemFolder = [this] { return systemFolderAnswer_; };
+        systemFolderAnswer_ = win::FromWide(systemFolder_);
         hooks_.disableFsRedirection = [this](void*& state) {
             steps_.push_back("disable");
             state = &redirectionState_;
@@ -49,17 +47,14 @@ protected:
         };
     }
 
-    void TearDown() override {
-        SetEnvironmentVariableW(L"windir", windirBefore_.empty() ? nullptr : win::Wide(windirBefore_));
-        RemoveScratchFolder(windir_);
-    }
+    void TearDown() override { RemoveScratchFolder(systemFolder_); }
 
     std::wstring ProgramPath(const std::u16string& editionName) const {
-        return windir_ + L"\\system32\\" + win::ToWide(DefaultAppsProgramName(editionName));
+        return systemFolder_ + L"\\" + win::ToWide(DefaultAppsProgramName(editionName));
     }
 
-    std::u16string windirBefore_;
-    std::wstring windir_;
+    std::wstring systemFolder_;
+    std::u16string systemFolderAnswer_;
     DefaultAppsHooks hooks_;
     std::vector<std::string> steps_;
     std::vector<std::u16string> started_;
@@ -95,15 +90,36 @@ TEST_F(DefaultAppsHandOffTest, StartsAnExistingProgramWithRedirectionOffUnderWow
     }
 }
 
-// One trailing separator of "windir" is dropped, so the path has exactly one
-// before "system32".
-TEST_F(DefaultAppsHandOffTest, ATrailingSeparatorOfWindirIsDropped) {
+// One trailing separator of the system folder is dropped, so the path has
+// exactly one before the program's name.
+TEST_F(DefaultAppsHandOffTest, ATrailingSeparatorOfTheSystemFolderIsDropped) {
     const std::wstring program = ProgramPath(u"Microsoft Windows 10 Pro");
     ASSERT_TRUE(WriteBytes(program, "stand-in"));
-    SetEnvironmentVariableW(L"windir", (windir_ + L"\\").c_str());
+    systemFolderAnswer_ += u"\\";
     EXPECT_EQ(OpenDefaultAppsScreen(u"Microsoft Windows 10 Pro", false, hooks_), DefaultAppsStart::Opened);
     ASSERT_EQ(started_.size(), 1u);
     EXPECT_EQ(win::ToWide(started_[0]), program);
+}
+
+// The environment's "windir" names nothing: with the program only below the
+// folder it names, nothing starts, whether the system names its folder or
+// cannot.
+TEST_F(DefaultAppsHandOffTest, TheEnvironmentNamesNoFolder) {
+    const std::wstring planted = MakeScratchFolder(L"hand-off-windir");
+    CreateDirectoryW((planted + L"\\system32").c_str(), nullptr);
+    ASSERT_TRUE(
+        WriteBytes(planted + L"\\system32\\" + win::ToWide(DefaultAppsProgramName(u"Windows 10 Pro")), "planted"));
+    wchar_t windirBefore[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"windir", windirBefore, MAX_PATH);
+    SetEnvironmentVariableW(L"windir", planted.c_str());
+    for (const bool systemAnswers : {true, false}) {
+        SCOPED_TRACE(systemAnswers);
+        systemFolderAnswer_ = systemAnswers ? win::FromWide(systemFolder_) : u"";
+        EXPECT_EQ(OpenDefaultAppsScreen(u"Windows 10 Pro", false, hooks_), DefaultAppsStart::NotFound);
+        EXPECT_TRUE(started_.empty());
+    }
+    SetEnvironmentVariableW(L"windir", length > 0 && length < MAX_PATH ? windirBefore : nullptr);
+    RemoveScratchFolder(planted);
 }
 
 TEST_F(DefaultAppsHandOffTest, NothingStartsWithoutTheFileAndRedirectionComesBack) {

@@ -104,12 +104,13 @@ public:
         return ViewerLookup{u"C:\\Program Files\\Windows Photo Viewer\\photoviewer.dll", viewerFound};
     }
     void NotifyAssociationsChanged() override { events_.push_back({"notify"}); }
-    // The real hand-off, with its redirection switches and its start
-    // recorded instead of made.
+    // The real hand-off in `systemFolder`, with its redirection switches and
+    // its start recorded instead of made.
     DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName,
                                            bool wow64Flag,
                                            NativeWindow owner) override {
         DefaultAppsHooks hooks;
+        hooks.systemFolder = [this] { return systemFolder; };
         hooks.disableFsRedirection = [this](void*& state) {
             events_.push_back({"disable"});
             state = &redirectionState;
@@ -148,6 +149,7 @@ public:
     bool wow64Error = false;
     bool viewerFound = true;
     std::u16string programDirectory;
+    std::u16string systemFolder;  // where the hand-off looks for the Default-apps program
     int year = 2021;
     int redirectionState = 0;
 
@@ -216,16 +218,14 @@ protected:
     void SetUp() override {
         programDirectory_ = TempFolder(L"program");
         system_.programDirectory = programDirectory_;
-        windirBefore_ = win::GetEnvironmentText(L"windir");
-        windir_ = TempFolder(L"windir");
-        SetEnvironmentVariableW(L"windir", Wide(windir_));
+        systemFolder_ = TempFolder(L"system32");
+        system_.systemFolder = systemFolder_;
     }
 
     void TearDown() override {
         form_.reset();
-        SetEnvironmentVariableW(L"windir", windirBefore_.empty() ? nullptr : Wide(windirBefore_));
         RemoveTree(programDirectory_);
-        RemoveTree(windir_);
+        RemoveTree(systemFolder_);
     }
 
     void WithPhotosFolder() { CreateDirectoryW(Wide(programDirectory_ + u"\\Photos"), nullptr); }
@@ -233,8 +233,7 @@ protected:
     // The program that opens the Default-apps screen, where the window looks
     // for it.
     std::u16string WithDefaultAppsProgram() {
-        CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
-        const std::u16string path = windir_ + u"\\system32\\ComputerDefaults.exe";
+        const std::u16string path = systemFolder_ + u"\\ComputerDefaults.exe";
         WriteEmptyFile(path);
         return path;
     }
@@ -273,8 +272,7 @@ protected:
     RecordingDialogs dialogs_{events_};
     FakeSystem system_{events_};
     std::u16string programDirectory_;
-    std::u16string windir_;
-    std::u16string windirBefore_;
+    std::u16string systemFolder_;
     std::unique_ptr<TMainForm> form_;
 };
 

@@ -382,8 +382,7 @@ TEST_F(MainFormTest, Wow64UsesThe64BitViewAndSwitchesRedirectionAroundTheStart) 
 }
 
 TEST_F(MainFormTest, AFolderNamedLikeTheProgramIsNotStarted) {
-    CreateDirectoryW(Wide(windir_ + u"\\system32"), nullptr);
-    CreateDirectoryW(Wide(windir_ + u"\\system32\\ComputerDefaults.exe"), nullptr);
+    CreateDirectoryW(Wide(systemFolder_ + u"\\ComputerDefaults.exe"), nullptr);
     TMainForm& form = CreateForm();
     Click(form.Control(ids::kBtnLumaret));
     EXPECT_EQ(Events("box").size(), 1u);

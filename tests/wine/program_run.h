@@ -78,29 +78,6 @@ inline bool FileExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The environment of this process with ProgramW6432 replaced, sorted by name
-// as CreateProcess expects.
-inline std::vector<wchar_t> EnvironmentWith(const std::wstring& programW6432) {
-    std::vector<std::wstring> entries;
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) {
-            if (_wcsnicmp(p, L"ProgramW6432=", 13) != 0)
-                entries.emplace_back(p);
-        }
-        FreeEnvironmentStringsW(block);
-    }
-    entries.push_back(L"ProgramW6432=" + programW6432);
-    std::sort(entries.begin(), entries.end(),
-              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
-    std::vector<wchar_t> block;
-    for (const std::wstring& entry : entries) {
-        block.insert(block.end(), entry.begin(), entry.end());
-        block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
-}
-
 struct ProgramRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::string out;

@@ -42,7 +42,7 @@ TEST(Wow64Test, TheThirtyTwoBitBuildRunsAsAWow64Process) {
 class Wow64HandOffTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windir_ = GetEnvironmentText(L"windir");
+        windir_ = WindowsFolder();
         ASSERT_FALSE(windir_.empty());
         const std::u16string program = DefaultAppsProgramName(u"Microsoft Windows 10");
         program_ = std::wstring(program.begin(), program.end());
@@ -66,9 +66,9 @@ protected:
         DeleteFileW(In(L"syswow64", kMarker).c_str());
     }
 
-    static std::wstring GetEnvironmentText(const wchar_t* name) {
+    static std::wstring WindowsFolder() {
         wchar_t text[MAX_PATH] = {};
-        const DWORD length = GetEnvironmentVariableW(name, text, MAX_PATH);
+        const UINT length = GetSystemWindowsDirectoryW(text, MAX_PATH);
         return length < MAX_PATH ? std::wstring(text, length) : std::wstring();
     }
 
@@ -80,10 +80,12 @@ protected:
         return GetFileAttributesW(In(L"system32", kMarker).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
-    // The hand-off as the program runs it under WOW64, with the real switch;
-    // the start only reads what the path holds at that moment.
+    // The hand-off as the program runs it under WOW64, with the real system
+    // folder and switch; the start only reads what the path holds at that
+    // moment.
     bool HandOff() {
         DefaultAppsHooks hooks;
+        hooks.systemFolder = [] { return SystemFolder(); };
         hooks.disableFsRedirection = [](void*& state) { return DisableFsRedirection(state); };
         hooks.revertFsRedirection = [](void* state) { return RevertFsRedirection(state); };
         hooks.start = [this](const std::u16string& path) {

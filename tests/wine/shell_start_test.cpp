@@ -1,0 +1,47 @@
+// The product's shell start under Wine: the process is elevated (Wine's user
+// is an elevated administrator), and the desktop shell's own process takes an
+// open and starts the program in its place.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "registry/registry.h"
+#include "win/win32_shell_start.h"
+#include "wine/program_run.h"
+#include "wine/scratch_files.h"
+
+namespace lumaret {
+namespace {
+
+using testing_files::MakeScratchFolder;
+using testing_files::RemoveScratchFolder;
+
+bool WaitForFile(const std::wstring& path) {
+    for (int i = 0; i < 100; ++i) {
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return true;
+        Sleep(200);
+    }
+    return false;
+}
+
+TEST(ShellStartWineTest, TheElevatedProcessHandsTheOpenToTheDesktopShell) {
+    win::Win32ShellStart start;
+    EXPECT_TRUE(start.IsElevated());
+
+    // The marker program beside this test program, started under another name
+    // through the desktop shell: it leaves "<its path>.ran".
+    const std::wstring folder = MakeScratchFolder(L"desktop-shell-open");
+    const std::wstring program = folder + L"\\opened.exe";
+    const std::wstring marker = testing_programs::Directory(testing_programs::ModulePath()) + L"\\marker_program.exe";
+    ASSERT_TRUE(CopyFileW(marker.c_str(), program.c_str(), FALSE)) << testing_programs::Narrow(marker);
+    EXPECT_TRUE(start.OpenThroughDesktopShell(std::u16string(program.begin(), program.end()), SW_HIDE));
+    EXPECT_TRUE(WaitForFile(program + L".ran")) << "the desktop shell did not start the program";
+    Sleep(500);
+    RemoveScratchFolder(folder);
+}
+
+}  // namespace
+}  // namespace lumaret
