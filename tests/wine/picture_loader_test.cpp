@@ -346,8 +346,8 @@ TEST_F(PictureLoaderTest, APaddedJpegIsShown) {
     ASSERT_TRUE(WriteBytes(Path(L"padded.jpg"), padded));
     for (int sceneWidth : {0, 18}) {
         SCOPED_TRACE(testing::Message() << "scene " << sceneWidth);
-        const auto shown = sceneWidth ? win::LoadPictureFile(Path(L"padded.jpg"), Scene(true, false, true), sceneWidth,
-                                                             sceneWidth / 2 + 1)
+        const auto shown = sceneWidth ? win::LoadPictureFile(Path(L"padded.jpg"), test::Scene(true, false, true, 1),
+                                                             sceneWidth, sceneWidth / 2 + 1)
                                       : win::LoadPictureFile(Path(L"padded.jpg"));
         ASSERT_TRUE(shown.has_value());
         const int w = shown->width;
