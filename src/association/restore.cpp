@@ -93,7 +93,7 @@ void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, Reg
 }  // namespace
 
 void RestoreAssociations(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view, UserScope scope) {
-    WriteRows(backend, RootKey::ClassesRoot, view, ApplicationAndProgIdRows());
+    WriteRows(backend, RootKey::LocalMachine, view, ApplicationAndProgIdRows());
     WriteExtensionRows(backend, ticked, view);
     WriteRows(backend, RootKey::LocalMachine, view, CapabilityRows());
     WriteRows(backend, RootKey::LocalMachine, view, FileAssociationRows());

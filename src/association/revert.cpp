@@ -116,8 +116,9 @@ bool HoldsViewerDropTarget(Registry& reg) {
 }
 
 void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failures& failures) {
-    Registry reg(backend, RootKey::ClassesRoot, ToAccessMask(view));
-    for (const char16_t* key : kLegacyDropTargets) {
+    Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
+    for (const char16_t* target : kLegacyDropTargets) {
+        const RegText key = MachineClassKeyOf(target);
         if (OpenForRevert(reg, key, HoldsViewerDropTarget, failures) && HoldsViewerDropTarget(reg)) {
             RemoveValueIfPresent(reg, u"Clsid", failures);
         }
@@ -161,9 +162,10 @@ void RemoveKeyTree(RegistryBackend& backend, RootKey root, const RegText& key, R
 }
 
 void RemoveOpenVerbAndProgIds(RegistryBackend& backend, RegistryView view, Failures& failures) {
-    RemoveKeyTree(backend, RootKey::ClassesRoot, RegText(kApplicationKey) + u"\\shell\\open", view, failures);
+    RemoveKeyTree(backend, RootKey::LocalMachine, MachineClassKeyOf(RegText(kApplicationKey) + u"\\shell\\open"), view,
+                  failures);
     for (const char16_t* progId : ProgIdKeys()) {
-        RemoveKeyTree(backend, RootKey::ClassesRoot, progId, view, failures);
+        RemoveKeyTree(backend, RootKey::LocalMachine, MachineClassKeyOf(progId), view, failures);
     }
 }
 

@@ -73,6 +73,20 @@ bool OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, Ac
     return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, access);
 }
 
+// A key of that name under the user's own classes hides the machine's.
+bool HasPerUserCopy(RegistryBackend& backend, const RegText& classKey, AccessMask access) {
+    Registry reg(backend, RootKey::CurrentUser, access);
+    return reg.OpenForReading(kClassesKeyPrefix + classKey) == RegStatus::Ok;
+}
+
+bool Contains(const std::vector<RegText>& list, const RegText& item) {
+    for (const RegText& known : list) {
+        if (known == item)
+            return true;
+    }
+    return false;
+}
+
 std::u16string StateText(EntryState state) {
     switch (state) {
         case EntryState::InPlace:
@@ -136,8 +150,9 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
 
         const RegText progId = CapabilityProgId(row.extension);
         entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
-        entry.progIdKey = StateOf(
-            ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access));
+        entry.progIdKey =
+            StateOf(ValueIs(backend, RootKey::LocalMachine, MachineClassKeyOf(u"\\" + entry.openKey + kOpenCommand),
+                            u"", expectedCommand, access));
         entry.classValue = StateOf(ClassValueInPlace(backend, row.extension, access));
         entry.openWithValue = StateOf(OpenWithValueInPlace(backend, row.extension, access));
         entry.machineOpenWithValue = StateOf(HasNamedValue(
@@ -147,6 +162,8 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                 ? EntryState::NotApplicable
                 : StateOf(TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey, row.extension, progId, access));
         status.extensions.push_back(entry);
+        if (HasPerUserCopy(backend, entry.openKey, access) && !Contains(status.perUserCopies, entry.openKey))
+            status.perUserCopies.push_back(entry.openKey);
     }
     return status;
 }
@@ -163,6 +180,10 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
             machine += u" (not needed for scope user)";
         lines.push_back(machine);
         lines.push_back(ext + u" capability entry: " + StateText(entry.capabilityEntry));
+    }
+    for (const RegText& copy : status.perUserCopies) {
+        lines.push_back(copy + u" per-user copy: HKEY_CURRENT_USER" + kClassesKeyPrefix + copy +
+                        u" hides the machine's entry from this user");
     }
     const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
     if (status.AllInPlace()) {

@@ -195,21 +195,24 @@ TEST_F(CliRunTest, RevertNeverLooksForTheViewer) {
     EXPECT_EQ(Run({u"restore", u"--force"}), 0);
     EXPECT_EQ(Run({u"revert"}), 0);
     EXPECT_EQ(system_.viewerLookups, 1);
-    EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(system_.notifications, 2);
 }
 
 TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
-    system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
+    system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF",
+                                  u"FriendlyTypeName");
     EXPECT_EQ(Run({u"restore", u"--open-settings"}), 6);
-    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName' at "
-                                                     "HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, value "
-                                                     "'FriendlyTypeName': Access is denied."}));
+    EXPECT_EQ(output_.err,
+              (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName' at "
+                                        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF, value "
+                                        "'FriendlyTypeName': Access is denied."}));
     EXPECT_FALSE(Contains(output_.out, "Restored"));
     EXPECT_EQ(system_.notifications, 0);
     EXPECT_TRUE(system_.settingsOpenedFor.empty());
     // What came before the failing row stays written.
-    EXPECT_TRUE(system_.registry.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
+    EXPECT_TRUE(system_.registry.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF",
+                                     u"ImageOptionFlags"));
 
     system_.registry.ClearFaults();
     system_.registry.AddKey(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png");
@@ -222,13 +225,14 @@ TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
     // The revert lists every failure, one per line.
     system_.registry.ClearFaults();
     ASSERT_EQ(Run({u"restore"}), 0);
-    system_.registry.MakeReadOnly(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png");
+    system_.registry.MakeReadOnly(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png");
     system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
     output_ = RecordingOutput();
     EXPECT_EQ(Run({u"revert", u"--open-settings"}), 6);
     EXPECT_EQ(output_.err,
               (std::vector<std::string>{
-                  "Failed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: Access is denied.",
+                  "Failed to remove the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png: Access "
+                  "is denied.",
                   "Failed to set data for 'ApplicationDescription' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
                   "Photo Viewer\\Capabilities, value 'ApplicationDescription': Access is denied.",
                   "Failed to set data for 'ApplicationName' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Photo "
@@ -294,7 +298,8 @@ TEST_F(CliRunTest, SnapshotNeedsNoRightsAndOnlyReads) {
     const std::optional<std::u16string> text = test::DecodeRegFile(output_.writtenBytes);
     ASSERT_TRUE(text);
     EXPECT_NE(ToUtf8(*text).find("taken 2021-03-14 09:26:53 on DESK-7 (Windows 10 Pro)"), std::string::npos);
-    EXPECT_NE(ToUtf8(*text).find("[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]"), std::string::npos);
+    // In an empty store the topmost missing key of the machine's classes.
+    EXPECT_NE(ToUtf8(*text).find("[-HKEY_LOCAL_MACHINE\\SOFTWARE]"), std::string::npos);
     EXPECT_TRUE(RegistryUntouched());
     for (const BackendCallRecord& call : system_.registry.Calls()) {
         EXPECT_NE(call.kind, BackendCall::CreateKey);
@@ -326,7 +331,7 @@ TEST_F(CliRunTest, RestoreAndRevertTakeTheSnapshotFirst) {
     EXPECT_EQ(output_.out.front(), "Snapshot: written to before.reg");
     EXPECT_FALSE(RegistryUntouched());
     test::RegFileReader(system_.registry).Apply(*test::DecodeRegFile(output_.writtenBytes));
-    EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer"));
 }
 
