@@ -1,5 +1,7 @@
 #include "association/catalogue.h"
 
+#include <optional>
+
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -197,6 +199,11 @@ const std::array<const char16_t*, 6>& ProgIdKeys() {
         u"\\PhotoViewer.FileAssoc.Gif",    u"\\PhotoViewer.FileAssoc.Png",  u"\\PhotoViewer.FileAssoc.Wdp",
     };
     return keys;
+}
+
+bool NamesAnotherProgram(const RegValue& classValue) {
+    const std::optional<RegText> text = TextOf(classValue);
+    return !text || (!text->empty() && *text != kExtensionProgId);
 }
 
 Bytes WideTextBytes(const RegText& text) {

@@ -101,6 +101,11 @@ const std::vector<CatalogueRow>& FileAssociationRows();
 // FileAssoc.Bitmap"), in catalogue order.
 const std::array<const char16_t*, 6>& ProgIdKeys();
 
+// Whether a per-user class value names a program other than the viewer: any
+// value but an empty text and the viewer's own ProgID. The restore keeps such
+// a value; the revert forgets a kept one once the class value is such.
+bool NamesAnotherProgram(const RegValue& classValue);
+
 // A wide-text value: UTF-16LE code units, then one zero code unit.
 Bytes WideTextBytes(const RegText& text);
 

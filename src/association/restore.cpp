@@ -48,24 +48,17 @@ void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const 
     }
 }
 
-// Whether a class key's default value names a program other than the
-// viewer: any value but an empty text and the viewer's own ProgID.
-bool NamesAnotherProgram(const RegValue& value) {
-    const std::optional<RegText> text = TextOf(value);
-    return !text || (!text->empty() && *text != kExtensionProgId);
-}
-
 // The user's choice of another program is kept, type and bytes, before the
-// viewer's ProgID replaces it, so the revert can give it back. A value kept by
-// an earlier restore is the older choice and stays. When it cannot be kept,
-// the restore stops, naming the key, before it replaces anything.
+// viewer's ProgID replaces it, so the revert can give it back. It replaces a
+// value kept by an earlier restore: the newest choice is the one the user
+// would want back. When it cannot be kept, the restore stops, naming the key,
+// before it replaces anything.
 void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
     RegValue current;
     if (!classKey.ReadRawValue(u"", &current) || !NamesAnotherProgram(current))
         return;
     OpenOrCreate(kept, kPreviousClassValuesKey);
-    if (!kept.HasValue(extension))
-        kept.WriteRawValue(extension, current);
+    kept.WriteRawValue(extension, current);
 }
 
 void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {

@@ -97,12 +97,29 @@ void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& exten
     RemoveValueIfPresent(kept, extension, failures);
 }
 
+// Whether the user chose again since the restore: the class key or its value
+// is gone, or the value names another program. A value that cannot be read
+// tells nothing.
+bool ChoseAgain(Registry& classKey, bool opened) {
+    if (!opened)
+        return classKey.LastFailure().status == RegStatus::NotFound;
+    RegValue value;
+    const RegStatus status = classKey.QueryRawValue(u"", &value);
+    return status == RegStatus::NotFound || (status == RegStatus::Ok && NamesAnotherProgram(value));
+}
+
 void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& failures) {
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
     Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
-        if (OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures) && DefaultValueIsOurs(reg)) {
+        const bool opened = OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures);
+        if (opened && DefaultValueIsOurs(reg)) {
             GiveBackClassValue(reg, kept, row.extension, failures);
+        } else if (ChoseAgain(reg, opened)) {
+            // The kept value is older than the user's new choice: giving it
+            // back after a later restore would undo that choice. Nothing is
+            // written to the class value.
+            RemoveValueOfKey(kept, kPreviousClassValuesKey, row.extension, failures);
         }
         RemoveValueOfKey(reg, OpenWithKeyOf(row.extension), kExtensionProgId, failures);
     }

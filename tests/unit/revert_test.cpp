@@ -143,24 +143,6 @@ TEST(RevertTest, GivesBackTheClassValueTheRestoreReplaced) {
     }
 }
 
-TEST(RevertTest, ASecondRestoreKeepsTheFirstKeptValue) {
-    const RegText classKey = u"SOFTWARE\\Classes\\.png";
-    MemoryRegistryBackend reg;
-    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"First.Viewer"));
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Second.Viewer"));
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    RevertAssociations(reg, RegistryView::Native);
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"First.Viewer"));
-
-    // While the class value is not the viewer's, the kept value stays kept.
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Chosen.Later"));
-    RevertAssociations(reg, RegistryView::Native);
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"Chosen.Later"));
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1), u".png"), Sz(u"First.Viewer"));
-}
-
 TEST(RevertTest, ARestoreThatCannotKeepTheValueReplacesNothing) {
     const RegText classKey = u"SOFTWARE\\Classes\\.jpg";
     MemoryRegistryBackend reg;
