@@ -8,6 +8,7 @@
 #include "association/reg_export.h"
 #include "association/snapshot.h"
 #include "association/status.h"
+#include "association/undo_files.h"
 #include "cli/cli_args.h"
 #include "registry/registry.h"
 
@@ -74,6 +75,25 @@ public:
         return Ended(commands.Revert(Settings()));
     }
 
+    // Lists the undo files, or puts one back through the commands.
+    int Undo() {
+        if (command_.list) {
+            const std::vector<std::u16string> files = UndoFilesNewestFirst(system_.UndoFiles());
+            if (files.empty())
+                output_.Out(u"Undo files: none");
+            for (const std::u16string& file : files)
+                output_.Out(u"Undo file: " + file);
+            for (const std::u16string& name : ForeignUndoFiles(system_.UndoFiles()))
+                output_.Out(u"Not used (not written by Lumaret): " + name);
+            return Code(CliExitCode::Done);
+        }
+        AssociationCommands commands(registry_, system_, *this);
+        const CommandOutcome outcome = commands.Undo(command_.file, Settings());
+        if (!outcome.undoneFrom.empty())
+            output_.Out(u"Undo: from " + outcome.undoneFrom);
+        return Ended(outcome);
+    }
+
     int Snapshot() { return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten); }
 
     int Status() {
@@ -81,6 +101,8 @@ public:
             registry_, command_.types, CommandRegistryView(system_.DetectWow64()), command_.scope);
         for (const std::u16string& line : StatusReportLines(status))
             output_.Out(line);
+        const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(system_.UndoFiles());
+        output_.Out(u"Newest undo file: " + (undoFiles.empty() ? std::u16string(u"none") : undoFiles.front()));
         return Code(status.AllInPlace() ? CliExitCode::Done : CliExitCode::NotInPlace);
     }
 
@@ -134,9 +156,18 @@ public:
         return false;
     }
 
+    void UndoFileTaken(const std::u16string& path) override {
+        output_.Out(u"Undo file: " + path + u" (lumaret-cli undo puts it back)");
+    }
+
     void RegistryWorkEnded() noexcept override {}
 
     void ReportSuccess() override {
+        if (command_.verb == CliVerb::Undo) {
+            output_.Out(u"Undone: every entry of the undo file is back");
+            output_.Out(u"Shell: told that the file associations changed");
+            return;
+        }
         const bool restore = command_.verb == CliVerb::Restore;
         if (restore) {
             const std::u16string types = command_.types.Empty() ? u"none" : FileTypeGroupList(command_.types);
@@ -196,6 +227,10 @@ private:
             case CommandResult::Done:
                 ReportDefaultApps(outcome.defaultApps);
                 return Code(CliExitCode::Done);
+            case CommandResult::UndoFileNotWritten:
+            case CommandResult::UndoFileUnusable:
+                eachErrLine(ErrorText(outcome.error));
+                return Code(CliExitCode::FileNotWritten);
             case CommandResult::UnsupportedSystem:
                 if (outcome.error)
                     eachErrLine(ErrorText(outcome.error));
@@ -243,6 +278,8 @@ int RunCli(const std::vector<std::u16string>& args, RegistryBackend& registry, S
             return run.Export();
         case CliVerb::Snapshot:
             return run.Snapshot();
+        case CliVerb::Undo:
+            return run.Undo();
     }
     return Code(CliExitCode::BadArguments);
 }

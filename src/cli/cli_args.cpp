@@ -9,7 +9,7 @@ namespace lumaret {
 
 namespace {
 
-enum class Option { Types, Scope, OpenSettings, Force, File, Snapshot };
+enum class Option { Types, Scope, OpenSettings, Force, File, Snapshot, List };
 
 struct OptionInfo {
     Option option;
@@ -20,6 +20,7 @@ struct OptionInfo {
 constexpr OptionInfo kOptions[] = {
     {Option::Types, u"types", true},  {Option::Scope, u"scope", true}, {Option::OpenSettings, u"open-settings", false},
     {Option::Force, u"force", false}, {Option::File, u"file", true},   {Option::Snapshot, u"snapshot", true},
+    {Option::List, u"list", false},
 };
 
 struct VerbInfo {
@@ -30,6 +31,7 @@ struct VerbInfo {
 constexpr VerbInfo kVerbs[] = {
     {CliVerb::Help, u"help"},     {CliVerb::Restore, u"restore"}, {CliVerb::Revert, u"revert"},
     {CliVerb::Status, u"status"}, {CliVerb::Export, u"export"},   {CliVerb::Snapshot, u"snapshot"},
+    {CliVerb::Undo, u"undo"},
 };
 
 // One argument as the parser sees it. A prefixed argument may carry its
@@ -167,9 +169,12 @@ bool Applies(Option option, const CliCommand& command) {
         case Option::Force:
             return command.verb == CliVerb::Restore;
         case Option::File:
-            return command.verb == CliVerb::Export || command.verb == CliVerb::Snapshot;
+            return command.verb == CliVerb::Export || command.verb == CliVerb::Snapshot ||
+                   command.verb == CliVerb::Undo;
         case Option::Snapshot:
             return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
+        case Option::List:
+            return command.verb == CliVerb::Undo;
     }
     return false;
 }
@@ -206,7 +211,7 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
     const std::optional<CliVerb> verb = VerbOf(tokens.front());
     if (!verb)
         return Fail(u"unknown command " + Quoted(tokens.front().text) +
-                    u" (use restore, revert, status, export, snapshot or help)");
+                    u" (use restore, revert, status, export, snapshot, undo or help)");
     command.verb = *verb;
     if (command.verb == CliVerb::Help)
         return result;
@@ -268,6 +273,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             case Option::Snapshot:
                 command.snapshotFile = value;
                 break;
+            case Option::List:
+                command.list = true;
+                break;
         }
     }
 
@@ -282,6 +290,8 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
         return Fail(u"export needs --file PATH");
     if (command.verb == CliVerb::Snapshot && command.file.empty())
         return Fail(u"snapshot needs --file PATH");
+    if (command.verb == CliVerb::Undo && command.list && !command.file.empty())
+        return Fail(u"undo takes --list or --file PATH, not both");
     return result;
 }
 
@@ -305,6 +315,11 @@ std::u16string CliUsageText() {
            u"      Write every entry that restore and revert can change, as it is now,\n"
            u"      as a .reg file; importing it (reg import PATH) puts them all back.\n"
            u"      Changes nothing in the registry.\n"
+           u"  undo [--list] [--file PATH]\n"
+           u"      Put back the newest undo file (or PATH): the state before the last\n"
+           u"      restore, revert or undo. Every restore, revert and undo first writes\n"
+           u"      one to %ProgramData%\\Morvane\\Lumaret\\Undo (the newest 20 are kept).\n"
+           u"      --list prints the undo files, newest first, and changes nothing.\n"
            u"  help, --help, /?\n"
            u"      Print this text.\n"
            u"\n"
@@ -320,8 +335,8 @@ std::u16string CliUsageText() {
            u"  --snapshot PATH  take a snapshot into PATH first; if it cannot be written,\n"
            u"                   nothing is changed (exit code 7)\n"
            u"\n"
-           u"restore and revert need administrator rights and Windows 8 or later;\n"
-           u"status, export, snapshot and help need neither.\n"
+           u"restore, revert and undo need administrator rights and Windows 8 or later;\n"
+           u"status, export, snapshot, undo --list and help need neither.\n"
            u"\n"
            u"Exit codes:\n"
            u"  0  done (status: everything asked is in place)\n"
@@ -333,8 +348,11 @@ std::u16string CliUsageText() {
            u"  6  the restore or revert could not finish its registry work: a key it could\n"
            u"     not open, create or remove, or a value it could not write or delete\n"
            u"     (each on standard error, with its place and the reason)\n"
+           u"  6  also: undo could not put back an entry of its file (each is listed)\n"
            u"  7  the export or snapshot file could not be written (restore and revert\n"
-           u"     change nothing when their --snapshot file cannot be written)\n";
+           u"     change nothing when their --snapshot file cannot be written); the undo\n"
+           u"     file of a restore, revert or undo could not be written, or the file\n"
+           u"     undo was to put back cannot be used (nothing was changed)\n";
 }
 
 }  // namespace lumaret

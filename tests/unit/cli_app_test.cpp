@@ -96,8 +96,13 @@ TEST_F(CliRunTest, RestoreUsesTheSixtyFourBitViewUnderWow64AndOpensSettingsWhenA
     EXPECT_EQ(Run({u"restore", u"--open-settings"}), 0);
     int opens = 0;
     for (const BackendCallRecord& call : system_.registry.Calls()) {
+        // The undo file's snapshot reads (KEY_READ), the restore writes
+        // (KEY_ALL_ACCESS), all in the 64-bit view.
         if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
             ++opens;
+            EXPECT_EQ(call.mask & kKeyWow64_64Key, kKeyWow64_64Key) << ToUtf8(call.path);
+        }
+        if (call.kind == BackendCall::CreateKey) {
             EXPECT_EQ(call.mask, 0xF013Fu) << ToUtf8(call.path);
         }
     }
