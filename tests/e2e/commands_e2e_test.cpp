@@ -85,7 +85,7 @@ void ExpectExtensionRows(FileTypeGroupSet ticked, UserScope scope) {
 
 // Nothing of the viewer's registration is in the registry.
 void ExpectNothingWritten() {
-    EXPECT_FALSE(RegistryKeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\\\Applications\\photoviewer.dll"));
+    EXPECT_FALSE(RegistryKeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll"));
     for (const char16_t* progId : ProgIdKeys()) {
         EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
     }
@@ -189,7 +189,7 @@ TEST_F(CommandTest, RevertAfterRestoreLeavesOnlyThePrintVerbAndTheTiffCapabiliti
         EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
     }
     EXPECT_FALSE(
-        RegistryKeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\\\Applications\\photoviewer.dll\\shell\\open"))
+        RegistryKeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open"))
         << "the open verb";
     // What the revert keeps: the print verb, the capability texts and the two
     // TIFF capability entries.

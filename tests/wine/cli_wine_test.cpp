@@ -72,7 +72,7 @@ protected:
     void Clean() {
         for (const char16_t* progId : ProgIdKeys())
             (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
-        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"SOFTWARE\\Classes\\\\Applications\\photoviewer.dll",
+        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll",
                             test::kAllAccessView);
         (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
                             test::kAllAccessView);
@@ -117,7 +117,7 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "PhotoViewer.FileAssoc.Tiff");
     EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "<none>");
     EXPECT_TRUE(
-        KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\\\PhotoViewer.FileAssoc.Png\\shell\\open\\command"));
+        KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png\\shell\\open\\command"));
     Registry machine(backend_, RootKey::LocalMachine, test::kReadView);
     ASSERT_TRUE(machine.OpenRegistryKeyForReading(MachineOpenWithKeyOf(u".png")));
     EXPECT_TRUE(machine.HasValue(kExtensionProgId));
@@ -132,7 +132,7 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
 
     const ProgramRun revert = Cli(L"/revert");
     EXPECT_EQ(revert.exitCode, 0u) << revert.out << revert.err;
-    EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\\\PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "");
     EXPECT_EQ(Cli(L"status --types png").exitCode, 1u);
 }
@@ -489,7 +489,7 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
         EXPECT_EQ(revert.out.find("Reverted"), std::string::npos) << revert.out;
         EXPECT_EQ(revert.out.find("Settings:"), std::string::npos) << revert.out;
         // Everything else went.
-        EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\\\PhotoViewer.FileAssoc.Jpeg"));
+        EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
         EXPECT_EQ(ToUtf8(ClassValue(u".png")), "");
         EXPECT_EQ(ToUtf8(ClassValue(u".gif")), "PhotoViewer.FileAssoc.Tiff");
     }

@@ -139,7 +139,7 @@ public:
     int CurrentYear() override { return year; }
     std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
-    UndoFolder& UndoFiles() override { return undoFolder; }
+    UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
     int editionQueries = 0;
@@ -153,6 +153,8 @@ public:
     int year = 2021;
     int redirectionState = 0;
     test::MemoryUndoFolder undoFolder;
+    // The product's folder in the prefix, for a test that sets it.
+    UndoFolder* realUndoFolder = nullptr;
 
 private:
     std::vector<Event>& events_;
