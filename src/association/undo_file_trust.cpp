@@ -13,8 +13,12 @@ bool IsTrustedAccount(const std::u16string& sid, const std::u16string& processUs
 
 }  // namespace
 
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const std::u16string& processUserSid) {
+    return IsTrustedAccount(security.ownerSid, processUserSid);
+}
+
 bool IsProgramsOwn(const ObjectSecurity& security, const std::u16string& processUserSid) {
-    if (!IsTrustedAccount(security.ownerSid, processUserSid) || !security.hasDacl)
+    if (!IsOwnedByTrustedAccount(security, processUserSid) || !security.hasDacl)
         return false;
     for (const AccessEntry& entry : security.dacl) {
         if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, processUserSid))

@@ -44,4 +44,9 @@ constexpr std::uint32_t kChangingRights = 0x00000002u |  // FILE_WRITE_DATA / FI
 // and no allow entry gives any other account a changing right.
 bool IsProgramsOwn(const ObjectSecurity& security, const std::u16string& processUserSid);
 
+// True when only the owner fails IsProgramsOwn's rule of access: the object
+// is owned by Administrators, SYSTEM or `processUserSid`, so no other account
+// made it, and its access may be narrowed to the program's own.
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const std::u16string& processUserSid);
+
 }  // namespace lumaret

@@ -124,7 +124,8 @@ bool IsOwnObject(HANDLE object) {
     return IsProgramsOwn(SecurityOf(owner, dacl), ProcessUserSid());
 }
 
-bool IsOwnPath(const std::wstring& path) {
+// The security of the object at `path`; false when it cannot be read.
+bool PathSecurity(const std::wstring& path, ObjectSecurity* security) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -133,7 +134,33 @@ bool IsOwnPath(const std::wstring& path) {
         return false;
     }
     const UniqueLocal owned(descriptor);
-    return IsProgramsOwn(SecurityOf(owner, dacl), ProcessUserSid());
+    *security = SecurityOf(owner, dacl);
+    return true;
+}
+
+bool IsOwnPath(const std::wstring& path) {
+    ObjectSecurity security;
+    return PathSecurity(path, &security) && IsProgramsOwn(security, ProcessUserSid());
+}
+
+// A folder that Administrators or SYSTEM made but whose access is inherited
+// from ProgramData (where users may add files) gets the program's own access
+// list, protected from inheritance. A folder another account owns is left as
+// it is: it is not the program's to take over.
+void NarrowAccessOfOwnFolder(const std::wstring& path, PSECURITY_DESCRIPTOR folderDescriptor) {
+    ObjectSecurity security;
+    if (!PathSecurity(path, &security) || IsProgramsOwn(security, ProcessUserSid()) ||
+        !IsOwnedByTrustedAccount(security, ProcessUserSid())) {
+        return;
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(folderDescriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return;
+    (void)SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                                nullptr);
 }
 
 // A plain folder or file: not a link or junction that leads elsewhere.
@@ -195,6 +222,8 @@ bool Win32UndoFolder::Prepare(std::u16string* reason) {
             return false;
         }
         const DWORD found = GetFileAttributesW(path.c_str());
+        if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsReparsePoint(found))
+            NarrowAccessOfOwnFolder(path, raw);
         if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY) == 0 || IsReparsePoint(found) ||
             !IsOwnPath(path)) {
             *reason = u"the folder " + win::FromWide(path) +

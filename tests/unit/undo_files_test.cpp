@@ -77,6 +77,10 @@ TEST(UndoFilesTest, OnlyFilesOfTheAdministratorsAndSystemAreTheProgramsOwn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsProgramsOwn(c.security, self), c.own) << c.name;
+    // A folder of the administrators with access inherited from above may be
+    // narrowed; one a user owns may not.
+    EXPECT_TRUE(IsOwnedByTrustedAccount({kAdministratorsSid, true, {{true, user, 0x2}}}, self));
+    EXPECT_FALSE(IsOwnedByTrustedAccount({user, true, {system, admins}}, self));
 }
 
 class UndoCommandTest : public ::testing::Test {
