@@ -114,16 +114,18 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     const std::u16string path = folder.Path(&result.reason);
     if (path.empty())
         return result;
+    // Within one second, each new file takes the next sequence number, so
+    // the newest file is always the one written last, whatever its command.
     std::u16string name = UndoFileName(origin.takenAt, command);
-    std::vector<UndoFolderFile> present = folder.List();
-    for (int sequence = 2; sequence < 1000; ++sequence) {
-        const bool taken = std::any_of(present.begin(), present.end(), [&name](const UndoFolderFile& file) {
-            return AsciiLower(file.name) == AsciiLower(name);
-        });
-        if (!taken)
-            break;
-        name = UndoFileName(origin.takenAt, command, sequence);
+    const std::optional<UndoOrder> stamp = OrderOf(name);
+    int last = 0;
+    for (const UndoFolderFile& file : folder.List()) {
+        const std::optional<UndoOrder> order = OrderOf(AsciiLower(file.name));
+        if (order && stamp && order->stamp == stamp->stamp)
+            last = std::max(last, order->sequence);
     }
+    if (last > 0)
+        name = UndoFileName(origin.takenAt, command, last + 1);
     result.path = Joined(path, name);
     if (!folder.Prepare(&result.reason))
         return result;

@@ -21,7 +21,7 @@ constexpr std::size_t kUndoFilesKept = 20;
 
 // "lumaret-20210314-092653-restore.reg" from the local time "2021-03-14
 // 09:26:53" and the command; `sequence` above 1 is added ("...-restore-2.reg")
-// when a file of the same second is there already.
+// when files of the same second are there already (one more than theirs).
 std::u16string UndoFileName(const std::u16string& localTime, const std::u16string& command, int sequence = 1);
 // Whether `name` is an undo file's name.
 bool IsUndoFileName(const std::u16string& name);

@@ -118,19 +118,22 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
               "(lumaret-cli undo puts it back)");
     EXPECT_EQ(Run({u"revert"}), 0);
     EXPECT_EQ(Run({u"revert"}), 0);
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg",
-                                                    u"lumaret-20210314-092653-revert-2.reg",
-                                                    u"lumaret-20210314-092653-revert.reg"}));
+    EXPECT_EQ(Run({u"undo"}), 0);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{
+                           u"lumaret-20210314-092653-restore.reg", u"lumaret-20210314-092653-revert-2.reg",
+                           u"lumaret-20210314-092653-revert-3.reg", u"lumaret-20210314-092653-undo-4.reg"}));
+    // The last one written is the newest, whatever its command.
+    EXPECT_EQ(output_.out.back(),
+              "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
     EXPECT_EQ(Run({u"status"}), 1);
     EXPECT_EQ(output_.out.back(),
-              "Newest undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\"
-              "lumaret-20210314-092653-revert-2.reg");
+              "Newest undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-4.reg");
     // Reading, listing and refusals write none.
     system_.administrator = false;
     EXPECT_EQ(Run({u"restore"}), 5);
     EXPECT_EQ(Run({u"undo", u"--list"}), 0);
     EXPECT_EQ(Run({u"snapshot", u"--file", u"x.reg"}), 0);
-    EXPECT_EQ(Names().size(), 3u);
+    EXPECT_EQ(Names().size(), 4u);
 }
 
 // The undo file is the snapshot before the change: putting it back gives the
@@ -160,7 +163,7 @@ TEST_F(UndoCommandTest, UndoPutsBackTheStateBeforeAndCanItselfBeUndone) {
     // The undo of the undo gives back the restored state.
     EXPECT_EQ(Run({u"undo"}), 0);
     EXPECT_EQ(output_.out.back(),
-              "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo.reg");
+              "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-2.reg");
     EXPECT_EQ(system_.registry.Snapshot().size(), restored.size());
 }
 
