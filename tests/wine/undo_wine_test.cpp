@@ -101,6 +101,36 @@ TEST_F(UndoWineTest, AWindowRestoreIsPutBackExactlyByTheConsolesUndo) {
     EXPECT_EQ(Difference(State(), restored), "");
 }
 
+TEST_F(UndoWineTest, TheUndoOfARevertGivesBackTheRestore) {
+    ASSERT_EQ(RunProgram(CliPath(), L"restore --force", nullptr).exitCode, 0u);
+    const TreeSnapshot restored = State();
+    ASSERT_EQ(RunProgram(CliPath(), L"revert", nullptr).exitCode, 0u);
+    ASSERT_NE(State(), restored);
+    const ProgramRun undo = RunProgram(CliPath(), L"undo", nullptr);
+    EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("-revert"), std::string::npos) << undo.out;
+    EXPECT_EQ(Difference(State(), restored), "");
+}
+
+// Restore, the user picks another program, restore again, revert: the newer
+// choice is what the revert gives back.
+TEST_F(UndoWineTest, TheRevertGivesBackTheNewestChoice) {
+    ASSERT_EQ(RunProgram(CliPath(), L"restore --force", nullptr).exitCode, 0u);
+    const RegValue newer{ValueType::ExpandSz, TextValueBytes(u"%Newer%.jpg")};
+    {
+        Registry reg(realRegistry_, RootKey::CurrentUser, test::kAllAccessView);
+        ASSERT_TRUE(reg.OpenRegistryKey(u"\\SOFTWARE\\Classes\\.jpg", CreateMode::OpenExisting));
+        reg.WriteRawValue(u"", newer);
+    }
+    ASSERT_EQ(RunProgram(CliPath(), L"restore --force", nullptr).exitCode, 0u);
+    ASSERT_EQ(RunProgram(CliPath(), L"revert", nullptr).exitCode, 0u);
+    Registry reg(realRegistry_, RootKey::CurrentUser, test::kReadView);
+    ASSERT_TRUE(reg.OpenRegistryKeyForReading(u"\\SOFTWARE\\Classes\\.jpg"));
+    RegValue value;
+    ASSERT_TRUE(reg.ReadRawValue(u"", &value));
+    EXPECT_EQ(value, newer);
+}
+
 // The undo folder's place taken by a file: the folder cannot be made, so
 // neither the console nor the window changes anything.
 TEST_F(UndoWineTest, AnUndoFolderThatCannotBeMadeChangesNothing) {
