@@ -194,9 +194,9 @@ TEST_F(CommandTest, RevertAfterRestoreLeavesOnlyThePrintVerbAndTheTiffCapabiliti
     // What the revert keeps: the print verb, the capability texts and the two
     // TIFF capability entries.
     const std::pair<RegText, RegText> kept[] = {
-        {u"\\Applications\\photoviewer.dll\\shell\\print", u""},
-        {u"\\Applications\\photoviewer.dll\\shell\\print\\command", u""},
-        {u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"},
+        {MachineClassKeyOf(u"\\Applications\\photoviewer.dll\\shell\\print"), u""},
+        {MachineClassKeyOf(u"\\Applications\\photoviewer.dll\\shell\\print\\command"), u""},
+        {MachineClassKeyOf(u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget"), u"Clsid"},
         {kCapabilitiesKey, u"ApplicationDescription"},
         {kCapabilitiesKey, u"ApplicationName"},
         {kFileAssociationsKey, u".tif"},
