@@ -26,7 +26,6 @@ struct SeedEntry {
 
 // The values of the seed; every key on their paths is created.
 inline std::vector<SeedEntry> UpgradedSystemEntries() {
-    const RootKey cr = RootKey::ClassesRoot;
     const RootKey cu = RootKey::CurrentUser;
     const RootKey lm = RootKey::LocalMachine;
     const RegValue multi{ValueType::MultiSz, TextValueBytes(RegText(u"one\0two\0", 8))};
@@ -52,12 +51,15 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
         {lm, u"SOFTWARE\\Classes\\.jpg\\OpenWithProgids", u"jpegfile", {ValueType::None, {}}},
         // The system's own drop targets: the viewer's (other letter case) and
         // another program's.
-        {cr, u"jpegfile\\shell\\open\\DropTarget", u"Clsid", Sz(u"{ffe2a43c-56b9-4BF5-9a79-cc6d4285608a}")},
-        {cr, u"pngfile\\shell\\open\\DropTarget", u"Clsid", Sz(u"{11111111-2222-3333-4444-555555555555}")},
+        {lm, u"SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget", u"Clsid",
+         Sz(u"{ffe2a43c-56b9-4BF5-9a79-cc6d4285608a}")},
+        {lm, u"SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget", u"Clsid",
+         Sz(u"{11111111-2222-3333-4444-555555555555}")},
         // The application key with an open verb of its own.
-        {cr, u"Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", Sz(u"@old,-1")},
-        {cr, u"Applications\\photoviewer.dll\\shell\\open\\command", u"", Typed(ValueType::ExpandSz, u"old.exe %1")},
-        {cr, u"Applications\\photoviewer.dll\\shell\\open\\DropTarget", u"Old", qword},
+        {lm, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", Sz(u"@old,-1")},
+        {lm, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open\\command", u"",
+         Typed(ValueType::ExpandSz, u"old.exe %1")},
+        {lm, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open\\DropTarget", u"Old", qword},
         // Capabilities with a value of the user's beside the viewer's.
         {lm, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities", u"ApplicationName", Sz(u"Old name")},
         {lm, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities", u"Note",
@@ -81,10 +83,11 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
         progIds.push_back(RegText(key).substr(1));
     progIds.push_back(kExtensionProgId);
     for (const RegText& progId : progIds) {
-        entries.push_back({cr, progId, u"", Sz(u"Old " + progId)});
-        entries.push_back({cr, progId, u"EditFlags", Dword(0x10000)});
-        entries.push_back({cr, progId + u"\\shell\\open\\command", u"", Typed(ValueType::ExpandSz, u"old %1")});
-        entries.push_back({cr, progId + u"\\shell\\edit", u"", Sz(u"Edit")});
+        entries.push_back({lm, u"SOFTWARE\\Classes\\" + progId, u"", Sz(u"Old " + progId)});
+        entries.push_back({lm, u"SOFTWARE\\Classes\\" + progId, u"EditFlags", Dword(0x10000)});
+        entries.push_back({lm, u"SOFTWARE\\Classes\\" + progId + u"\\shell\\open\\command", u"",
+                           Typed(ValueType::ExpandSz, u"old %1")});
+        entries.push_back({lm, u"SOFTWARE\\Classes\\" + progId + u"\\shell\\edit", u"", Sz(u"Edit")});
     }
     return entries;
 }
@@ -94,8 +97,8 @@ inline std::vector<SeedEntry> UpgradedSystemEntries() {
 // Windows: a 32-bit test process would otherwise seed the 32-bit view
 // (Wow6432Node), which the commands never look at.
 inline void SeedUpgradedSystem(RegistryBackend& backend) {
-    for (const auto& [root, key] :
-         {std::pair{RootKey::CurrentUser, u"SOFTWARE"}, std::pair{RootKey::LocalMachine, u"SOFTWARE"}}) {
+    for (const auto& [root, key] : {std::pair{RootKey::CurrentUser, u"SOFTWARE\\Classes"},
+                                    std::pair{RootKey::LocalMachine, u"SOFTWARE\\Classes"}}) {
         Registry reg(backend, root, kAllAccessView);
         (void)reg.OpenRegistryKey(RegText(u"\\") + key, CreateMode::CreateMissing);
     }

@@ -108,6 +108,8 @@ void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
         case CommandResult::Done:
         case CommandResult::ViewerDeclined:
         case CommandResult::RegistryWriteFailed:
+        case CommandResult::UndoFileNotWritten:
+        case CommandResult::UndoFileUnusable:
             break;
     }
 }

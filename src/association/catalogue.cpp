@@ -1,5 +1,7 @@
 #include "association/catalogue.h"
 
+#include <optional>
+
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -14,6 +16,10 @@ const char16_t* const kGifPngTypeName = u"@%ProgramFiles%\\Windows Photo Viewer\
 
 // The application rows spell their keys below this one.
 #define LUMARET_APPLICATION_KEY u"\\Applications\\photoviewer.dll"
+// The machine's class keys, named in HKEY_LOCAL_MACHINE: the merged
+// HKEY_CLASSES_ROOT view would write into a per-user copy of a key where the
+// user has one, and an elevated process should not use it at all.
+#define LUMARET_MACHINE_CLASSES u"\\SOFTWARE\\Classes"
 
 const char16_t* const kApplicationKey = LUMARET_APPLICATION_KEY;
 const char16_t* const kExtensionProgId = u"PhotoViewer.FileAssoc.Tiff";
@@ -28,7 +34,6 @@ const char16_t* const kPreviousClassValuesKey = u"\\Software\\Morvane\\Lumaret\\
 
 namespace {
 
-constexpr RootKey kCR = RootKey::ClassesRoot;
 constexpr RootKey kLM = RootKey::LocalMachine;
 constexpr const char16_t* kDefault = u"";
 constexpr const char16_t* kPrintDropTarget = u"{60fd46de-f830-4894-a628-6fa81bc0190d}";
@@ -37,68 +42,89 @@ CatalogueRow Sz(RootKey root, const char16_t* key, const char16_t* value, const 
     return {root, key, value, RowKind::Text, text, 0};
 }
 CatalogueRow Dw(const char16_t* key, const char16_t* value, std::uint32_t dword) {
-    return {kCR, key, value, RowKind::Dword, nullptr, dword};
+    return {kLM, key, value, RowKind::Dword, nullptr, dword};
 }
 CatalogueRow Wide(const char16_t* key, const char16_t* value, const char16_t* text) {
-    return {kCR, key, value, RowKind::WideText, text, 0};
+    return {kLM, key, value, RowKind::WideText, text, 0};
 }
 CatalogueRow KeyOnly(const char16_t* key) {
-    return {kCR, key, kDefault, RowKind::KeyOnly, nullptr, 0};
+    return {kLM, key, kDefault, RowKind::KeyOnly, nullptr, 0};
 }
 
 }  // namespace
 
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows() {
     static const std::vector<CatalogueRow> rows = {
-        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\open", u"MuiVerb", u"@photoviewer.dll,-3043"),
-        Wide(LUMARET_APPLICATION_KEY u"\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
-        KeyOnly(LUMARET_APPLICATION_KEY u"\\shell\\print"),
-        Wide(LUMARET_APPLICATION_KEY u"\\shell\\print\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, LUMARET_APPLICATION_KEY u"\\shell\\print\\DropTarget", u"Clsid", kPrintDropTarget),
+        Sz(kLM, LUMARET_MACHINE_CLASSES LUMARET_APPLICATION_KEY u"\\shell\\open", u"MuiVerb",
+           u"@photoviewer.dll,-3043"),
+        Wide(LUMARET_MACHINE_CLASSES LUMARET_APPLICATION_KEY u"\\shell\\open\\command", kDefault, kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES LUMARET_APPLICATION_KEY u"\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
+        KeyOnly(LUMARET_MACHINE_CLASSES LUMARET_APPLICATION_KEY u"\\shell\\print"),
+        Wide(LUMARET_MACHINE_CLASSES LUMARET_APPLICATION_KEY u"\\shell\\print\\command", kDefault, kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES LUMARET_APPLICATION_KEY u"\\shell\\print\\DropTarget", u"Clsid",
+           kPrintDropTarget),
 
-        Dw(u"\\PhotoViewer.FileAssoc.Bitmap", u"ImageOptionFlags", 1),
-        Wide(u"\\PhotoViewer.FileAssoc.Bitmap", u"FriendlyTypeName", kBitmapTypeName),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-70"),
-        Wide(u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Bitmap", u"ImageOptionFlags", 1),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Bitmap", u"FriendlyTypeName", kBitmapTypeName),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Bitmap\\DefaultIcon", kDefault,
+           u"%SystemRoot%\\System32\\imageres.dll,-70"),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\command", kDefault,
+             kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Bitmap\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
 
-        Dw(u"\\PhotoViewer.FileAssoc.JFIF", u"EditFlags", 0x10000),
-        Dw(u"\\PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags", 1),
-        Wide(u"\\PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName", kJpegTypeName),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.JFIF\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-72"),
-        Wide(u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open", u"MuiVerb", kOpenVerbText),
-        Wide(u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF", u"EditFlags", 0x10000),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags", 1),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName", kJpegTypeName),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF\\DefaultIcon", kDefault,
+           u"%SystemRoot%\\System32\\imageres.dll,-72"),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open", u"MuiVerb", kOpenVerbText),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\command", kDefault,
+             kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
 
-        Dw(u"\\PhotoViewer.FileAssoc.Jpeg", u"EditFlags", 0x10000),
-        Dw(u"\\PhotoViewer.FileAssoc.Jpeg", u"ImageOptionFlags", 1),
-        Wide(u"\\PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName", kJpegTypeName),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-72"),
-        Wide(u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open", u"MuiVerb", kOpenVerbText),
-        Wide(u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg", u"EditFlags", 0x10000),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg", u"ImageOptionFlags", 1),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName", kJpegTypeName),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg\\DefaultIcon", kDefault,
+           u"%SystemRoot%\\System32\\imageres.dll,-72"),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open", u"MuiVerb", kOpenVerbText),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\command", kDefault,
+             kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Jpeg\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
 
-        Dw(u"\\PhotoViewer.FileAssoc.Gif", u"ImageOptionFlags", 1),
-        Wide(u"\\PhotoViewer.FileAssoc.Gif", u"FriendlyTypeName", kGifPngTypeName),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Gif\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-83"),
-        KeyOnly(u"\\PhotoViewer.FileAssoc.Gif\\shell\\open"),
-        Wide(u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Gif", u"ImageOptionFlags", 1),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Gif", u"FriendlyTypeName", kGifPngTypeName),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Gif\\DefaultIcon", kDefault,
+           u"%SystemRoot%\\System32\\imageres.dll,-83"),
+        KeyOnly(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Gif\\shell\\open"),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\command", kDefault,
+             kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Gif\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
 
-        Dw(u"\\PhotoViewer.FileAssoc.Png", u"ImageOptionFlags", 1),
-        Wide(u"\\PhotoViewer.FileAssoc.Png", u"FriendlyTypeName", kGifPngTypeName),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Png\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\imageres.dll,-71"),
-        KeyOnly(u"\\PhotoViewer.FileAssoc.Png\\shell\\open"),
-        Wide(u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Png", u"ImageOptionFlags", 1),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Png", u"FriendlyTypeName", kGifPngTypeName),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Png\\DefaultIcon", kDefault,
+           u"%SystemRoot%\\System32\\imageres.dll,-71"),
+        KeyOnly(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Png\\shell\\open"),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", kDefault,
+             kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
 
-        Dw(u"\\PhotoViewer.FileAssoc.Wdp", u"ImageOptionFlags", 1),
-        Dw(u"\\PhotoViewer.FileAssoc.Wdp", u"EditFlags", 0x10000),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Wdp\\DefaultIcon", kDefault, u"%SystemRoot%\\System32\\wmphoto.dll,-400"),
-        Wide(u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open", kDefault, kOpenVerbText),
-        Wide(u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\command", kDefault, kFullScreenCommand),
-        Sz(kCR, u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\DropTarget", u"Clsid", kViewerDropTarget),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Wdp", u"ImageOptionFlags", 1),
+        Dw(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Wdp", u"EditFlags", 0x10000),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Wdp\\DefaultIcon", kDefault,
+           u"%SystemRoot%\\System32\\wmphoto.dll,-400"),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open", kDefault, kOpenVerbText),
+        Wide(LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\command", kDefault,
+             kFullScreenCommand),
+        Sz(kLM, LUMARET_MACHINE_CLASSES u"\\PhotoViewer.FileAssoc.Wdp\\shell\\open\\DropTarget", u"Clsid",
+           kViewerDropTarget),
     };
     return rows;
 }
@@ -175,6 +201,11 @@ const std::array<const char16_t*, 6>& ProgIdKeys() {
     return keys;
 }
 
+bool NamesAnotherProgram(const RegValue& classValue) {
+    const std::optional<RegText> text = TextOf(classValue);
+    return !text || (!text->empty() && *text != kExtensionProgId);
+}
+
 Bytes WideTextBytes(const RegText& text) {
     return TextValueBytes(text);
 }
@@ -187,8 +218,14 @@ RegText OpenWithKeyOf(const RegText& extension) {
     return kFileExtsKeyPrefix + extension + kOpenWithSuffix;
 }
 
+RegText MachineClassKeyOf(const RegText& className) {
+    return LUMARET_MACHINE_CLASSES + className;
+}
+
 RegText MachineOpenWithKeyOf(const RegText& extension) {
     return kClassesKeyPrefix + extension + kOpenWithSuffix;
 }
+
+#undef LUMARET_MACHINE_CLASSES
 
 }  // namespace lumaret

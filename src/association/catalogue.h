@@ -73,7 +73,8 @@ extern const char16_t* const kExtensionProgId;
 extern const char16_t* const kClassesKeyPrefix;   // "\SOFTWARE\Classes\"
 extern const char16_t* const kFileExtsKeyPrefix;  // "\SOFTWARE\...\Explorer\FileExts\"
 extern const char16_t* const kOpenWithSuffix;     // "\OpenWithProgids"
-// The viewer's application registration, "\Applications\photoviewer.dll".
+// The viewer's application registration, "\Applications\photoviewer.dll",
+// as a class name (MachineClassKeyOf gives its key).
 extern const char16_t* const kApplicationKey;
 extern const char16_t* const kCapabilitiesKey;
 extern const char16_t* const kFileAssociationsKey;
@@ -85,7 +86,8 @@ extern const char16_t* const kViewerDropTarget;
 extern const char16_t* const kPreviousClassValuesKey;
 
 // The application registration ("Applications\photoviewer.dll": its open
-// and print verbs) then the six ProgIDs (HKEY_CLASSES_ROOT), always written.
+// and print verbs) then the six ProgIDs, always written, in the machine's
+// classes (HKEY_LOCAL_MACHINE\SOFTWARE\Classes, named directly).
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows();
 // The thirteen extensions with their groups, in catalogue order.
 const std::array<ExtensionRow, 13>& ExtensionRows();
@@ -95,8 +97,14 @@ std::vector<ExtensionRow> TickedExtensionRows(FileTypeGroupSet ticked);
 const std::vector<CatalogueRow>& CapabilityRows();
 // The viewer's capability entries, extension to ProgID (HKEY_LOCAL_MACHINE).
 const std::vector<CatalogueRow>& FileAssociationRows();
-// The six ProgID keys the restore writes, in catalogue order.
+// The six ProgIDs the restore writes, as class names ("\PhotoViewer.
+// FileAssoc.Bitmap"), in catalogue order.
 const std::array<const char16_t*, 6>& ProgIdKeys();
+
+// Whether a per-user class value names a program other than the viewer: any
+// value but an empty text and the viewer's own ProgID. The restore keeps such
+// a value; the revert forgets a kept one once the class value is such.
+bool NamesAnotherProgram(const RegValue& classValue);
 
 // A wide-text value: UTF-16LE code units, then one zero code unit.
 Bytes WideTextBytes(const RegText& text);
@@ -104,6 +112,9 @@ Bytes WideTextBytes(const RegText& text);
 // The per-user class key and open-with key of an extension, from the root.
 RegText ClassKeyOf(const RegText& extension);
 RegText OpenWithKeyOf(const RegText& extension);
+// The key of a class (a name with a leading backslash: "\jpegfile") in the
+// machine's classes, from HKEY_LOCAL_MACHINE.
+RegText MachineClassKeyOf(const RegText& className);
 // The machine-wide open-with key the "All users" restore fills.
 RegText MachineOpenWithKeyOf(const RegText& extension);
 

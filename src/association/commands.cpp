@@ -1,7 +1,13 @@
 #include "association/commands.h"
 
+#include <stdexcept>
+#include <vector>
+#include "association/reg_file_apply.h"
+#include "association/reg_file_parser.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "association/undo_files.h"
+
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/supported_system.h"
@@ -40,6 +46,8 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
         return outcome;
     }
     const RegistryView view = CommandRegistryView(settings.wow64);
+    if (!TakeUndoFile(outcome, u"restore", view))
+        return outcome;
     if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope); }))
         return outcome;
     Finish(outcome, settings);
@@ -53,10 +61,75 @@ CommandOutcome AssociationCommands::Revert(const CommandSettings& settings) {
     if (!Checks(outcome))
         return outcome;
     const RegistryView view = CommandRegistryView(settings.wow64);
+    if (!TakeUndoFile(outcome, u"revert", view))
+        return outcome;
     if (!RegistryWork(outcome, [&] { RevertAssociations(registry_, view); }))
         return outcome;
     Finish(outcome, settings);
     return outcome;
+}
+
+// The file is read and checked whole before anything is written: a file the
+// program did not write, or one it cannot read, changes nothing. The undo
+// takes an undo file of its own first, so it can itself be undone. Its
+// entries go back in the 64-bit view, where the snapshot read them.
+CommandOutcome AssociationCommands::Undo(const std::u16string& file, const CommandSettings& settings) {
+    CommandOutcome outcome;
+    if (!Checks(outcome))
+        return outcome;
+    const auto unusable = [&outcome](const std::u16string& what) {
+        outcome.result = CommandResult::UndoFileUnusable;
+        outcome.error = std::make_exception_ptr(std::runtime_error(ToUtf8(what)));
+        return outcome;
+    };
+    std::u16string path = file;
+    if (path.empty()) {
+        const std::vector<std::u16string> files = UndoFilesNewestFirst(system_.UndoFiles());
+        if (files.empty())
+            return unusable(u"There is no undo file to put back.");
+        path = files.front();
+    }
+    Bytes bytes;
+    std::u16string reason;
+    if (!system_.UndoFiles().ReadTrusted(path, &bytes, &reason))
+        return unusable(u"The undo file '" + path + u"' cannot be used: " + reason);
+    const std::optional<std::vector<RegFileEntry>> entries = ParseRegFile(bytes, &reason);
+    if (!entries)
+        return unusable(u"The undo file '" + path + u"' cannot be used: " + reason);
+    outcome.undoneFrom = path;
+    const RegistryView view = RegistryView::Wide64;
+    if (!TakeUndoFile(outcome, u"undo", view))
+        return outcome;
+    if (!RegistryWork(outcome, [&] {
+            const std::vector<RegistryFailure> failures = ApplyRegFileEntries(registry_, view, *entries);
+            if (failures.empty())
+                return;
+            // Every entry that did not go back is listed, not only the first.
+            std::string message;
+            for (const std::u16string& line : RegistryFailureLines(failures, failures.size()))
+                message += (message.empty() ? "" : "\r\n") + ToUtf8(line);
+            throw ERegistryException(message);
+        }))
+        return outcome;
+    Finish(outcome, settings);
+    return outcome;
+}
+
+// Before the registry work: what it may change is written to a new undo file.
+// When that cannot be written, the command changes nothing.
+bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view) {
+    const SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
+    const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command);
+    if (written.written) {
+        outcome.undoFile = written.path;
+        frontDoor_.UndoFileTaken(written.path);
+        return true;
+    }
+    outcome.result = CommandResult::UndoFileNotWritten;
+    const std::u16string path = written.path.empty() ? u"in the undo folder" : u"'" + written.path + u"'";
+    outcome.error = std::make_exception_ptr(std::runtime_error(
+        ToUtf8(u"The undo file " + path + u" could not be written: " + written.reason + u" Nothing was changed.")));
+    return false;
 }
 
 // The supported-system gate first, then administrator rights: an old system

@@ -36,6 +36,13 @@ enum class CommandResult {
     // written, or something it had to look at could not be read. The error
     // names each place and the reason.
     RegistryWriteFailed,
+    // The undo file taken before the registry work could not be written
+    // (the error names the file and the reason); nothing was changed.
+    UndoFileNotWritten,
+    // The undo asked for no file the program wrote, or a file it cannot read
+    // (missing, not written by the program, not a file it writes); nothing
+    // was changed.
+    UndoFileUnusable,
 };
 
 struct CommandOutcome {
@@ -51,6 +58,10 @@ struct CommandOutcome {
     // How the start of the Default-apps screen went; empty when it was not
     // asked for or the command did not succeed.
     std::optional<DefaultAppsStart> defaultApps;
+    // The undo file taken before the registry work, once written.
+    std::u16string undoFile;
+    // The undo: the file it put back.
+    std::u16string undoneFrom;
 
     bool Done() const { return result == CommandResult::Done; }
 };
@@ -65,6 +76,8 @@ public:
     // The restore's viewer check, before anything is written: true to go on.
     // Asked whether `viewer.found` or not.
     virtual bool ConfirmViewer(const ViewerLookup& viewer) = 0;
+    // The undo file of the command is written, before any registry work.
+    virtual void UndoFileTaken(const std::u16string& path) { (void)path; }
     // The registry work ended, finished or stopped by an error. Must not throw.
     virtual void RegistryWorkEnded() noexcept = 0;
     // The registry work is done and the shell told; the Default-apps hand-off
@@ -96,9 +109,14 @@ public:
 
     CommandOutcome Restore(FileTypeGroupSet ticked, UserScope scope, const CommandSettings& settings);
     CommandOutcome Revert(const CommandSettings& settings);
+    // Puts the undo file `file` back (empty: the program's newest), after
+    // both checks and an undo file of its own; every entry it could not put
+    // back is listed (RegistryWriteFailed).
+    CommandOutcome Undo(const std::u16string& file, const CommandSettings& settings);
 
 private:
     bool Checks(CommandOutcome& outcome);
+    bool TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view);
     template <typename Work>
     bool RegistryWork(CommandOutcome& outcome, Work work);
     void Finish(CommandOutcome& outcome, const CommandSettings& settings);

@@ -15,7 +15,8 @@ const char16_t* const kRevertExportComment =
     u"; Left out, as a .reg file cannot express them: the revert blanks the default value of "
     u"HKEY_CURRENT_USER\\SOFTWARE\\Classes\\<extension> (or gives back the value the restore kept) only while it "
     u"still names PhotoViewer.FileAssoc.Tiff, and deletes \"Clsid\" of the system's "
-    u"HKEY_CLASSES_ROOT\\jpegfile\\shell\\open\\DropTarget and pngfile\\shell\\open\\DropTarget only while it is "
+    u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget and pngfile\\shell\\open\\DropTarget "
+    u"only while it is "
     u"the viewer's. "
     u"Importing also creates, empty, any key below that is missing, where the revert leaves a missing key alone.";
 

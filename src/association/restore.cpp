@@ -48,13 +48,6 @@ void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const 
     }
 }
 
-// Whether a class key's default value names a program other than the
-// viewer: any value but an empty text and the viewer's own ProgID.
-bool NamesAnotherProgram(const RegValue& value) {
-    const std::optional<RegText> text = TextOf(value);
-    return !text || (!text->empty() && *text != kExtensionProgId);
-}
-
 // The current key's value `name`: true when it was read, false when it is not
 // there. A value that could not be read ends the restore like a failing
 // write, naming its place and the reason: whatever it holds must not be
@@ -69,17 +62,20 @@ bool ReadUnlessAbsent(Registry& reg, const RegText& name, RegValue* out) {
 }
 
 // The user's choice of another program is kept, type and bytes, before the
-// viewer's ProgID replaces it, so the revert can give it back. A value kept by
-// an earlier restore is the older choice and stays. When it cannot be read or
-// kept, the restore stops, naming the key, before it replaces anything.
+// viewer's ProgID replaces it, so the revert can give it back. It replaces a
+// value kept by an earlier restore: the newest choice is the one the user
+// would want back. When it cannot be kept, the restore stops, naming the key,
+// before it replaces anything.
 void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
     RegValue current;
     if (!ReadUnlessAbsent(classKey, u"", &current) || !NamesAnotherProgram(current))
         return;
     OpenOrCreate(kept, kPreviousClassValuesKey);
-    RegValue earlier;
-    if (!ReadUnlessAbsent(kept, extension, &earlier))
-        kept.WriteRawValue(extension, current);
+    // The older kept choice is replaced, but never unseen: one that cannot be
+    // read stops the restore here.
+    RegValue older;
+    (void)ReadUnlessAbsent(kept, extension, &older);
+    kept.WriteRawValue(extension, current);
 }
 
 void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {
@@ -107,7 +103,7 @@ void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, Reg
 }  // namespace
 
 void RestoreAssociations(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view, UserScope scope) {
-    WriteRows(backend, RootKey::ClassesRoot, view, ApplicationAndProgIdRows());
+    WriteRows(backend, RootKey::LocalMachine, view, ApplicationAndProgIdRows());
     WriteExtensionRows(backend, ticked, view);
     WriteRows(backend, RootKey::LocalMachine, view, CapabilityRows());
     WriteRows(backend, RootKey::LocalMachine, view, FileAssociationRows());

@@ -6,7 +6,8 @@
 
 namespace lumaret {
 
-// Writes the application and ProgID rows (HKEY_CLASSES_ROOT), the extension
+// Writes the application and ProgID rows (the machine's classes, named in
+// HKEY_LOCAL_MACHINE, never through the merged HKEY_CLASSES_ROOT), the extension
 // rows of the ticked groups (HKEY_CURRENT_USER), the capability texts and
 // entries (HKEY_LOCAL_MACHINE), each group
 // through a registry object of its own opened with `view`. With the

@@ -157,13 +157,29 @@ void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& exten
     RemoveValueIfPresent(kept, extension, failures);
 }
 
+// Whether the user chose again since the restore: the class key or its value
+// is gone, or the value names another program. A value that cannot be read
+// tells nothing.
+bool ChoseAgain(Registry& classKey, bool opened) {
+    if (!opened)
+        return classKey.LastFailure().status == RegStatus::NotFound;
+    RegValue value;
+    const RegStatus status = classKey.QueryRawValue(u"", &value);
+    return status == RegStatus::NotFound || (status == RegStatus::Ok && NamesAnotherProgram(value));
+}
+
 void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& failures) {
     Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
     Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
-        if (OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures) == Opening::Opened &&
-            Holds(DefaultValueIsOurs(reg), reg, failures)) {
+        const Opening opened = OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures);
+        if (opened == Opening::Opened && Holds(DefaultValueIsOurs(reg), reg, failures)) {
             GiveBackClassValue(reg, kept, row.extension, failures);
+        } else if (opened != Opening::Failed && ChoseAgain(reg, opened == Opening::Opened)) {
+            // The kept value is older than the user's new choice: giving it
+            // back after a later restore would undo that choice. Nothing is
+            // written to the class value.
+            RemoveValueOfKey(kept, kPreviousClassValuesKey, row.extension, failures);
         }
         RemoveValueOfKey(reg, OpenWithKeyOf(row.extension), kExtensionProgId, failures);
     }
@@ -179,8 +195,9 @@ Holding HoldsViewerDropTarget(Registry& reg) {
 }
 
 void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failures& failures) {
-    Registry reg(backend, RootKey::ClassesRoot, ToAccessMask(view));
-    for (const char16_t* key : kLegacyDropTargets) {
+    Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
+    for (const char16_t* target : kLegacyDropTargets) {
+        const RegText key = MachineClassKeyOf(target);
         if (OpenForRevert(reg, key, HoldsViewerDropTarget, failures) == Opening::Opened &&
             Holds(HoldsViewerDropTarget(reg), reg, failures)) {
             RemoveValueIfPresent(reg, u"Clsid", failures);
@@ -225,9 +242,10 @@ void RemoveKeyTree(RegistryBackend& backend, RootKey root, const RegText& key, R
 }
 
 void RemoveOpenVerbAndProgIds(RegistryBackend& backend, RegistryView view, Failures& failures) {
-    RemoveKeyTree(backend, RootKey::ClassesRoot, RegText(kApplicationKey) + u"\\shell\\open", view, failures);
+    RemoveKeyTree(backend, RootKey::LocalMachine, MachineClassKeyOf(RegText(kApplicationKey) + u"\\shell\\open"), view,
+                  failures);
     for (const char16_t* progId : ProgIdKeys()) {
-        RemoveKeyTree(backend, RootKey::ClassesRoot, progId, view, failures);
+        RemoveKeyTree(backend, RootKey::LocalMachine, MachineClassKeyOf(progId), view, failures);
     }
 }
 

@@ -8,9 +8,12 @@ namespace lumaret {
 
 // Clears the per-user extension entries the restore wrote (a class key's
 // default value only while it still names the viewer's ProgID; it gets back
-// the value the restore kept, or else the empty text), removes the viewer's
+// the value the restore kept, or else the empty text; a kept value is
+// forgotten, and nothing written, once the class value is gone or names
+// another program), removes the viewer's
 // drop target from the system's "jpegfile" and "pngfile" types, removes the
-// open verb and the six ProgIDs, leaves the capability list with the two
+// open verb and the six ProgIDs (all of them in the machine's classes, named
+// in HKEY_LOCAL_MACHINE; a user's own copy under HKEY_CURRENT_USER stays), leaves the capability list with the two
 // TIFF entries, and withdraws the viewer from the machine-wide open-with
 // lists. It goes through all of that whatever fails; then, when a key or
 // value of the viewer that is there could not be removed or written, or a

@@ -93,6 +93,20 @@ EntryStatus OpenWithValueInPlace(RegistryBackend& backend, const RegText& extens
     return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, access);
 }
 
+// A key of that name under the user's own classes hides the machine's.
+bool HasPerUserCopy(RegistryBackend& backend, const RegText& classKey, AccessMask access) {
+    Registry reg(backend, RootKey::CurrentUser, access);
+    return reg.OpenForReading(kClassesKeyPrefix + classKey) == RegStatus::Ok;
+}
+
+bool Contains(const std::vector<RegText>& list, const RegText& item) {
+    for (const RegText& known : list) {
+        if (known == item)
+            return true;
+    }
+    return false;
+}
+
 std::u16string StateText(const EntryStatus& entry) {
     switch (entry.state) {
         case EntryState::InPlace:
@@ -171,7 +185,8 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
         const RegText progId = CapabilityProgId(row.extension);
         entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
         entry.progIdKey =
-            ValueIs(backend, RootKey::ClassesRoot, u"\\" + entry.openKey + kOpenCommand, u"", expectedCommand, access);
+            ValueIs(backend, RootKey::LocalMachine, MachineClassKeyOf(u"\\" + entry.openKey + kOpenCommand), u"",
+                    expectedCommand, access);
         entry.classValue = ClassValueInPlace(backend, row.extension, access);
         entry.openWithValue = OpenWithValueInPlace(backend, row.extension, access);
         entry.machineOpenWithValue = HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension),
@@ -180,6 +195,8 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                                : TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey,
                                                         row.extension, progId, access);
         status.extensions.push_back(entry);
+        if (HasPerUserCopy(backend, entry.openKey, access) && !Contains(status.perUserCopies, entry.openKey))
+            status.perUserCopies.push_back(entry.openKey);
     }
     return status;
 }
@@ -196,6 +213,10 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
             machine += u" (not needed for scope user)";
         lines.push_back(machine);
         lines.push_back(ext + u" capability entry: " + StateText(entry.capabilityEntry));
+    }
+    for (const RegText& copy : status.perUserCopies) {
+        lines.push_back(copy + u" per-user copy: HKEY_CURRENT_USER" + kClassesKeyPrefix + copy +
+                        u" hides the machine's entry from this user");
     }
     const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
     if (status.AllInPlace()) {

@@ -30,8 +30,9 @@ struct EntryStatus {
 
 // The entries the restore writes for one extension.
 //
-// - ProgID key: the open command of the key the extension opens through is
-//   the viewer's full-screen command (REG_BINARY, as the restore writes it).
+// - ProgID key: the open command of the key the extension opens through, in
+//   HKEY_LOCAL_MACHINE\SOFTWARE\Classes, is the viewer's full-screen command
+//   (REG_BINARY, as the restore writes it).
 //   That key is the ProgID the extension's capability entry names (".jpg":
 //   "PhotoViewer.FileAssoc.Jpeg") when the restore writes that ProgID; for
 //   ".ico" (no capability entry) and ".tif"/".tiff" (whose
@@ -61,6 +62,12 @@ struct ExtensionStatus {
 struct AssociationStatus {
     UserScope scope = UserScope::AllUsers;
     std::vector<ExtensionStatus> extensions;  // catalogue order
+    // The open keys of `extensions` ("PhotoViewer.FileAssoc.Jpeg",
+    // "Applications\photoviewer.dll") of which the user has a copy of their
+    // own under HKEY_CURRENT_USER\SOFTWARE\Classes: the system shows that
+    // copy to the user in place of the machine's entry, which the restore
+    // writes. Reported, not counted by the verdict.
+    std::vector<RegText> perUserCopies;
 
     // Entries the verdict counts, those of them missing, and those that
     // could not be read.
@@ -78,9 +85,10 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         UserScope scope);
 
 // One line per entry (".png open-with value: in place", ".png open-with
-// value: unreadable (Access is denied.)"), then the verdict line ("Verdict:
-// in place (...)" or "Verdict: not in place (...)", which counts the
-// unreadable entries apart from the missing ones).
+// value: unreadable (Access is denied.)"), a line per per-user copy of an
+// open key, then the verdict line ("Verdict: in place (...)" or "Verdict: not
+// in place (...)", which counts the unreadable entries apart from the missing
+// ones).
 std::vector<std::u16string> StatusReportLines(const AssociationStatus& status);
 
 // The groups that open with the viewer for this user: every extension of the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "association/default_apps.h"
+#include "association/undo_folder.h"
 #include "association/viewer_presence.h"
 #include "system/native_window.h"
 #include "system/os_version.h"
@@ -47,6 +48,8 @@ public:
     // name: where and when a snapshot was taken.
     virtual std::u16string LocalTimeText() = 0;
     virtual std::u16string ComputerName() = 0;
+    // The folder of the undo files; lives as long as the port.
+    virtual UndoFolder& UndoFiles() = 0;
 };
 
 }  // namespace lumaret

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "association/system_port.h"
+#include "association/undo_folder_win.h"
 
 namespace lumaret {
 
@@ -24,6 +25,10 @@ public:
     int CurrentYear() override;
     std::u16string LocalTimeText() override;
     std::u16string ComputerName() override;
+    UndoFolder& UndoFiles() override { return undoFolder_; }
+
+private:
+    Win32UndoFolder undoFolder_;
 };
 
 }  // namespace lumaret

@@ -11,6 +11,7 @@
 #include "association/snapshot.h"
 #include "association/status.h"
 #include "association/status_json.h"
+#include "association/undo_files.h"
 #include "cli/cli_args.h"
 #include "registry/registry.h"
 
@@ -77,6 +78,25 @@ public:
         return Ended(commands.Revert(Settings()));
     }
 
+    // Lists the undo files, or puts one back through the commands.
+    int Undo() {
+        if (command_.list) {
+            const std::vector<std::u16string> files = UndoFilesNewestFirst(system_.UndoFiles());
+            if (files.empty())
+                output_.Out(u"Undo files: none");
+            for (const std::u16string& file : files)
+                output_.Out(u"Undo file: " + file);
+            for (const std::u16string& name : ForeignUndoFiles(system_.UndoFiles()))
+                output_.Out(u"Not used (not written by Lumaret): " + name);
+            return Code(CliExitCode::Done);
+        }
+        AssociationCommands commands(registry_, system_, *this);
+        const CommandOutcome outcome = commands.Undo(command_.file, Settings());
+        if (!outcome.undoneFrom.empty())
+            output_.Out(u"Undo: from " + outcome.undoneFrom);
+        return Ended(outcome);
+    }
+
     int Snapshot() { return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten); }
 
     // The entries in place and the user's chosen default per extension; the
@@ -86,13 +106,17 @@ public:
         const AssociationStatus status = ReadAssociationStatus(registry_, command_.types, view, command_.scope);
         const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view);
         const DefaultAssociationsPolicy policy = ReadDefaultAssociationsPolicy(registry_, view);
+        const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(system_.UndoFiles());
         if (command_.json) {
-            output_.Out(FromUtf8(StatusJson(status, choices, policy)));
+            const std::optional<std::u16string> newest =
+                undoFiles.empty() ? std::nullopt : std::optional<std::u16string>(undoFiles.front());
+            output_.Out(FromUtf8(StatusJson(status, choices, policy, newest)));
         } else {
             for (const std::u16string& line : StatusReportLines(status))
                 output_.Out(line);
             for (const std::u16string& line : DefaultChoiceLines(choices, policy))
                 output_.Out(line);
+            output_.Out(u"Newest undo file: " + (undoFiles.empty() ? std::u16string(u"none") : undoFiles.front()));
         }
         const bool defaultOk = !command_.requireDefault || ViewerIsDefaultForAll(choices);
         return Code(status.AllInPlace() && defaultOk ? CliExitCode::Done : CliExitCode::NotInPlace);
@@ -174,9 +198,18 @@ public:
         return false;
     }
 
+    void UndoFileTaken(const std::u16string& path) override {
+        output_.Out(u"Undo file: " + path + u" (lumaret-cli undo puts it back)");
+    }
+
     void RegistryWorkEnded() noexcept override {}
 
     void ReportSuccess() override {
+        if (command_.verb == CliVerb::Undo) {
+            output_.Out(u"Undone: every entry of the undo file is back");
+            output_.Out(u"Shell: told that the file associations changed");
+            return;
+        }
         const bool restore = command_.verb == CliVerb::Restore;
         if (restore) {
             const std::u16string types = command_.types.Empty() ? u"none" : FileTypeGroupList(command_.types);
@@ -236,6 +269,10 @@ private:
             case CommandResult::Done:
                 ReportDefaultApps(outcome.defaultApps);
                 return Code(CliExitCode::Done);
+            case CommandResult::UndoFileNotWritten:
+            case CommandResult::UndoFileUnusable:
+                eachErrLine(ErrorText(outcome.error));
+                return Code(CliExitCode::FileNotWritten);
             case CommandResult::UnsupportedSystem:
                 if (outcome.error)
                     eachErrLine(ErrorText(outcome.error));
@@ -283,6 +320,8 @@ int RunCli(const std::vector<std::u16string>& args, RegistryBackend& registry, S
             return run.Export();
         case CliVerb::Snapshot:
             return run.Snapshot();
+        case CliVerb::Undo:
+            return run.Undo();
     }
     return Code(CliExitCode::BadArguments);
 }

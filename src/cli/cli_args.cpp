@@ -9,7 +9,19 @@ namespace lumaret {
 
 namespace {
 
-enum class Option { Types, Scope, OpenSettings, Force, File, Snapshot, Json, RequireDefault, DefaultsXml, Suggested };
+enum class Option {
+    Types,
+    Scope,
+    OpenSettings,
+    Force,
+    File,
+    Snapshot,
+    List,
+    Json,
+    RequireDefault,
+    DefaultsXml,
+    Suggested
+};
 
 struct OptionInfo {
     Option option;
@@ -28,6 +40,7 @@ constexpr OptionInfo kOptions[] = {
     {Option::RequireDefault, u"require-default", false},
     {Option::DefaultsXml, u"defaults-xml", true},
     {Option::Suggested, u"suggested", false},
+    {Option::List, u"list", false},
 };
 
 struct VerbInfo {
@@ -38,6 +51,7 @@ struct VerbInfo {
 constexpr VerbInfo kVerbs[] = {
     {CliVerb::Help, u"help"},     {CliVerb::Restore, u"restore"}, {CliVerb::Revert, u"revert"},
     {CliVerb::Status, u"status"}, {CliVerb::Export, u"export"},   {CliVerb::Snapshot, u"snapshot"},
+    {CliVerb::Undo, u"undo"},
 };
 
 // One argument as the parser sees it. A prefixed argument may carry its
@@ -177,7 +191,8 @@ bool Applies(Option option, const CliCommand& command) {
         case Option::Force:
             return command.verb == CliVerb::Restore;
         case Option::File:
-            return (command.verb == CliVerb::Export && !defaultsXml) || command.verb == CliVerb::Snapshot;
+            return (command.verb == CliVerb::Export && !defaultsXml) || command.verb == CliVerb::Snapshot ||
+                   command.verb == CliVerb::Undo;
         case Option::Snapshot:
             return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
         case Option::Json:
@@ -187,6 +202,8 @@ bool Applies(Option option, const CliCommand& command) {
             return command.verb == CliVerb::Export;
         case Option::Suggested:
             return defaultsXml;
+        case Option::List:
+            return command.verb == CliVerb::Undo;
     }
     return false;
 }
@@ -227,7 +244,7 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
     const std::optional<CliVerb> verb = VerbOf(tokens.front());
     if (!verb)
         return Fail(u"unknown command " + Quoted(tokens.front().text) +
-                    u" (use restore, revert, status, export, snapshot or help)");
+                    u" (use restore, revert, status, export, snapshot, undo or help)");
     command.verb = *verb;
     if (command.verb == CliVerb::Help)
         return result;
@@ -301,6 +318,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             case Option::Suggested:
                 command.suggested = true;
                 break;
+            case Option::List:
+                command.list = true;
+                break;
         }
     }
 
@@ -318,6 +338,8 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
         return Fail(u"export needs --file PATH");
     if (command.verb == CliVerb::Snapshot && command.file.empty())
         return Fail(u"snapshot needs --file PATH");
+    if (command.verb == CliVerb::Undo && command.list && !command.file.empty())
+        return Fail(u"undo takes --list or --file PATH, not both");
     return result;
 }
 
@@ -345,6 +367,11 @@ std::u16string CliUsageText() {
            u"      Write every entry that restore and revert can change, as it is now,\n"
            u"      as a .reg file; importing it (reg import PATH) puts them all back.\n"
            u"      Changes nothing in the registry.\n"
+           u"  undo [--list] [--file PATH]\n"
+           u"      Put back the newest undo file (or PATH): the state before the last\n"
+           u"      restore, revert or undo. Every restore, revert and undo first writes\n"
+           u"      one to %ProgramData%\\Morvane\\Lumaret\\Undo (the newest 20 are kept).\n"
+           u"      --list prints the undo files, newest first, and changes nothing.\n"
            u"  help, --help, /?\n"
            u"      Print this text.\n"
            u"\n"
@@ -366,8 +393,8 @@ std::u16string CliUsageText() {
            u"  --suggested      export --defaults-xml: the newer form, applied once\n"
            u"                   (Version=\"1\", Suggested=\"true\")\n"
            u"\n"
-           u"restore and revert need administrator rights and Windows 8 or later;\n"
-           u"status, export, snapshot and help need neither.\n"
+           u"restore, revert and undo need administrator rights and Windows 8 or later;\n"
+           u"status, export, snapshot, undo --list and help need neither.\n"
            u"\n"
            u"Exit codes:\n"
            u"  0  done (status: everything asked is in place)\n"
@@ -381,8 +408,11 @@ std::u16string CliUsageText() {
            u"     not open, create or remove, a value it could not write or delete, or a\n"
            u"     key or value it had to look at that could not be read (each on standard\n"
            u"     error, with its place and the reason)\n"
+           u"  6  also: undo could not put back an entry of its file (each is listed)\n"
            u"  7  the export or snapshot file could not be written (restore and revert\n"
-           u"     change nothing when their --snapshot file cannot be written)\n";
+           u"     change nothing when their --snapshot file cannot be written); the undo\n"
+           u"     file of a restore, revert or undo could not be written, or the file\n"
+           u"     undo was to put back cannot be used (nothing was changed)\n";
 }
 
 }  // namespace lumaret

@@ -17,10 +17,10 @@ enum class CliExitCode : int {
     ViewerMissing = 4,  // photoviewer.dll not found and no --force
     NoAdministrator = 5,
     RegistryWriteFailed = 6,  // a key or value the restore or revert had to change was not changed
-    FileNotWritten = 7,       // the export or snapshot file
+    FileNotWritten = 7,       // the export, snapshot or undo file
 };
 
-enum class CliVerb { Help, Restore, Revert, Status, Export, Snapshot };
+enum class CliVerb { Help, Restore, Revert, Status, Export, Snapshot, Undo };
 
 // A parsed command line. Options a verb does not take keep their defaults.
 struct CliCommand {
@@ -33,8 +33,11 @@ struct CliCommand {
     UserScope scope = UserScope::AllUsers;
     bool openSettings = false;
     bool force = false;
-    // export and snapshot: the file written.
+    // export and snapshot: the file written; undo: the file put back (empty:
+    // the newest undo file).
     std::u16string file;
+    // undo: list the undo files instead.
+    bool list = false;
     // restore and revert: the snapshot taken before anything is changed;
     // empty for none.
     std::u16string snapshotFile;

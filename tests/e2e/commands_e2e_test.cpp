@@ -85,7 +85,7 @@ void ExpectExtensionRows(FileTypeGroupSet ticked, UserScope scope) {
 
 // Nothing of the viewer's registration is in the registry.
 void ExpectNothingWritten() {
-    EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll"));
+    EXPECT_FALSE(RegistryKeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll"));
     for (const char16_t* progId : ProgIdKeys()) {
         EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
     }
@@ -188,14 +188,15 @@ TEST_F(CommandTest, RevertAfterRestoreLeavesOnlyThePrintVerbAndTheTiffCapabiliti
     for (const char16_t* progId : ProgIdKeys()) {
         EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
     }
-    EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll\\shell\\open"))
+    EXPECT_FALSE(
+        RegistryKeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open"))
         << "the open verb";
     // What the revert keeps: the print verb, the capability texts and the two
     // TIFF capability entries.
     const std::pair<RegText, RegText> kept[] = {
-        {u"\\Applications\\photoviewer.dll\\shell\\print", u""},
-        {u"\\Applications\\photoviewer.dll\\shell\\print\\command", u""},
-        {u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"},
+        {MachineClassKeyOf(u"\\Applications\\photoviewer.dll\\shell\\print"), u""},
+        {MachineClassKeyOf(u"\\Applications\\photoviewer.dll\\shell\\print\\command"), u""},
+        {MachineClassKeyOf(u"\\Applications\\photoviewer.dll\\shell\\print\\DropTarget"), u"Clsid"},
         {kCapabilitiesKey, u"ApplicationDescription"},
         {kCapabilitiesKey, u"ApplicationName"},
         {kFileAssociationsKey, u".tif"},

@@ -186,7 +186,7 @@ TEST_F(ViewerStatusE2eTest, AMissingViewerIsAskedAboutBeforeAnythingIsWritten) {
     ASSERT_TRUE(app_->Answer(*question, IDNO));
     const std::optional<Box> after = app_->WaitForBox(Milliseconds(2000));
     EXPECT_FALSE(after.has_value()) << Narrow(after ? after->text : L"");
-    EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll"));
+    EXPECT_FALSE(RegistryKeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll"));
     for (const char16_t* progId : ProgIdKeys()) {
         EXPECT_FALSE(RegistryKeyExists(RootKey::ClassesRoot, progId)) << ToUtf8(progId);
     }
@@ -205,7 +205,7 @@ TEST_F(ViewerStatusE2eTest, AMissingViewerIsAskedAboutBeforeAnythingIsWritten) {
     EXPECT_EQ(Narrow(success->text), Narrow(kRestoreSuccess));
     ASSERT_TRUE(app_->Answer(*success, IDOK));
     EXPECT_TRUE(standIn_->WaitUntilStarted());
-    EXPECT_TRUE(RegistryKeyExists(RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll"));
+    EXPECT_TRUE(RegistryKeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll"));
     EXPECT_EQ(Narrow(WaitForState(kAllRegistered)), Narrow(kAllRegistered));
 }
 

@@ -97,8 +97,13 @@ TEST_F(CliRunTest, RestoreUsesTheSixtyFourBitViewUnderWow64AndOpensSettingsWhenA
     EXPECT_EQ(Run({u"restore", u"--open-settings"}), 0);
     int opens = 0;
     for (const BackendCallRecord& call : system_.registry.Calls()) {
+        // The undo file's snapshot reads (KEY_READ), the restore writes
+        // (KEY_ALL_ACCESS), all in the 64-bit view.
         if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
             ++opens;
+            EXPECT_EQ(call.mask & kKeyWow64_64Key, kKeyWow64_64Key) << ToUtf8(call.path);
+        }
+        if (call.kind == BackendCall::CreateKey) {
             EXPECT_EQ(call.mask, 0xF013Fu) << ToUtf8(call.path);
         }
     }
@@ -196,21 +201,24 @@ TEST_F(CliRunTest, RevertNeverLooksForTheViewer) {
     EXPECT_EQ(Run({u"restore", u"--force"}), 0);
     EXPECT_EQ(Run({u"revert"}), 0);
     EXPECT_EQ(system_.viewerLookups, 1);
-    EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(system_.notifications, 2);
 }
 
 TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
-    system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
+    system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF",
+                                  u"FriendlyTypeName");
     EXPECT_EQ(Run({u"restore", u"--open-settings"}), 6);
-    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName' at "
-                                                     "HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, value "
-                                                     "'FriendlyTypeName': Access is denied."}));
+    EXPECT_EQ(output_.err,
+              (std::vector<std::string>{"Failed to set data for 'FriendlyTypeName' at "
+                                        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF, value "
+                                        "'FriendlyTypeName': Access is denied."}));
     EXPECT_FALSE(Contains(output_.out, "Restored"));
     EXPECT_EQ(system_.notifications, 0);
     EXPECT_TRUE(system_.settingsOpenedFor.empty());
     // What came before the failing row stays written.
-    EXPECT_TRUE(system_.registry.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
+    EXPECT_TRUE(system_.registry.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF",
+                                     u"ImageOptionFlags"));
 
     system_.registry.ClearFaults();
     system_.registry.AddKey(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png");
@@ -223,13 +231,14 @@ TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
     // The revert lists every failure, one per line.
     system_.registry.ClearFaults();
     ASSERT_EQ(Run({u"restore"}), 0);
-    system_.registry.MakeReadOnly(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png");
+    system_.registry.MakeReadOnly(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png");
     system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities");
     output_ = RecordingOutput();
     EXPECT_EQ(Run({u"revert", u"--open-settings"}), 6);
     EXPECT_EQ(output_.err,
               (std::vector<std::string>{
-                  "Failed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: Access is denied.",
+                  "Failed to remove the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png: Access "
+                  "is denied.",
                   "Failed to set data for 'ApplicationDescription' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
                   "Photo Viewer\\Capabilities, value 'ApplicationDescription': Access is denied.",
                   "Failed to set data for 'ApplicationName' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Photo "
@@ -241,15 +250,23 @@ TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
 }
 
 // A value that cannot be read is a failure in every verb: the restore and
-// the revert exit 6 naming it, and status does not count it as missing.
+// the revert stop before changing anything (their undo file, which must hold
+// every entry they may change, cannot be taken: exit 7 naming it), and status
+// does not count it as missing. The commands' own stop at such a value is
+// tested with the restore and the revert.
 TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
     const RegText jpgClass = u"SOFTWARE\\Classes\\.jpg";
     system_.registry.Set(RootKey::CurrentUser, jpgClass, u"", {ValueType::Sz, TextValueBytes(u"OtherViewer.jpg")});
     system_.registry.FailQueryValue(RootKey::CurrentUser, jpgClass, u"");
-    EXPECT_EQ(Run({u"restore", u"--types", u"jpeg", u"--open-settings"}), 6);
-    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to read the value at "
-                                                     "HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg, value (default): "
-                                                     "Access is denied."}));
+    const RegistrySnapshot before = system_.registry.Snapshot();
+    EXPECT_EQ(Run({u"restore", u"--types", u"jpeg", u"--open-settings"}), 7);
+    ASSERT_EQ(output_.err.size(), 1u);
+    EXPECT_TRUE(Contains(output_.err,
+                         "could not be written: The snapshot cannot read "
+                         "'HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg' value ''"))
+        << output_.err[0];
+    EXPECT_TRUE(Contains(output_.err, "Nothing was changed."));
+    EXPECT_EQ(system_.registry.Snapshot(), before);
     EXPECT_FALSE(Contains(output_.out, "Restored"));
     EXPECT_EQ(system_.notifications, 0);
     EXPECT_TRUE(system_.settingsOpenedFor.empty());
@@ -262,9 +279,10 @@ TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
     ASSERT_EQ(Run({u"restore", u"--types", u"jpeg"}), 0);
     system_.registry.FailQueryValue(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret\\Previous", u".jpg");
     output_ = RecordingOutput();
-    EXPECT_EQ(Run({u"revert"}), 6);
-    EXPECT_EQ(output_.err, (std::vector<std::string>{"Failed to read the value at HKEY_CURRENT_USER\\Software\\"
-                                                     "Morvane\\Lumaret\\Previous, value '.jpg': Access is denied."}));
+    EXPECT_EQ(Run({u"revert"}), 7);
+    EXPECT_TRUE(Contains(output_.err,
+                         "The snapshot cannot read 'HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
+                         "Previous' value '.jpg'"));
     EXPECT_FALSE(Contains(output_.out, "Reverted"));
 }
 
@@ -323,7 +341,8 @@ TEST_F(CliRunTest, SnapshotNeedsNoRightsAndOnlyReads) {
     const std::optional<std::u16string> text = test::DecodeRegFile(output_.writtenBytes);
     ASSERT_TRUE(text);
     EXPECT_NE(ToUtf8(*text).find("taken 2021-03-14 09:26:53 on DESK-7 (Windows 10 Pro)"), std::string::npos);
-    EXPECT_NE(ToUtf8(*text).find("[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]"), std::string::npos);
+    // In an empty store the topmost missing key of the machine's classes.
+    EXPECT_NE(ToUtf8(*text).find("[-HKEY_LOCAL_MACHINE\\SOFTWARE]"), std::string::npos);
     EXPECT_TRUE(RegistryUntouched());
     for (const BackendCallRecord& call : system_.registry.Calls()) {
         EXPECT_NE(call.kind, BackendCall::CreateKey);
@@ -355,7 +374,7 @@ TEST_F(CliRunTest, RestoreAndRevertTakeTheSnapshotFirst) {
     EXPECT_EQ(output_.out.front(), "Snapshot: written to before.reg");
     EXPECT_FALSE(RegistryUntouched());
     test::RegFileReader(system_.registry).Apply(*test::DecodeRegFile(output_.writtenBytes));
-    EXPECT_FALSE(system_.registry.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer"));
 }
 
@@ -366,7 +385,8 @@ TEST_F(CliRunTest, RestoreAndRevertTakeTheSnapshotFirst) {
 // nothing.
 TEST_F(CliRunTest, ANameThatWouldForgeLinesStopsTheSnapshot) {
     const RegText forged = u"a\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\r\n\"b";
-    system_.registry.Set(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg\\shell", forged, test::Sz(u"x"));
+    system_.registry.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell", forged,
+                         test::Sz(u"x"));
     const RegistrySnapshot planted = system_.registry.Snapshot();
     for (const char16_t* verb : {u"snapshot --file", u"restore --snapshot", u"revert --snapshot"}) {
         SCOPED_TRACE(ToUtf8(verb));
@@ -377,7 +397,7 @@ TEST_F(CliRunTest, ANameThatWouldForgeLinesStopsTheSnapshot) {
         ASSERT_EQ(output_.err.size(), 1u);
         EXPECT_EQ(output_.err[0],
                   "lumaret-cli: the snapshot file 'C:\\keep\\before.reg' could not be written: the key "
-                  "'HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell' holds a value named "
+                  "'HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell' holds a value named "
                   "'a\\r\\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\\r\\n\"b' that a .reg file cannot carry (a "
                   "line break or another control character)");
         EXPECT_TRUE(output_.out.empty());

@@ -154,7 +154,7 @@ struct BadLine {
 TEST(CliArgsTest, BadLinesNameTheirFault) {
     const BadLine lines[] = {
         {{}, "no command given"},
-        {{u"restor"}, "unknown command 'restor' (use restore, revert, status, export, snapshot or help)"},
+        {{u"restor"}, "unknown command 'restor' (use restore, revert, status, export, snapshot, undo or help)"},
         {{u"--types", u"png", u"restore"}, "unknown command '--types'"},
         {{u"/restore:now"}, "unknown command '/restore:now'"},
         {{u"restore", u"--types"}, "option '--types' needs a value"},

@@ -149,11 +149,13 @@ TEST_F(CommandsTest, ADeclinedViewerEndsTheRestoreBeforeAnyWrite) {
 }
 
 TEST_F(CommandsTest, AWriteErrorEndsTheCommandAfterTheWorkEndedAndTellsNoOne) {
-    system_.registry.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
+    system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF",
+                                  u"FriendlyTypeName");
     const CommandOutcome outcome = Restore();
     EXPECT_EQ(outcome.result, CommandResult::RegistryWriteFailed);
     EXPECT_EQ(ErrorText(outcome),
-              "Failed to set data for 'FriendlyTypeName' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, value "
+              "Failed to set data for 'FriendlyTypeName' at "
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF, value "
               "'FriendlyTypeName': Access is denied.");
     EXPECT_EQ(frontDoor_.steps, (std::vector<std::string>{"accepted Windows 10 Pro", "viewer found", "work ended"}));
     EXPECT_EQ(system_.notifications, 0);

@@ -3,6 +3,7 @@
 // the default-associations file for IT departments, each read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -271,7 +272,8 @@ TEST_F(CliStatusTest, JsonCarriesTheEntriesTheChoicesAndThePolicy) {
 TEST_F(CliStatusTest, RequireDefaultAlsoAsksForTheChosenDefault) {
     RestoreAssociations(system_.registry, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
     EXPECT_EQ(Run({u"status", u"--types", u"png"}), 0);
-    EXPECT_EQ(output_->out.back(), "Default associations policy: not set");
+    EXPECT_NE(std::find(output_->out.begin(), output_->out.end(), "Default associations policy: not set"),
+              output_->out.end());
     EXPECT_EQ(Run({u"status", u"--types", u"png", u"--require-default"}), 1);
     Choose(system_.registry, u".png", u"UserChoice", Text(u"PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(Run({u"status", u"--types", u"png", u"--require-default"}), 0);

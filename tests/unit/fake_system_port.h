@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "association/system_port.h"
+#include "memory_undo_folder.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "system/os_error.h"
@@ -47,8 +48,10 @@ public:
     int CurrentYear() override { return 2021; }
     std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
+    UndoFolder& UndoFiles() override { return undoFolder; }
 
     MemoryRegistryBackend registry;
+    MemoryUndoFolder undoFolder;
     std::u16string edition = u"Windows 10 Pro";
     bool editionFails = false;
     bool administrator = true;

@@ -127,8 +127,8 @@ TEST(RegExportTest, ImportedRestoreEqualsTheRestoreItself) {
 void Prepare(MemoryRegistryBackend& reg) {
     RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
     const RegValue clsid{ValueType::Sz, WideTextBytes(u"{FFE2A43C-56B9-4bf5-9A79-CC6D4285608A}")};
-    reg.Set(RootKey::ClassesRoot, u"jpegfile\\shell\\open\\DropTarget", u"Clsid", clsid);
-    reg.Set(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget", u"Clsid", clsid);
+    reg.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget", u"Clsid", clsid);
+    reg.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget", u"Clsid", clsid);
     reg.Set(RootKey::CurrentUser, OpenWithKeyOf(u".png").substr(1), u"Other.Program", {ValueType::Sz, {0, 0}});
     reg.Set(RootKey::LocalMachine, RegText(kCapabilitiesKey).substr(1), u"Other",
             {ValueType::Sz, WideTextBytes(u"kept")});
@@ -146,9 +146,10 @@ TEST(RegExportTest, ImportedRevertEqualsTheRevertApartFromTheClassValues) {
     // which the revert blanks because they still name the viewer, and the
     // system types' drop targets, which it removes because they are the
     // viewer's.
-    for (const RegText key : {u"jpegfile\\shell\\open\\DropTarget", u"pngfile\\shell\\open\\DropTarget"}) {
-        EXPECT_FALSE(reverted.Get(RootKey::ClassesRoot, key, u"Clsid"));
-        Registry registry(imported, RootKey::ClassesRoot);
+    for (const RegText key : {u"SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget",
+                              u"SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget"}) {
+        EXPECT_FALSE(reverted.Get(RootKey::LocalMachine, key, u"Clsid"));
+        Registry registry(imported, RootKey::LocalMachine);
         ASSERT_TRUE(registry.OpenRegistryKey(u"\\" + key, CreateMode::OpenExisting));
         EXPECT_TRUE(registry.RemoveValue(u"Clsid"));
     }

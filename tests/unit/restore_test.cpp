@@ -56,12 +56,16 @@ TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
         ValueType type;
         std::size_t size;
     } const spotChecks[] = {
-        {RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open", u"MuiVerb", ValueType::Sz, 46},
-        {RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\command", u"", ValueType::Binary, 228},
-        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"EditFlags", ValueType::Dword, 4},
-        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName", ValueType::Binary, 118},
-        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\shell\\open", u"", ValueType::Binary, 118},
-        {RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\DefaultIcon", u"", ValueType::Sz, 78},
+        {RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open", u"MuiVerb",
+         ValueType::Sz, 46},
+        {RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print\\command", u"",
+         ValueType::Binary, 228},
+        {RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF", u"EditFlags", ValueType::Dword, 4},
+        {RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg", u"FriendlyTypeName",
+         ValueType::Binary, 118},
+        {RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Wdp\\shell\\open", u"", ValueType::Binary,
+         118},
+        {RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Wdp\\DefaultIcon", u"", ValueType::Sz, 78},
         {RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jxr", u"", ValueType::Sz, 54},
         {RootKey::CurrentUser,
          u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.dib\\OpenWithProgids",
@@ -75,10 +79,11 @@ TEST(RestoreTest, WritesEveryRowWithItsTypeAndBytes) {
         EXPECT_EQ(value->type, e.type) << ToUtf8(e.key);
         EXPECT_EQ(value->data.size(), e.size) << ToUtf8(e.key);
     }
-    EXPECT_FALSE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp\\shell\\open", u"MuiVerb"));
-    EXPECT_FALSE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp", u"FriendlyTypeName"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Tiff"));
-    EXPECT_EQ(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Wdp", u"EditFlags")->data,
+    EXPECT_FALSE(
+        reg.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Wdp\\shell\\open", u"MuiVerb"));
+    EXPECT_FALSE(reg.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Wdp", u"FriendlyTypeName"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Tiff"));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Wdp", u"EditFlags")->data,
               (Bytes{0x00, 0x00, 0x01, 0x00}));
 
     for (const auto* rows : {&ApplicationAndProgIdRows(), &CapabilityRows(), &FileAssociationRows()}) {
@@ -208,20 +213,22 @@ TEST(RestoreTest, RepeatingChangesNothingAndFewerTicksRemoveNothing) {
 
 TEST(RestoreTest, WriteFailureStopsAtTheRowAndKeepsWhatWasWritten) {
     MemoryRegistryBackend reg;
-    reg.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
+    reg.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF", u"FriendlyTypeName");
     try {
         RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
         FAIL() << "the write failure must leave the restore";
     } catch (const ERegistryException& e) {
         EXPECT_STREQ(e.what(),
-                     "Failed to set data for 'FriendlyTypeName' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.JFIF, "
+                     "Failed to set data for 'FriendlyTypeName' at "
+                     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF, "
                      "value 'FriendlyTypeName': Access is denied.");
     }
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF\\DefaultIcon"));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine,
+                        u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF", u"ImageOptionFlags"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF\\DefaultIcon"));
     EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft"));
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
@@ -241,14 +248,17 @@ TEST(RestoreTest, AKeyThatCannotBeOpenedOrCreatedStopsTheRestoreThere) {
         RootKey missingRoot;
         const char16_t* missingKey;
     } const cases[] = {
-        {"application key", RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open", kErrorAccessDenied,
-         "Failed to open or create the key HKEY_CLASSES_ROOT\\Applications\\photoviewer.dll\\shell\\open: Access is "
+        {"application key", RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open",
+         kErrorAccessDenied,
+         "Failed to open or create the key "
+         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open: Access is "
          "denied.",
-         RootKey::ClassesRoot, nullptr, RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Bitmap"},
-        {"ProgID key", RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", kErrorAccessDenied,
-         "Failed to open or create the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg: Access is denied.",
-         RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget", RootKey::ClassesRoot,
-         u"PhotoViewer.FileAssoc.Gif"},
+         RootKey::LocalMachine, nullptr, RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Bitmap"},
+        {"ProgID key", RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg", kErrorAccessDenied,
+         "Failed to open or create the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg: Access "
+         "is denied.",
+         RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF\\shell\\open\\DropTarget",
+         RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Gif"},
         {"per-user class key", RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", kErrorAccessDenied,
          "Failed to open or create the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: Access is denied.",
          RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jfif", RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif"},
@@ -324,7 +334,7 @@ TEST(RestoreTest, AValueThatCannotBeReadStopsTheRestoreBeforeItIsReplaced) {
         EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".jpg").c_str()), kExtensionProgId));
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""), Sz(kExtensionProgId));
         EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpeg"));
-        EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE"));
+        EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer"));
         EXPECT_EQ(reg.OpenHandleCount(), 0u);
     }
 }
@@ -343,7 +353,8 @@ TEST(RestoreTest, AllUsersAlsoOffersTheViewerMachineWide) {
 
     MemoryRegistryBackend justMe;
     RestoreAssociations(justMe, ticked, RegistryView::Native, UserScope::CurrentUser);
-    EXPECT_FALSE(justMe.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes"));
+    for (const char16_t* ext : {u".png", u".jpg"})
+        EXPECT_FALSE(justMe.KeyExists(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(ext).c_str()))) << ToUtf8(ext);
 }
 
 }  // namespace

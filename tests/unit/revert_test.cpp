@@ -35,7 +35,7 @@ TEST(RevertTest, OnAFreshSystemCreatesOnlyTheTiffCapabilities) {
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kCapabilities),
               (std::vector<RegText>{u"ApplicationDescription", u"ApplicationName"}));
     EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"SOFTWARE"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"Applications"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications"));
     EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes"));
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
@@ -49,12 +49,16 @@ TEST(RevertTest, UndoesAFullRestore) {
     RevertAssociations(reg, RegistryView::Native);
 
     for (const char16_t* progId : ProgIdKeys()) {
-        EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, Strip(progId))) << ToUtf8(progId);
+        EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, Strip(MachineClassKeyOf(progId).c_str()))) << ToUtf8(progId);
     }
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open"));
-    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print"));
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\command", u""));
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
+    EXPECT_FALSE(
+        reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open"));
+    EXPECT_TRUE(
+        reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print"));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine,
+                        u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print\\command", u""));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine,
+                        u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
 
     // All thirteen extensions, .dib and .jpe included, are cleared.
     for (const ExtensionRow& row : ExtensionRows()) {
@@ -90,20 +94,20 @@ TEST(RevertTest, LeavesOtherProgramsClassDefaultsAlone) {
 // any letter case; another program's stays.
 TEST(RevertTest, RemovesOnlyTheViewersDropTargetFromTheSystemTypes) {
     MemoryRegistryBackend reg;
-    const RegText jpeg = u"jpegfile\\shell\\open\\DropTarget";
-    const RegText png = u"pngfile\\shell\\open\\DropTarget";
-    reg.Set(RootKey::ClassesRoot, jpeg, u"Clsid", Sz(u"{ffe2a43c-56B9-4BF5-9a79-cc6d4285608a}"));
-    reg.Set(RootKey::ClassesRoot, jpeg, u"Other", Sz(u"y"));
-    reg.Set(RootKey::ClassesRoot, png, u"Clsid", Sz(u"{11111111-2222-3333-4444-555555555555}"));
+    const RegText jpeg = u"SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget";
+    const RegText png = u"SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget";
+    reg.Set(RootKey::LocalMachine, jpeg, u"Clsid", Sz(u"{ffe2a43c-56B9-4BF5-9a79-cc6d4285608a}"));
+    reg.Set(RootKey::LocalMachine, jpeg, u"Other", Sz(u"y"));
+    reg.Set(RootKey::LocalMachine, png, u"Clsid", Sz(u"{11111111-2222-3333-4444-555555555555}"));
     RevertAssociations(reg, RegistryView::Native);
-    EXPECT_EQ(reg.ValueNames(RootKey::ClassesRoot, jpeg), (std::vector<RegText>{u"Other"}));
-    EXPECT_EQ(reg.Get(RootKey::ClassesRoot, png, u"Clsid"), Sz(u"{11111111-2222-3333-4444-555555555555}"));
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, jpeg), (std::vector<RegText>{u"Other"}));
+    EXPECT_EQ(reg.Get(RootKey::LocalMachine, png, u"Clsid"), Sz(u"{11111111-2222-3333-4444-555555555555}"));
 
-    reg.Set(RootKey::ClassesRoot, png, u"Clsid", Sz(kViewerDropTarget));
-    reg.Set(RootKey::ClassesRoot, jpeg, u"Clsid", {ValueType::Binary, {1}});
+    reg.Set(RootKey::LocalMachine, png, u"Clsid", Sz(kViewerDropTarget));
+    reg.Set(RootKey::LocalMachine, jpeg, u"Clsid", {ValueType::Binary, {1}});
     RevertAssociations(reg, RegistryView::Native);
-    EXPECT_FALSE(reg.Get(RootKey::ClassesRoot, png, u"Clsid"));
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, jpeg, u"Clsid"));
+    EXPECT_FALSE(reg.Get(RootKey::LocalMachine, png, u"Clsid"));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine, jpeg, u"Clsid"));
 }
 
 // What the restore replaces in a per-user class value it keeps, and the
@@ -138,24 +142,6 @@ TEST(RevertTest, GivesBackTheClassValueTheRestoreReplaced) {
         EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), c.kept ? *c.before : Sz(u""));
         EXPECT_FALSE(reg.Get(RootKey::CurrentUser, keptKey, u".jpg"));
     }
-}
-
-TEST(RevertTest, ASecondRestoreKeepsTheFirstKeptValue) {
-    const RegText classKey = u"SOFTWARE\\Classes\\.png";
-    MemoryRegistryBackend reg;
-    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"First.Viewer"));
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Second.Viewer"));
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    RevertAssociations(reg, RegistryView::Native);
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"First.Viewer"));
-
-    // While the class value is not the viewer's, the kept value stays kept.
-    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    reg.Set(RootKey::CurrentUser, classKey, u"", Sz(u"Chosen.Later"));
-    RevertAssociations(reg, RegistryView::Native);
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, classKey, u""), Sz(u"Chosen.Later"));
-    EXPECT_EQ(reg.Get(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1), u".png"), Sz(u"First.Viewer"));
 }
 
 TEST(RevertTest, ARestoreThatCannotKeepTheValueReplacesNothing) {
@@ -217,7 +203,7 @@ std::vector<std::string> RevertFailureLines(MemoryRegistryBackend& reg) {
 TEST(RevertTest, GoesThroughEveryStepAndReportsExactlyWhatIsLeft) {
     MemoryRegistryBackend reg;
     RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
-    reg.FailDeleteKey(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png");
+    reg.FailDeleteKey(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png");
     reg.FailDeleteValue(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".jpg")), kExtensionProgId);
     reg.FailSetValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"");
     reg.FailSetValue(RootKey::LocalMachine, kCapabilities, u"ApplicationName", 1018);
@@ -228,7 +214,8 @@ TEST(RevertTest, GoesThroughEveryStepAndReportsExactlyWhatIsLeft) {
                   "Explorer\\FileExts\\.jpg\\OpenWithProgids, value 'PhotoViewer.FileAssoc.Tiff': Access is denied.",
                   "Failed to set data for '' at HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif, value (default): Access "
                   "is denied.",
-                  "Failed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: Access is denied.",
+                  "Failed to remove the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png: Access "
+                  "is denied.",
                   "Failed to set data for 'ApplicationName' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
                   "Photo Viewer\\Capabilities, value 'ApplicationName': Illegal operation attempted on a registry key "
                   "that has been marked for deletion.",
@@ -236,8 +223,8 @@ TEST(RevertTest, GoesThroughEveryStepAndReportsExactlyWhatIsLeft) {
     // Everything else went, also in the steps after the first failure.
     EXPECT_EQ(reg.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""), Sz(u""));
     EXPECT_FALSE(reg.Get(RootKey::CurrentUser, Strip(OpenWithKeyOf(u".png")), kExtensionProgId));
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png\\shell"));
     EXPECT_EQ(reg.Get(RootKey::LocalMachine, kCapabilities, u"ApplicationDescription"), Sz(CapabilityRows()[0].text));
     EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
     for (const ExtensionRow& row : ExtensionRows()) {
@@ -274,11 +261,12 @@ TEST(RevertTest, AKeyThatRefusesTheOpeningFailsOnlyWhenItHoldsTheViewersEntry) {
               }));
 
     MemoryRegistryBackend unreadable;
-    unreadable.AddKey(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget");
-    unreadable.FailOpen(RootKey::ClassesRoot, u"pngfile\\shell\\open\\DropTarget");
+    unreadable.AddKey(RootKey::LocalMachine, u"SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget");
+    unreadable.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget");
     EXPECT_EQ(RevertFailureLines(unreadable),
               std::vector<std::string>{
-                  "Failed to open the key HKEY_CLASSES_ROOT\\pngfile\\shell\\open\\DropTarget: Access is denied."});
+                  "Failed to open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\pngfile\\shell\\open\\DropTarget: "
+                  "Access is denied."});
 }
 
 // A value or key the revert has to look at that cannot be read is listed,
@@ -290,7 +278,7 @@ TEST(RevertTest, WhatCannotBeReadIsListedAndWhatDependsOnItStays) {
     const RegText kept = Strip(kPreviousClassValuesKey);
     const RegText gifOpenWith = Strip(OpenWithKeyOf(u".gif"));
     const RegText bmpMachine = Strip(MachineOpenWithKeyOf(u".bmp"));
-    const RegText dropTarget = u"jpegfile\\shell\\open\\DropTarget";
+    const RegText dropTarget = u"SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget";
     const std::string keptKeyRefused =
         "Failed to open the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous: Access is denied.";
     using Store = MemoryRegistryBackend;
@@ -344,10 +332,10 @@ TEST(RevertTest, WhatCannotBeReadIsListedAndWhatDependsOnItStays) {
           "registry key that has been marked for deletion."},
          [&](Store& reg) { EXPECT_TRUE(reg.Get(RootKey::CurrentUser, gifOpenWith, kExtensionProgId)); }},
         {"drop target",
-         [&](Store& reg) { reg.FailQueryValue(RootKey::ClassesRoot, dropTarget, u"Clsid"); },
-         {"Failed to read the value at HKEY_CLASSES_ROOT\\jpegfile\\shell\\open\\DropTarget, value 'Clsid': "
-          "Access is denied."},
-         [&](Store& reg) { EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, dropTarget, u"Clsid")); }},
+         [&](Store& reg) { reg.FailQueryValue(RootKey::LocalMachine, dropTarget, u"Clsid"); },
+         {"Failed to read the value at HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget, "
+          "value 'Clsid': Access is denied."},
+         [&](Store& reg) { EXPECT_TRUE(reg.Get(RootKey::LocalMachine, dropTarget, u"Clsid")); }},
         // A key that refuses the opening and whose value cannot be read
         // either: it may hold the viewer's entry.
         {"read-only key, value unreadable",
@@ -363,13 +351,13 @@ TEST(RevertTest, WhatCannotBeReadIsListedAndWhatDependsOnItStays) {
         SCOPED_TRACE(c.kind);
         MemoryRegistryBackend reg;
         reg.Set(RootKey::CurrentUser, jpgClass, u"", Sz(u"OtherViewer.jpg"));
-        reg.Set(RootKey::ClassesRoot, dropTarget, u"Clsid", Sz(kViewerDropTarget));
+        reg.Set(RootKey::LocalMachine, dropTarget, u"Clsid", Sz(kViewerDropTarget));
         RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
         c.fault(reg);
 
         EXPECT_EQ(RevertFailureLines(reg), c.lines);
         c.check(reg);
-        EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+        EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
         EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kFileAssociations), (std::vector<RegText>{u".tif", u".tiff"}));
         EXPECT_FALSE(reg.Get(RootKey::LocalMachine, Strip(MachineOpenWithKeyOf(u".png")), kExtensionProgId));
         EXPECT_EQ(reg.OpenHandleCount(), 0u);
@@ -398,20 +386,20 @@ TEST(RevertTest, ListsTenFailuresAndCountsTheRest) {
 TEST(DeleteKeyTreeTest, EmptiesWhatCannotBeRemoved) {
     MemoryRegistryBackend reg;
     RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native);
-    const RegText jpeg = u"PhotoViewer.FileAssoc.Jpeg";
-    reg.FailDeleteKey(RootKey::ClassesRoot, jpeg);
-    reg.FailDeleteKey(RootKey::ClassesRoot, jpeg + u"\\DefaultIcon");
-    reg.FailDeleteKey(RootKey::ClassesRoot, jpeg + u"\\shell");
+    const RegText jpeg = u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg";
+    reg.FailDeleteKey(RootKey::LocalMachine, jpeg);
+    reg.FailDeleteKey(RootKey::LocalMachine, jpeg + u"\\DefaultIcon");
+    reg.FailDeleteKey(RootKey::LocalMachine, jpeg + u"\\shell");
     reg.ClearCalls();
 
-    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::ClassesRoot, u"\\" + jpeg, kKeyAllAccess));
-    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, jpeg));
-    EXPECT_TRUE(reg.ValueNames(RootKey::ClassesRoot, jpeg).empty());
+    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::LocalMachine, u"\\" + jpeg, kKeyAllAccess));
+    EXPECT_TRUE(reg.KeyExists(RootKey::LocalMachine, jpeg));
+    EXPECT_TRUE(reg.ValueNames(RootKey::LocalMachine, jpeg).empty());
     // DefaultIcon has no subkeys: it keeps its value.
-    EXPECT_TRUE(reg.Get(RootKey::ClassesRoot, jpeg + u"\\DefaultIcon", u""));
+    EXPECT_TRUE(reg.Get(RootKey::LocalMachine, jpeg + u"\\DefaultIcon", u""));
     // shell could not be removed either but had a removable subtree.
-    EXPECT_TRUE(reg.KeyExists(RootKey::ClassesRoot, jpeg + u"\\shell"));
-    EXPECT_FALSE(reg.KeyExists(RootKey::ClassesRoot, jpeg + u"\\shell\\open"));
+    EXPECT_TRUE(reg.KeyExists(RootKey::LocalMachine, jpeg + u"\\shell"));
+    EXPECT_FALSE(reg.KeyExists(RootKey::LocalMachine, jpeg + u"\\shell\\open"));
     for (const BackendCallRecord& call : reg.Calls()) {
         if (call.kind == BackendCall::OpenKey) {
             EXPECT_EQ(ToUtf8(call.path).rfind(ToUtf8(jpeg), 0), 0u) << ToUtf8(call.path);

@@ -96,11 +96,13 @@ TEST(SnapshotTest, ImportedAfterAnyRunOfTheCommandsGivesBackTheSeededState) {
 TEST(SnapshotTest, RemovesOnlyTheTopmostMissingKeyAndNeverAKeyThatWasThere) {
     MemoryRegistryBackend reg;
     reg.AddKey(RootKey::CurrentUser, u"Software");
-    reg.AddKey(RootKey::LocalMachine, u"SOFTWARE");
+    reg.AddKey(RootKey::LocalMachine, u"SOFTWARE\\Classes");
     const std::string clean = Snapshot(reg);
     EXPECT_NE(clean.find("\r\n[-HKEY_CURRENT_USER\\Software\\Morvane]\r\n"), std::string::npos) << clean;
     EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software\\Morvane\\"), std::string::npos) << clean;
-    EXPECT_NE(clean.find("\r\n[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]\r\n"), std::string::npos) << clean;
+    EXPECT_NE(clean.find("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]\r\n"),
+              std::string::npos)
+        << clean;
     EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software]"), std::string::npos) << clean;
 
     test::SeedUpgradedSystem(reg);
@@ -109,9 +111,11 @@ TEST(SnapshotTest, RemovesOnlyTheTopmostMissingKeyAndNeverAKeyThatWasThere) {
     EXPECT_EQ(seeded.find("[-HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret]"), std::string::npos) << seeded;
     EXPECT_NE(seeded.find("\r\n[-HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous]\r\n"), std::string::npos)
         << seeded;
-    EXPECT_EQ(seeded.find("[-HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg]"), std::string::npos) << seeded;
+    EXPECT_EQ(seeded.find("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]"), std::string::npos)
+        << seeded;
     // The user's own entry below a ProgID the revert removes is kept.
-    EXPECT_NE(seeded.find("[HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell\\edit]\r\n@=\"Edit\"\r\n"),
+    EXPECT_NE(seeded.find(
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell\\edit]\r\n@=\"Edit\"\r\n"),
               std::string::npos)
         << seeded;
 }
@@ -128,12 +132,13 @@ TEST(SnapshotTest, HeaderSaysWhenWhereAndHow) {
 TEST(SnapshotTest, AKeyThatCannotBeReadStopsTheSnapshot) {
     MemoryRegistryBackend reg;
     test::SeedUpgradedSystem(reg);
-    reg.FailOpen(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Gif");
+    reg.FailOpen(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Gif");
     try {
         (void)SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
         FAIL() << "no error";
     } catch (const ERegistryException& error) {
-        EXPECT_NE(std::string(error.what()).find("HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Gif"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Gif"),
+                  std::string::npos)
             << error.what();
     }
 }
@@ -275,11 +280,11 @@ TEST(RegFileLinesTest, NamesThatWouldBreakALineAreRefused) {
 
 // A snapshot that meets such a name is refused as a whole, whichever entry it is.
 TEST(SnapshotTest, ANameTheFileCannotCarryStopsTheSnapshot) {
-    const RegText shell = u"PhotoViewer.FileAssoc.Jpeg\\shell";
+    const RegText shell = u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell";
     const std::function<void(MemoryRegistryBackend&)> plants[] = {
-        [&](MemoryRegistryBackend& reg) { reg.Set(RootKey::ClassesRoot, shell, u"a\r\nb", test::Sz(u"x")); },
-        [&](MemoryRegistryBackend& reg) { reg.AddKey(RootKey::ClassesRoot, shell + u"\\open]x"); },
-        [&](MemoryRegistryBackend& reg) { reg.AddKey(RootKey::ClassesRoot, shell + u"\\open\\\x0b"); },
+        [&](MemoryRegistryBackend& reg) { reg.Set(RootKey::LocalMachine, shell, u"a\r\nb", test::Sz(u"x")); },
+        [&](MemoryRegistryBackend& reg) { reg.AddKey(RootKey::LocalMachine, shell + u"\\open]x"); },
+        [&](MemoryRegistryBackend& reg) { reg.AddKey(RootKey::LocalMachine, shell + u"\\open\\\x0b"); },
     };
     for (const auto& plant : plants) {
         MemoryRegistryBackend reg;
@@ -290,7 +295,7 @@ TEST(SnapshotTest, ANameTheFileCannotCarryStopsTheSnapshot) {
             (void)SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
             ADD_FAILURE() << "no error";
         } catch (const EUnwritableRegName& error) {
-            EXPECT_NE(std::string(error.what()).find("HKEY_CLASSES_ROOT\\" + ToUtf8(shell)), std::string::npos)
+            EXPECT_NE(std::string(error.what()).find("HKEY_LOCAL_MACHINE\\" + ToUtf8(shell)), std::string::npos)
                 << error.what();
         }
     }

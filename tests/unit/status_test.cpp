@@ -122,15 +122,15 @@ TEST(StatusTest, TiffOpensThroughTheApplicationKey) {
     RestoreAssociations(reg, Only(FileTypeGroup::Tiff), RegistryView::Native, UserScope::AllUsers);
     // The viewer's TIFF ProgID is not the restore's to write; its key being
     // absent makes no difference to the verdict.
-    ASSERT_FALSE(reg.KeyExists(RootKey::ClassesRoot, kExtensionProgId));
+    ASSERT_FALSE(reg.KeyExists(RootKey::LocalMachine, RegText(u"SOFTWARE\\Classes\\") + kExtensionProgId));
     const AssociationStatus status =
         ReadAssociationStatus(reg, Only(FileTypeGroup::Tiff), RegistryView::Native, UserScope::AllUsers);
     EXPECT_TRUE(status.AllInPlace());
     EXPECT_EQ(ToUtf8(Entry(status, u".tif").openKey), "Applications\\photoviewer.dll");
 
     // Without the application's open verb, .tif and .tiff lose their ProgID entry.
-    Registry writer(reg, RootKey::ClassesRoot);
-    ASSERT_TRUE(writer.RemoveKey(u"\\Applications\\photoviewer.dll\\shell\\open"));
+    Registry writer(reg, RootKey::LocalMachine);
+    ASSERT_TRUE(writer.RemoveKey(u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open"));
     const AssociationStatus after =
         ReadAssociationStatus(reg, Only(FileTypeGroup::Tiff), RegistryView::Native, UserScope::AllUsers);
     EXPECT_EQ(after.MissingCount(), 2);
@@ -177,7 +177,7 @@ TEST(StatusTest, AnotherProgramsValuesAreNotTheViewers) {
     RestoreAssociations(reg, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
     reg.Set(RootKey::CurrentUser, Strip(ClassKeyOf(u".png")), u"",
             {ValueType::Binary, WideTextBytes(kExtensionProgId)});
-    reg.Set(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"",
+    reg.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"",
             Sz(u"C:\\Other\\viewer.exe \"%1\""));
     EXPECT_EQ(png().classValue.state, EntryState::Missing);
     EXPECT_EQ(png().progIdKey.state, EntryState::Missing);

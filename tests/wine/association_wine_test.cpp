@@ -85,8 +85,8 @@ TEST_F(AssociationWineTest, RestoreWritesEveryRowByteForByte) {
             }
         }
     }
-    const auto command =
-        ReadBack(backend_, RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"");
+    const auto command = ReadBack(backend_, RootKey::LocalMachine,
+                                  u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png\\shell\\open\\command", u"");
     ASSERT_TRUE(command);
     EXPECT_EQ(command->data.size(), 228u);
     for (const ExtensionRow& row : ExtensionRows()) {
@@ -108,10 +108,12 @@ TEST_F(AssociationWineTest, RevertLeavesThePrintVerbAndTheTiffCapabilities) {
     for (const char16_t* progId : ProgIdKeys()) {
         EXPECT_FALSE(KeyExists(backend_, RootKey::ClassesRoot, Strip(progId))) << ToUtf8(progId);
     }
-    EXPECT_FALSE(KeyExists(backend_, RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\open"));
-    EXPECT_TRUE(ReadBack(backend_, RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\command", u""));
-    EXPECT_TRUE(
-        ReadBack(backend_, RootKey::ClassesRoot, u"Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
+    EXPECT_FALSE(
+        KeyExists(backend_, RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\open"));
+    EXPECT_TRUE(ReadBack(backend_, RootKey::LocalMachine,
+                         u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print\\command", u""));
+    EXPECT_TRUE(ReadBack(backend_, RootKey::LocalMachine,
+                         u"SOFTWARE\\Classes\\Applications\\photoviewer.dll\\shell\\print\\DropTarget", u"Clsid"));
     EXPECT_EQ(ValueNames(backend_, RootKey::LocalMachine,
                          u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations"),
               (std::vector<RegText>{u".tif", u".tiff"}));

@@ -75,7 +75,8 @@ protected:
     void Clean() {
         for (const char16_t* progId : ProgIdKeys())
             (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
-        (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, u"\\Applications\\photoviewer.dll", test::kAllAccessView);
+        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll",
+                            test::kAllAccessView);
         (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
                             test::kAllAccessView);
         for (const ExtensionRow& row : ExtensionRows()) {
@@ -118,7 +119,8 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     EXPECT_EQ(restore.err, "");
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "PhotoViewer.FileAssoc.Tiff");
     EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "<none>");
-    EXPECT_TRUE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command"));
+    EXPECT_TRUE(
+        KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png\\shell\\open\\command"));
     Registry machine(backend_, RootKey::LocalMachine, test::kReadView);
     ASSERT_TRUE(machine.OpenRegistryKeyForReading(MachineOpenWithKeyOf(u".png")));
     EXPECT_TRUE(machine.HasValue(kExtensionProgId));
@@ -133,7 +135,7 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
 
     const ProgramRun revert = Cli(L"/revert");
     EXPECT_EQ(revert.exitCode, 0u) << revert.out << revert.err;
-    EXPECT_FALSE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "");
     EXPECT_EQ(Cli(L"status --types png").exitCode, 1u);
 }
@@ -497,8 +499,10 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
         const test::ReadOnlyKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
         const ProgramRun restore = Cli(L"restore --open-settings");
         EXPECT_EQ(restore.exitCode, 6u) << restore.out << restore.err;
-        EXPECT_EQ(restore.err,
-                  "Failed to open or create the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg: " + denied + "\r\n");
+        EXPECT_EQ(
+            restore.err,
+            "Failed to open or create the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg: " +
+                denied + "\r\n");
         EXPECT_EQ(restore.out.find("Restored"), std::string::npos) << restore.out;
         EXPECT_EQ(restore.out.find("Settings:"), std::string::npos) << restore.out;
     }
@@ -522,17 +526,18 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
         const test::ReadOnlyKey bmpMachine(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.bmp\\OpenWithProgids");
         const ProgramRun revert = Cli(L"revert --open-settings");
         EXPECT_EQ(revert.exitCode, 6u) << revert.out << revert.err;
-        EXPECT_EQ(revert.err,
-                  "Failed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
-                  "FileExts\\.jpg\\OpenWithProgids: " +
-                      denied + "\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif: " + denied +
-                      "\r\nFailed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Png: " + denied +
-                      "\r\nFailed to open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.bmp\\OpenWithProgids: " +
-                      denied + "\r\n");
+        EXPECT_EQ(
+            revert.err,
+            "Failed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+            "FileExts\\.jpg\\OpenWithProgids: " +
+                denied + "\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif: " + denied +
+                "\r\nFailed to remove the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png: " +
+                denied + "\r\nFailed to open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.bmp\\OpenWithProgids: " +
+                denied + "\r\n");
         EXPECT_EQ(revert.out.find("Reverted"), std::string::npos) << revert.out;
         EXPECT_EQ(revert.out.find("Settings:"), std::string::npos) << revert.out;
         // Everything else went.
-        EXPECT_FALSE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Jpeg"));
+        EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
         EXPECT_EQ(ToUtf8(ClassValue(u".png")), "");
         EXPECT_EQ(ToUtf8(ClassValue(u".gif")), "PhotoViewer.FileAssoc.Tiff");
     }

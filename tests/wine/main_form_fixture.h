@@ -20,6 +20,7 @@
 #include "association/default_apps_win.h"
 #include "association/system_port.h"
 #include "association/viewer_presence.h"
+#include "memory_undo_folder.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "system/os_error.h"
@@ -139,6 +140,7 @@ public:
     int CurrentYear() override { return year; }
     std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
+    UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
     int editionQueries = 0;
@@ -152,6 +154,9 @@ public:
     std::u16string systemFolder;  // where the hand-off looks for the Default-apps program
     int year = 2021;
     int redirectionState = 0;
+    test::MemoryUndoFolder undoFolder;
+    // The product's folder in the prefix, for a test that sets it.
+    UndoFolder* realUndoFolder = nullptr;
 
 private:
     std::vector<Event>& events_;

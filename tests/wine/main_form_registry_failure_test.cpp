@@ -76,7 +76,9 @@ TEST_F(MainFormRegistryFailureTest, RevertGoesOnAndListsWhatIsLeft) {
               u"Failed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.gif: " + denied_ +
                   u"\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
                   u"Explorer\\FileExts\\.gif\\OpenWithProgids: " +
-                  denied_ + u"\r\nFailed to remove the key HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg: " + denied_);
+                  denied_ +
+                  u"\r\nFailed to remove the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg: " +
+                  denied_);
     EXPECT_TRUE(Events("open").empty());
     EXPECT_TRUE(Events("notify").empty());
     // Every other type went; GIF is still registered and the line says so.

@@ -63,7 +63,7 @@ TEST_F(MainFormStateTest, AMissingViewerIsAskedAboutAndNoWritesNothing) {
     EXPECT_EQ(question.flags, mb::kYesNo | mb::kIconWarning);
     EXPECT_EQ(question.owner, form.Handle());
     EXPECT_EQ(WriteCount(), 0u);
-    EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(StateText(), kNotRegistered);
 }
 
@@ -81,7 +81,7 @@ TEST_F(MainFormStateTest, AMissingViewerAnsweredYesIsRegisteredAnyway) {
     EXPECT_EQ(boxes[0].text, kViewerMissingPrompt);
     EXPECT_EQ(boxes[1].text, kRestoreSuccess);
     EXPECT_EQ(Events("open")[0].text, program);
-    EXPECT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_TRUE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(StateText(), kAllRegistered);
 }
 
@@ -92,13 +92,13 @@ TEST_F(MainFormStateTest, TheRevertNeverLooksForTheViewer) {
     dialogs_.answers[kViewerMissingPrompt] = mb::kIdYes;
     TMainForm& form = CreateForm();
     Click(form.Control(ids::kBtnLumaret));
-    ASSERT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    ASSERT_TRUE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     events_.clear();
 
     Click(form.Control(ids::kBtnPhotosApp));
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "notify", "box"}));
     EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
-    EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
 }
 
 TEST_F(MainFormStateTest, TheStatusLineFollowsEachCommand) {
@@ -217,8 +217,11 @@ TEST_F(MainFormStateTest, TheShellIsToldOnlyAfterASuccessfulCommand) {
         {"no administrator", [this] { system_.administrator = false; }, false, 0},
         {"viewer missing, answered No", [this] { system_.viewerFound = false; }, true, 0},
         {"restore write error",
-         [this] { registry_.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"EditFlags"); }, true,
-         0},
+         [this] {
+             registry_.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg",
+                                    u"EditFlags");
+         },
+         true, 0},
         {"revert write error",
          [this] { registry_.FailSetValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u""); }, false, 0},
     };

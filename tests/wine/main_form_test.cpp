@@ -234,7 +234,7 @@ TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps)
     EXPECT_EQ(opens[0].owner, form.Handle());
     EXPECT_EQ(form.WindowsEditionName(), u"Microsoft Windows 10 Pro");
 
-    EXPECT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_TRUE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_TRUE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png"));
     EXPECT_FALSE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg"));
     // "All users" is selected: the machine-wide open-with list has the viewer.
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
     WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
     Click(form.Control(ids::kBtnLumaret));
-    ASSERT_TRUE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    ASSERT_TRUE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     events_.clear();
 
     Click(form.Control(ids::kBtnPhotosApp));
@@ -270,7 +270,7 @@ TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
     EXPECT_EQ(Events("box")[0].text, kRevertSuccess);
     EXPECT_EQ(Events("box")[0].caption, u"Lumaret");
     EXPECT_EQ(Events("box")[0].flags, mb::kOk);
-    EXPECT_FALSE(registry_.KeyExists(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Png"));
+    EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
 }
 
 // The user's choice of another viewer survives "Lumaret" then "Keep using
@@ -335,7 +335,8 @@ TEST_F(MainFormTest, ErrorsEndTheCommandAndAreShownOnce) {
     const Case cases[] = {
         {"OS error in the administrator check", true, false, FromUtf8(EOSError::Message(5, "Access is denied."))},
         {"registry write error", false, true,
-         u"Failed to set data for 'EditFlags' at HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg, value 'EditFlags': "
+         u"Failed to set data for 'EditFlags' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg, "
+         u"value 'EditFlags': "
          u"Access is denied."},
     };
     for (const Case& c : cases) {
@@ -345,7 +346,8 @@ TEST_F(MainFormTest, ErrorsEndTheCommandAndAreShownOnce) {
         system_.adminError = c.adminError;
         registry_.ClearFaults();
         if (c.writeError)
-            registry_.FailSetValue(RootKey::ClassesRoot, u"PhotoViewer.FileAssoc.Jpeg", u"EditFlags");
+            registry_.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg",
+                                   u"EditFlags");
         TMainForm& form = CreateForm();
         Click(form.Control(ids::kBtnLumaret));
 

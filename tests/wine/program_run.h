@@ -169,7 +169,7 @@ inline void AddTree(RegistryBackend& backend, RootKey root, const RegText& path,
 // Everything a restore can write or a revert can touch, read back.
 inline TreeSnapshot ViewerEntries(RegistryBackend& backend) {
     TreeSnapshot snapshot;
-    AddTree(backend, RootKey::ClassesRoot, u"Applications\\photoviewer.dll", &snapshot);
+    AddTree(backend, RootKey::LocalMachine, u"SOFTWARE\\Classes\\Applications\\photoviewer.dll", &snapshot);
     for (const char16_t* progId : ProgIdKeys())
         AddTree(backend, RootKey::ClassesRoot, RegText(progId).substr(1), &snapshot);
     AddTree(backend, RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer", &snapshot);

@@ -1,0 +1,300 @@
+// The undo files: one before every restore, revert and undo, named after the
+// time and the command, the newest 20 kept; only files the program wrote are
+// ever used; a file that cannot be written stops the command before it
+// changes anything; `undo` puts the newest (or a named) file back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "association/file_type_names.h"
+#include "association/reg_file.h"
+#include "association/undo_file_trust.h"
+#include "association/undo_files.h"
+#include "cli/cli_app.h"
+#include "registry/memory_backend.h"
+#include "registry/registry.h"
+#include "registry_values.h"
+#include "unit/fake_system_port.h"
+#include "upgraded_system.h"
+
+namespace lumaret {
+namespace {
+
+using test::FakeSystem;
+using test::Sz;
+
+const char16_t kFolder[] = u"C:\\ProgramData\\Morvane\\Lumaret\\Undo";
+
+TEST(UndoFilesTest, NamesSortByTimeAndTellTheCommand) {
+    EXPECT_EQ(ToUtf8(UndoFileName(u"2021-03-14 09:26:53", u"restore")), "lumaret-20210314-092653-restore.reg");
+    EXPECT_EQ(ToUtf8(UndoFileName(u"2021-03-14 09:26:53", u"revert", 3)), "lumaret-20210314-092653-revert-3.reg");
+    struct Case {
+        const char16_t* name;
+        bool undoFile;
+    } const cases[] = {
+        {u"lumaret-20210314-092653-restore.reg", true},
+        {u"lumaret-20210314-092653-undo-12.reg", true},
+        {u"lumaret-20210314-092653-restore-1.reg", false},
+        {u"lumaret-20210314-092653-.reg", false},
+        {u"lumaret-2021031-092653-restore.reg", false},
+        {u"lumaret-20210314_092653-restore.reg", false},
+        {u"lumaret-20210314-092653-Restore.reg", false},
+        {u"lumaret-20210314-092653-restore.reg.txt", false},
+        {u"before.reg", false},
+        {u"lumaret-20210314-092653-restore-99999.reg", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUndoFileName(c.name), c.undoFile) << ToUtf8(c.name);
+}
+
+// Owner and access, as read from a file's security descriptor.
+TEST(UndoFilesTest, OnlyFilesOfTheAdministratorsAndSystemAreTheProgramsOwn) {
+    const std::u16string self = u"S-1-5-21-1-2-3-500";
+    const std::u16string user = u"S-1-5-21-1-2-3-1001";
+    const AccessEntry system{true, kLocalSystemSid, 0x1F01FF};
+    const AccessEntry admins{true, kAdministratorsSid, 0x1F01FF};
+    struct Case {
+        const char* name;
+        ObjectSecurity security;
+        bool own;
+    } const cases[] = {
+        {"as written", {kAdministratorsSid, true, {system, admins}}, true},
+        {"owned by SYSTEM", {kLocalSystemSid, true, {system, admins}}, true},
+        {"owned by the program's account", {self, true, {system, admins, {true, self, 0x1F01FF}}}, true},
+        {"owned by a user", {user, true, {system, admins}}, false},
+        {"a user may write", {kAdministratorsSid, true, {system, admins, {true, user, 0x2}}}, false},
+        {"everyone may delete", {kAdministratorsSid, true, {system, {true, u"S-1-1-0", 0x10000}}}, false},
+        {"users may change its security",
+         {kAdministratorsSid, true, {admins, {true, u"S-1-5-32-545", 0x40000}}},
+         false},
+        {"generic all for users", {kAdministratorsSid, true, {{true, u"S-1-5-32-545", 0x10000000}}}, false},
+        {"users may read", {kAdministratorsSid, true, {system, admins, {true, u"S-1-5-32-545", 0x120089}}}, true},
+        {"a denial changes nothing", {kAdministratorsSid, true, {{false, user, 0x1F01FF}, admins}}, true},
+        {"no access list: open to all", {kAdministratorsSid, false, {}}, false},
+        {"no owner", {u"", true, {admins}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsProgramsOwn(c.security, self), c.own) << c.name;
+    // A folder of the administrators with access inherited from above may be
+    // narrowed; one a user owns may not.
+    EXPECT_TRUE(IsOwnedByTrustedAccount({kAdministratorsSid, true, {{true, user, 0x2}}}, self));
+    EXPECT_FALSE(IsOwnedByTrustedAccount({user, true, {system, admins}}, self));
+}
+
+class UndoCommandTest : public ::testing::Test {
+protected:
+    struct Output : CliOutput {
+        void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
+        void Err(const std::u16string& line) override { err.push_back(ToUtf8(line)); }
+        bool WriteWholeFile(const std::u16string&, const Bytes&, std::u16string*) override { return true; }
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+    };
+
+    int Run(const std::vector<std::u16string>& args) {
+        output_ = Output();
+        return RunCli(args, system_.registry, system_, output_);
+    }
+
+    std::vector<std::u16string> Names() {
+        std::vector<std::u16string> names;
+        for (const auto& [name, file] : system_.undoFolder.files)
+            names.push_back(name);
+        return names;
+    }
+
+    FakeSystem system_;
+    Output output_;
+};
+
+TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
+    test::SeedUpgradedSystem(system_.registry);
+    EXPECT_EQ(Run({u"restore"}), 0);
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg"});
+    EXPECT_EQ(output_.out[2],
+              "Undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-restore.reg "
+              "(lumaret-cli undo puts it back)");
+    EXPECT_EQ(Run({u"revert"}), 0);
+    EXPECT_EQ(Run({u"revert"}), 0);
+    EXPECT_EQ(Run({u"undo"}), 0);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{
+                           u"lumaret-20210314-092653-restore.reg", u"lumaret-20210314-092653-revert-2.reg",
+                           u"lumaret-20210314-092653-revert-3.reg", u"lumaret-20210314-092653-undo-4.reg"}));
+    // The last one written is the newest, whatever its command.
+    EXPECT_EQ(output_.out.back(),
+              "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
+    EXPECT_EQ(Run({u"status"}), 1);
+    EXPECT_EQ(output_.out.back(),
+              "Newest undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-4.reg");
+    // Reading, listing and refusals write none.
+    system_.administrator = false;
+    EXPECT_EQ(Run({u"restore"}), 5);
+    EXPECT_EQ(Run({u"undo", u"--list"}), 0);
+    EXPECT_EQ(Run({u"snapshot", u"--file", u"x.reg"}), 0);
+    EXPECT_EQ(Names().size(), 4u);
+}
+
+// The undo file is the snapshot before the change: putting it back gives the
+// state before; the undo takes its own first, so it can itself be undone.
+TEST_F(UndoCommandTest, UndoPutsBackTheStateBeforeAndCanItselfBeUndone) {
+    test::SeedUpgradedSystem(system_.registry);
+    const RegistrySnapshot seed = system_.registry.Snapshot();
+    EXPECT_EQ(Run({u"restore"}), 0);
+    const RegistrySnapshot restored = system_.registry.Snapshot();
+    EXPECT_EQ(Run({u"undo"}), 0);
+    EXPECT_TRUE(output_.err.empty());
+    EXPECT_EQ(output_.out.back(),
+              "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-restore.reg");
+    EXPECT_EQ(system_.notifications, 2);
+    const RegistrySnapshot undone = system_.registry.Snapshot();
+    // Values may come back in another order within a key.
+    ASSERT_EQ(undone.size(), seed.size());
+    for (const auto& [key, values] : seed) {
+        ASSERT_EQ(undone.count(key), 1u) << key;
+        auto got = undone.at(key);
+        auto want = values;
+        const auto byName = [](const auto& a, const auto& b) { return AsciiLower(a.first) < AsciiLower(b.first); };
+        std::sort(got.begin(), got.end(), byName);
+        std::sort(want.begin(), want.end(), byName);
+        EXPECT_EQ(got, want) << key;
+    }
+    // The undo of the undo gives back the restored state.
+    EXPECT_EQ(Run({u"undo"}), 0);
+    EXPECT_EQ(output_.out.back(),
+              "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-2.reg");
+    EXPECT_EQ(system_.registry.Snapshot().size(), restored.size());
+}
+
+TEST_F(UndoCommandTest, AnUndoFileThatCannotBeWrittenChangesNothing) {
+    struct Case {
+        const char* name;
+        void (*breakFolder)(test::MemoryUndoFolder&);
+        const char* error;
+    } const cases[] = {
+        {"no ProgramData", [](test::MemoryUndoFolder& folder) { folder.path.clear(); },
+         "The undo file in the undo folder could not be written: The system names no ProgramData folder. Nothing was "
+         "changed."},
+        {"folder refused", [](test::MemoryUndoFolder& folder) { folder.preparable = false; },
+         "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-{verb}.reg' could not be "
+         "written: Access is denied. Nothing was changed."},
+        {"file refused", [](test::MemoryUndoFolder& folder) { folder.writable = false; },
+         "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-{verb}.reg' could not be "
+         "written: Access is denied. Nothing was changed."},
+    };
+    for (const Case& c : cases) {
+        for (const char16_t* verb : {u"restore", u"revert", u"undo"}) {
+            // Without the folder there is no undo file to put back either.
+            if (std::string(c.name) == "no ProgramData" && verb == std::u16string(u"undo"))
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " " + ToUtf8(verb));
+            FakeSystem system;
+            system.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
+                RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"),
+                true};
+            test::SeedUpgradedSystem(system.registry);
+            system.registry.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"", Sz(kExtensionProgId));
+            const RegistrySnapshot before = system.registry.Snapshot();
+            c.breakFolder(system.undoFolder);
+            output_ = Output();
+            EXPECT_EQ(RunCli({verb}, system.registry, system, output_), 7);
+            std::string error = c.error;
+            const std::size_t at = error.find("{verb}");
+            if (at != std::string::npos)
+                error.replace(at, 6, ToUtf8(verb));
+            EXPECT_EQ(output_.err, std::vector<std::string>{error});
+            EXPECT_EQ(system.registry.Snapshot(), before);
+            EXPECT_EQ(system.notifications, 0);
+        }
+    }
+}
+
+TEST_F(UndoCommandTest, KeepsTheNewestTwentyAndLeavesForeignFilesAlone) {
+    const auto stamp = [](int i) {
+        return u"lumaret-2020010" + FromUtf8(std::to_string(i / 10)) + u"-00000" + FromUtf8(std::to_string(i % 10)) +
+               u"-restore.reg";
+    };
+    for (int i = 0; i < 25; ++i)
+        system_.undoFolder.files[stamp(i)] = {Bytes{0xFF, 0xFE}, true};
+    system_.undoFolder.files[u"lumaret-19990101-000000-restore.reg"] = {Bytes{0xFF, 0xFE}, false};
+    system_.undoFolder.files[u"notes.reg"] = {Bytes{0xFF, 0xFE}, true};
+    EXPECT_EQ(Run({u"revert"}), 0);
+    std::vector<std::u16string> own;
+    for (const auto& [name, file] : system_.undoFolder.files) {
+        if (file.trusted && IsUndoFileName(name))
+            own.push_back(name);
+    }
+    ASSERT_EQ(own.size(), kUndoFilesKept);
+    EXPECT_EQ(own.front(), stamp(6));
+    EXPECT_EQ(own.back(), u"lumaret-20210314-092653-revert.reg");
+    EXPECT_EQ(system_.undoFolder.files.count(u"lumaret-19990101-000000-restore.reg"), 1u);
+    EXPECT_EQ(system_.undoFolder.files.count(u"notes.reg"), 1u);
+
+    EXPECT_EQ(Run({u"undo", u"--list"}), 0);
+    ASSERT_EQ(output_.out.size(), kUndoFilesKept + 1);
+    EXPECT_EQ(output_.out.front(),
+              "Undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert.reg");
+    EXPECT_EQ(output_.out.back(), "Not used (not written by Lumaret): lumaret-19990101-000000-restore.reg");
+}
+
+// A file of another owner is never read, even when it is the newest or named;
+// a file the writer would not make is refused whole. Nothing changes then.
+TEST_F(UndoCommandTest, RefusesAFileItDidNotWrite) {
+    const Bytes takeOver = RegFileBytes(
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Evil]\r\n@=\"x\"\r\n");
+    system_.undoFolder.files[u"lumaret-20990101-000000-restore.reg"] = {takeOver, false};
+    system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
+        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Own]\r\n"), true};
+    system_.undoFolder.files[u"lumaret-20200101-000001-restore.reg"] = {
+        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT\\Evil]\r\n"), true};
+    const std::u16string folder = kFolder;
+    struct Case {
+        std::vector<std::u16string> args;
+        int code;
+        std::string error;
+    } const cases[] = {
+        {{u"undo", u"--file", folder + u"\\lumaret-20990101-000000-restore.reg"},
+         7,
+         "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20990101-000000-restore.reg' cannot be "
+         "used: it was not written by Lumaret (another owner, or others may change it)"},
+        {{u"undo", u"--file", u"D:\\elsewhere.reg"},
+         7,
+         "The undo file 'D:\\elsewhere.reg' cannot be used: The system cannot find the file specified."},
+        {{u"undo"},
+         7,
+         "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20200101-000001-restore.reg' cannot be "
+         "used: line 3: a key below a root that is not HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or HKEY_USERS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(Run(c.args), c.code);
+        EXPECT_EQ(output_.err, std::vector<std::string>{c.error});
+        EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Evil"));
+        EXPECT_EQ(system_.undoFolder.files.size(), 3u);
+    }
+    // The newest of its own is the one put back.
+    system_.undoFolder.files.erase(u"lumaret-20200101-000001-restore.reg");
+    EXPECT_EQ(Run({u"undo"}), 0);
+    EXPECT_TRUE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Own"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Evil"));
+    // Without administrator rights nothing is read or written.
+    system_.administrator = false;
+    EXPECT_EQ(Run({u"undo"}), 5);
+}
+
+TEST_F(UndoCommandTest, ListsEveryEntryItCouldNotPutBack) {
+    std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Locked]\r\n";
+    for (int i = 0; i < 12; ++i)
+        text += u"\"v" + FromUtf8(std::to_string(i)) + u"\"=\"x\"\r\n";
+    system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {RegFileBytes(text), true};
+    system_.registry.FailSetValue(RootKey::CurrentUser, u"Software\\Locked");
+    EXPECT_EQ(Run({u"undo"}), 6);
+    ASSERT_EQ(output_.err.size(), 12u);
+    EXPECT_EQ(output_.err[11],
+              "Failed to set data for 'v11' at HKEY_CURRENT_USER\\Software\\Locked, value 'v11': "
+              "Access is denied.");
+}
+
+}  // namespace
+}  // namespace lumaret
