@@ -92,8 +92,10 @@ private:
         RegKeyName key{*root, full.substr(slash + 1)};
         if (key.path.empty() || key.path.back() == u'\\' || key.path.find(u"\\\\") != RegText::npos)
             return Refuse(u"a key name with an empty part");
+        // What the writer never writes in a key name: a control character,
+        // or a ']' that would end the key's line early.
         for (char16_t c : key.path) {
-            if (c < 0x20 || c == u'[' || c == u']')
+            if (IsControlCharacter(c) || c == u']')
                 return Refuse(u"a key name with a control character or a bracket");
         }
         RegFileEntry entry;
@@ -118,6 +120,10 @@ private:
                 ++pos;
                 return true;
             }
+            // The writer puts text with a control character in hex, and never
+            // writes a name holding one.
+            if (IsControlCharacter(c))
+                return Refuse(u"a control character in a name or text");
             if (c == u'\\') {
                 if (pos + 1 >= line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"'))
                     return Refuse(u"an escape other than \\\\ or \\\"");
