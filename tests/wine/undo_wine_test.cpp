@@ -127,7 +127,7 @@ TEST_F(UndoWineTest, TheRevertGivesBackTheNewestChoice) {
     Registry reg(realRegistry_, RootKey::CurrentUser, test::kReadView);
     ASSERT_TRUE(reg.OpenRegistryKeyForReading(u"\\SOFTWARE\\Classes\\.jpg"));
     RegValue value;
-    ASSERT_TRUE(reg.ReadRawValue(u"", &value));
+    ASSERT_EQ(reg.QueryRawValue(u"", &value), RegStatus::Ok);
     EXPECT_EQ(value, newer);
 }
 
