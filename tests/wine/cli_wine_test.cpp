@@ -427,8 +427,9 @@ TEST_F(CliWineTest, ANameThatWouldForgeLinesInTheSnapshotStopsIt) {
     PlaceViewer();
     const RegText forged = u"a\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\r\n\"b";
     {
-        Registry reg(backend_, RootKey::ClassesRoot, test::kAllAccessView);
-        ASSERT_TRUE(reg.OpenRegistryKey(u"\\PhotoViewer.FileAssoc.Jpeg\\shell", CreateMode::CreateMissing));
+        Registry reg(backend_, RootKey::LocalMachine, test::kAllAccessView);
+        ASSERT_TRUE(
+            reg.OpenRegistryKey(u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell", CreateMode::CreateMissing));
         reg.WriteRawValue(forged, test::Sz(u"planted"));
     }
     const TreeSnapshot planted = ViewerEntries(backend_);
@@ -443,7 +444,8 @@ TEST_F(CliWineTest, ANameThatWouldForgeLinesInTheSnapshotStopsIt) {
             EXPECT_EQ(run.exitCode, 7u) << run.out << run.err;
             EXPECT_NE(run.err.find("the snapshot file '" + Narrow(file) +
                                    "' could not be written: the key "
-                                   "'HKEY_CLASSES_ROOT\\PhotoViewer.FileAssoc.Jpeg\\shell' holds a value named "
+                                   "'HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell' "
+                                   "holds a value named "
                                    "'a\\r\\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Victim]\\r\\n\"b' that a .reg file "
                                    "cannot carry"),
                       std::string::npos)
@@ -548,10 +550,11 @@ TEST_F(CliWineTest, ReadOnlyKeysMakeRestoreAndRevertFailWithTheirPlaces) {
 }
 
 // Keys whose security refuses reading, as a locked-down machine may have
-// them: what cannot be read is never taken for absent. The restore stops
-// before it replaces the user's choice, the revert names what it could not
-// read and leaves the class value it could not give back, and status shows
-// the entry as unreadable.
+// them: what cannot be read is never taken for absent. The restore and the
+// revert stop before they change anything (their undo file, which holds
+// every entry they may change, cannot be taken: exit 7 naming the key), and
+// status shows the entry as unreadable. The commands' own stop at such a key
+// is tested natively with the memory registry's read faults.
 TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
     PlaceViewer();
     const std::string denied = ToUtf8(win::SystemMessage(ERROR_ACCESS_DENIED));
@@ -564,12 +567,14 @@ TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
     {
         const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
         const ProgramRun restore = Cli(L"restore --types jpeg");
-        EXPECT_EQ(restore.exitCode, 6u) << restore.out << restore.err;
-        EXPECT_EQ(restore.err,
-                  "Failed to open or create the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
-                  "Previous: " +
-                      denied + "\r\n");
+        EXPECT_EQ(restore.exitCode, 7u) << restore.out << restore.err;
+        EXPECT_NE(restore.err.find("The snapshot cannot read 'HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
+                                   "Previous'"),
+                  std::string::npos)
+            << restore.err;
+        EXPECT_EQ(restore.out.find("Restored"), std::string::npos) << restore.out;
         EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "OtherViewer.jpg");
+        EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
     }
 
     ASSERT_EQ(Cli(L"restore --types jpeg").exitCode, 0u);
@@ -583,18 +588,15 @@ TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
             << status.out;
         EXPECT_NE(status.out.find(", 1 unreadable)\r\n"), std::string::npos) << status.out;
 
-        // Every JPEG extension's class value needs the kept key; it is named
-        // once, and none of them is blanked.
+        // Nothing is blanked or removed: the revert does not start.
         const ProgramRun revert = Cli(L"revert --open-settings");
-        EXPECT_EQ(revert.exitCode, 6u) << revert.out << revert.err;
-        EXPECT_EQ(revert.err,
-                  "Failed to open the key HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous: " + denied +
-                      "\r\nFailed to open the key HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.png: " + denied + "\r\n");
+        EXPECT_EQ(revert.exitCode, 7u) << revert.out << revert.err;
+        EXPECT_NE(revert.err.find("The snapshot cannot read"), std::string::npos) << revert.err;
         EXPECT_EQ(revert.out.find("Reverted"), std::string::npos) << revert.out;
         EXPECT_EQ(revert.out.find("Settings:"), std::string::npos) << revert.out;
         EXPECT_EQ(ClassValue(u".jpg"), kExtensionProgId);
         EXPECT_EQ(ClassValue(u".jpeg"), kExtensionProgId);
-        EXPECT_FALSE(KeyExists(RootKey::ClassesRoot, u"\\PhotoViewer.FileAssoc.Jpeg"));
+        EXPECT_TRUE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
     }
     // Readable again, the kept choice comes back.
     const ProgramRun again = Cli(L"revert");
