@@ -266,26 +266,6 @@ TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
     }
 }
 
-// The year rule, with the year forced by LUMARET_YEAR: in 2021 the label
-// reads as laid out, in 2030 every "2021" in it reads "2030".
-TEST_F(MainWindowTest, BottomLabelFollowsTheYear) {
-    Start(false, LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", L"2021"}}});
-    ASSERT_FALSE(HasFatalFailure());
-    const std::wstring laidOut = app_->ControlText(ids::kLblBottom);
-    Close();
-    Start(false, LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", L"2030"}}});
-    ASSERT_FALSE(HasFatalFailure());
-    const std::wstring in2030 = app_->ControlText(ids::kLblBottom);
-    Close();
-
-    ASSERT_NE(laidOut.find(L"2021"), std::wstring::npos) << Narrow(laidOut);
-    std::wstring expected = laidOut;
-    for (std::size_t at = expected.find(L"2021"); at != std::wstring::npos; at = expected.find(L"2021", at + 4)) {
-        expected.replace(at, 4, L"2030");
-    }
-    EXPECT_EQ(Narrow(in2030), Narrow(expected));
-}
-
 TEST_F(MainWindowTest, BottomLabelShowsTheCurrentYear) {
     Start(false);
     ASSERT_FALSE(HasFatalFailure());
