@@ -113,6 +113,49 @@ void ExpectRightsNoticeFits(const RunningApp& app, int dpi) {
     EXPECT_GE(label.bottom - label.top, extent.cy) << dpi << " DPI: '" << Narrow(notice) << "' is cut off";
 }
 
+// The display's DPI as the user's LogPixels setting gives it: Wine reads it
+// when a program starts, so the programs started while this lives see `dpi`.
+// The user's own setting comes back at the end.
+class ScopedLogPixels {
+public:
+    explicit ScopedLogPixels(DWORD dpi) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        DWORD type = 0;
+        DWORD size = sizeof before_;
+        had_ =
+            RegQueryValueExW(key_, kName, nullptr, &type, reinterpret_cast<BYTE*>(&before_), &size) == ERROR_SUCCESS &&
+            type == REG_DWORD && size == sizeof before_;
+        ok_ =
+            RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) == ERROR_SUCCESS;
+    }
+    ~ScopedLogPixels() {
+        if (!key_) {
+            return;
+        }
+        if (had_) {
+            RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
+        } else {
+            RegDeleteValueW(key_, kName);
+        }
+        RegCloseKey(key_);
+    }
+    ScopedLogPixels(const ScopedLogPixels&) = delete;
+    ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+
+    bool Ok() const { return ok_; }
+
+private:
+    static constexpr wchar_t kName[] = L"LogPixels";
+    HKEY key_ = nullptr;
+    DWORD before_ = 0;
+    bool had_ = false;
+    bool ok_ = false;
+};
+
 // Starts the program in its own folder, with or without "Photos", and closes
 // it through Exit at the end.
 class MainWindowTest : public ::testing::Test {
@@ -236,12 +279,14 @@ TEST_F(MainWindowTest, TabOrderFollowsTheScreen) {
     EXPECT_EQ(visited, expected);
 }
 
-// At another DPI (forced by LUMARET_DPI) the window, its controls and their
+// At another DPI of the display the window, its controls and their
 // places grow with it; a pixel of rounding is allowed.
 TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
     for (int dpi : {120, 144}) {
         SCOPED_TRACE(dpi);
-        Start(true, LaunchOptions{L"/nosplash", {{L"LUMARET_DPI", std::to_wstring(dpi)}}});
+        const ScopedLogPixels display(static_cast<DWORD>(dpi));
+        ASSERT_TRUE(display.Ok()) << "the display's DPI could not be set";
+        Start(true);
         if (HasFatalFailure()) {
             return;
         }
