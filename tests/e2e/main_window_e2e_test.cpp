@@ -14,6 +14,7 @@
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"
 #include "registry/registry.h"
+#include "scoped_registry_value.h"
 #include "win/unique_handle.h"
 
 namespace lumaret::e2e {
@@ -118,42 +119,15 @@ void ExpectRightsNoticeFits(const RunningApp& app, int dpi) {
 // The user's own setting comes back at the end.
 class ScopedLogPixels {
 public:
-    explicit ScopedLogPixels(DWORD dpi) {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        DWORD type = 0;
-        DWORD size = sizeof before_;
-        had_ =
-            RegQueryValueExW(key_, kName, nullptr, &type, reinterpret_cast<BYTE*>(&before_), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD && size == sizeof before_;
-        ok_ =
-            RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) == ERROR_SUCCESS;
-    }
-    ~ScopedLogPixels() {
-        if (!key_) {
-            return;
-        }
-        if (had_) {
-            RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
-        } else {
-            RegDeleteValueW(key_, kName);
-        }
-        RegCloseKey(key_);
-    }
-    ScopedLogPixels(const ScopedLogPixels&) = delete;
-    ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+    explicit ScopedLogPixels(DWORD dpi)
+        : dpi_(dpi),
+          value_(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi_, sizeof dpi_) {}
 
-    bool Ok() const { return ok_; }
+    bool Ok() const { return value_.Ok(); }
 
 private:
-    static constexpr wchar_t kName[] = L"LogPixels";
-    HKEY key_ = nullptr;
-    DWORD before_ = 0;
-    bool had_ = false;
-    bool ok_ = false;
+    DWORD dpi_;
+    test::ScopedRegistryValue value_;
 };
 
 // Starts the program in its own folder, with or without "Photos", and closes
