@@ -329,7 +329,7 @@ LRESULT TMainForm::DefaultButtonId() const {
 // A move to a monitor of another DPI: a font made for that DPI, the window
 // at its designed client size there, placed where the system suggests.
 void TMainForm::OnDpiChanged(int dpi, const RECT& suggested) {
-    if (win::ForcedDpi() || dpi <= 0 || dpi == dpi_)
+    if (dpi <= 0 || dpi == dpi_)
         return;
     dpi_ = dpi;
     win::UniqueFont previous = std::move(font_);

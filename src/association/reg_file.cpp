@@ -92,10 +92,6 @@ std::optional<RegKeyName> RegKeyName::Parent() const {
     return RegKeyName{root, slash == RegText::npos ? RegText() : path.substr(0, slash)};
 }
 
-bool RegKeyName::SameKey(const RegKeyName& other) const {
-    return root == other.root && AsciiLower(path) == AsciiLower(other.path);
-}
-
 bool RegKeyName::operator<(const RegKeyName& other) const {
     // The separator sorts before every other character, so a key's subkeys
     // follow it directly.

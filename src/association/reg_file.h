@@ -22,9 +22,6 @@ struct RegKeyName {
     std::u16string FullName() const;
     // The parent key; nullopt for a root.
     std::optional<RegKeyName> Parent() const;
-    // The same key: the root and the path without regard to ASCII case, as
-    // the registry compares key names.
-    bool SameKey(const RegKeyName& other) const;
     // An order in which a key comes before the keys below it.
     bool operator<(const RegKeyName& other) const;
 };

@@ -205,38 +205,12 @@ void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failur
     }
 }
 
-// True when the key is gone. When it is not, `refused` tells why; status
-// NotFound means it was never there.
-bool DeleteKeyTreeWith(Registry& reg, const RegText& keyName, RegistryFailure& refused) {
-    if (reg.RemoveKey(keyName)) {
-        return true;
-    }
-    refused = reg.LastFailure();
-    if (refused.status == RegStatus::NotFound || !reg.OpenRegistryKey(keyName, CreateMode::OpenExisting) ||
-        !reg.HasChildKeys()) {
-        return false;
-    }
-    // The key stays; empty it. Both lists are taken before anything goes, and
-    // every subkey is named from this key, whatever the last one left open.
-    const std::vector<RegText> values = reg.ListValueNames();
-    const std::vector<RegText> subkeys = reg.ListSubkeyNames();
-    for (const RegText& value : values) {
-        (void)reg.RemoveValue(value);
-    }
-    const RegText base = keyName.front() == u'\\' ? keyName : u"\\" + keyName;
-    for (const RegText& subkey : subkeys) {
-        RegistryFailure ignored;
-        (void)DeleteKeyTreeWith(reg, base + u"\\" + subkey, ignored);
-    }
-    return false;
-}
-
 // A key of the viewer that is there and stays is a failure; one that is not
 // there is already as the revert leaves it.
 void RemoveKeyTree(RegistryBackend& backend, RootKey root, const RegText& key, RegistryView view, Failures& failures) {
     Registry reg(backend, root, ToAccessMask(view));
     RegistryFailure refused;
-    if (!DeleteKeyTreeWith(reg, key, refused) && refused.status != RegStatus::NotFound) {
+    if (!DeleteKeyTree(reg, key, refused) && refused.status != RegStatus::NotFound) {
         Report(failures, refused);
     }
 }
@@ -288,17 +262,31 @@ constexpr RevertStep kRevertSteps[] = {
 
 }  // namespace
 
-bool DeleteKeyTree(RegistryBackend& backend, RootKey root, const RegText& keyName, AccessMask access) {
+bool DeleteKeyTree(Registry& reg, const RegText& keyName, RegistryFailure& refused) {
     if (keyName.empty()) {
         return false;
     }
-    try {
-        Registry reg(backend, root, access);
-        RegistryFailure ignored;
-        return DeleteKeyTreeWith(reg, keyName, ignored);
-    } catch (...) {
+    if (reg.RemoveKey(keyName)) {
+        return true;
+    }
+    refused = reg.LastFailure();
+    if (refused.status == RegStatus::NotFound || !reg.OpenRegistryKey(keyName, CreateMode::OpenExisting) ||
+        !reg.HasChildKeys()) {
         return false;
     }
+    // The key stays; empty it. Both lists are taken before anything goes, and
+    // every subkey is named from this key, whatever the last one left open.
+    const std::vector<RegText> values = reg.ListValueNames();
+    const std::vector<RegText> subkeys = reg.ListSubkeyNames();
+    for (const RegText& value : values) {
+        (void)reg.RemoveValue(value);
+    }
+    const RegText base = keyName.front() == u'\\' ? keyName : u"\\" + keyName;
+    for (const RegText& subkey : subkeys) {
+        RegistryFailure ignored;
+        (void)DeleteKeyTree(reg, base + u"\\" + subkey, ignored);
+    }
+    return false;
 }
 
 void RevertAssociations(RegistryBackend& backend, RegistryView view) {

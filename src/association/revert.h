@@ -1,7 +1,9 @@
 // The revert: takes the viewer back out of the image-file associations.
 #pragma once
 
+#include "registry/registry.h"
 #include "registry/registry_backend.h"
+#include "registry/registry_failure.h"
 #include "registry/registry_types.h"
 
 namespace lumaret {
@@ -23,10 +25,12 @@ namespace lumaret {
 // for absent, and what depends on it is left as it is.
 void RevertAssociations(RegistryBackend& backend, RegistryView view);
 
-// Removes `keyName` (from the root when it starts with a backslash) with
-// everything below it. When the key itself cannot be removed but has
-// subkeys, empties it instead: its values go and each subkey is handled the
-// same way. True only when the key is gone. Never throws.
-bool DeleteKeyTree(RegistryBackend& backend, RootKey root, const RegText& keyName, AccessMask access);
+// Removes `keyName` (from reg's root when it starts with a backslash, else
+// below its current key) with everything below it. When the key itself cannot
+// be removed but has subkeys, empties it instead: its values go and each
+// subkey is handled the same way. True only when the key is gone; when it is
+// not, `refused` tells why (status NotFound: it was never there). An empty
+// name is no key: false, `refused` untouched.
+bool DeleteKeyTree(Registry& reg, const RegText& keyName, RegistryFailure& refused);
 
 }  // namespace lumaret

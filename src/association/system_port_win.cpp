@@ -88,13 +88,6 @@ std::u16string Win32SystemPort::ProgramDirectory() {
 }
 
 int Win32SystemPort::CurrentYear() {
-    wchar_t forced[16] = {};
-    const DWORD length = GetEnvironmentVariableW(L"LUMARET_YEAR", forced, 16);
-    if (length > 0 && length < 16) {
-        const long year = std::wcstol(forced, nullptr, 10);
-        if (year >= 1601 && year <= 30827)
-            return static_cast<int>(year);
-    }
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return now.wYear;

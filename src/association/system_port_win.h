@@ -1,9 +1,5 @@
 // The product's system port: every answer comes from Windows. Declared with
 // portable types so the entry points need no <windows.h> for it.
-//
-// Environment override, for tests: LUMARET_YEAR=<n> (1601 to 30827) stands
-// for the year of the local date, so the year rule and the promotions can be
-// checked in any year.
 #pragma once
 
 #include "association/system_port.h"

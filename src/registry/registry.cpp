@@ -109,13 +109,6 @@ Registry::~Registry() {
     CloseRegistryKey();
 }
 
-void Registry::SetRoot(RootKey root) {
-    if (root == root_)
-        return;
-    root_ = root;
-    CloseRegistryKey();
-}
-
 KeyHandle Registry::ActiveKey() const {
     return current_ != 0 ? current_ : RootHandle(root_);
 }

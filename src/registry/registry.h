@@ -36,8 +36,6 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     RootKey Root() const { return root_; }
-    // Changing the root closes the current key.
-    void SetRoot(RootKey root);
     AccessMask Access() const { return access_; }
     bool HasCurrentKey() const { return current_ != 0; }
     // The current key's path from the root, without leading backslash.

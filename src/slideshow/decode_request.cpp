@@ -32,6 +32,16 @@ DecodeRequest PlanDecode(int picW, int picH, const SceneSettings& s, int width, 
     return {part.width, part.height, part};
 }
 
+DecodeRequest RequestFor(int uprightWidth, int uprightHeight, const PicturePlace* place) {
+    return place ? PlanDecode(uprightWidth, uprightHeight, place->scene, place->width, place->height)
+                 : FullDecode(uprightWidth, uprightHeight);
+}
+
+bool IsWholePicture(const DecodeRequest& request, int uprightWidth, int uprightHeight) {
+    return request.part.left == 0 && request.part.top == 0 && request.part.width == uprightWidth &&
+           request.part.height == uprightHeight;
+}
+
 bool PlausiblePictureSize(long long width, long long height, long long fileBytes) {
     if (width <= 0 || height <= 0 || fileBytes <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels)
         return false;

@@ -24,6 +24,19 @@ DecodeRequest PlanDecode(int picW, int picH, const SceneSettings& s, int width, 
 // The whole picture at its own size.
 DecodeRequest FullDecode(int picW, int picH);
 
+// Where the caller shows a picture: in a scene of width x height with the scene settings `scene`.
+struct PicturePlace {
+    const SceneSettings& scene;
+    int width;
+    int height;
+};
+
+// PlanDecode for the place, or the whole picture at its own size when there is no place.
+DecodeRequest RequestFor(int uprightWidth, int uprightHeight, const PicturePlace* place);
+
+// True when the request reads all of an upright picture of uprightWidth x uprightHeight (scaled or not).
+bool IsWholePicture(const DecodeRequest& request, int uprightWidth, int uprightHeight);
+
 // The most pixels the loader decodes from any file: more than the largest phone and camera photos.
 constexpr long long kMaxPicturePixels = 1LL << 27;
 

@@ -50,11 +50,6 @@ bool DisableFsRedirection(void*& state);
 // Puts the calling thread's redirection back to `state`.
 bool RevertFsRedirection(void* state);
 
-// How often the redirection entry points were looked up, and a reset of the
-// kept entry points; for tests.
-int FsRedirectionLookupCountForTesting();
-void ResetFsRedirectionForTesting();
-
 // True when the thread's (or else the process's) token holds the
 // Administrators group without the deny-only mark; true at once outside the NT
 // platform; false when no token opens. Throws EOSError when reading the token

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "system/redirection_entry_points_win.h"
 #include "system/system_win.h"
 
 namespace lumaret {
@@ -7,8 +8,6 @@ namespace lumaret {
 namespace {
 
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-using DisableRedirectionFn = BOOL(WINAPI*)(PVOID*);
-using RevertRedirectionFn = BOOL(WINAPI*)(PVOID);
 
 // An entry point found by name, as the function type it is known to have.
 template <typename Fn>
@@ -16,56 +15,43 @@ Fn EntryPointAs(FARPROC entry) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(entry));
 }
 
-// The optional kernel32 functions of the redirection switch: the library is
-// loaded by name once, its handle kept for later lookups and released when the
-// program ends; a found entry point stays in its slot for the rest of the run.
-class RedirectionEntryPoints {
+// kernel32 from the system folder, loaded by name on the first lookup and released when the program ends.
+class SystemKernel32 {
 public:
-    ~RedirectionEntryPoints() {
+    ~SystemKernel32() {
         if (library_)
             FreeLibrary(library_);
     }
 
-    DisableRedirectionFn Disable() {
-        if (!disable_)
-            disable_ = EntryPointAs<DisableRedirectionFn>(Lookup("Wow64DisableWow64FsRedirection"));
-        return disable_;
-    }
-
-    RevertRedirectionFn Revert() {
-        if (!revert_)
-            revert_ = EntryPointAs<RevertRedirectionFn>(Lookup("Wow64RevertWow64FsRedirection"));
-        return revert_;
-    }
-
-    int LookupCount() const { return lookups_; }
-
-    void Reset() {
-        disable_ = nullptr;
-        revert_ = nullptr;
-        lookups_ = 0;
-    }
-
-private:
-    FARPROC Lookup(const char* name) {
-        ++lookups_;
+    FARPROC Find(const char* name) {
         if (!library_)
             library_ = LoadLibraryExW(L"kernel32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         return library_ ? GetProcAddress(library_, name) : nullptr;
     }
 
+private:
     HMODULE library_ = nullptr;
-    DisableRedirectionFn disable_ = nullptr;
-    RevertRedirectionFn revert_ = nullptr;
-    int lookups_ = 0;
 };
 
 RedirectionEntryPoints& EntryPoints() {
-    static RedirectionEntryPoints entryPoints;
+    static SystemKernel32 kernel;
+    static RedirectionEntryPoints entryPoints([](const char* name) { return kernel.Find(name); });
     return entryPoints;
 }
 
 }  // namespace
+
+DisableRedirectionFn RedirectionEntryPoints::Disable() {
+    if (!disable_)
+        disable_ = EntryPointAs<DisableRedirectionFn>(lookup_("Wow64DisableWow64FsRedirection"));
+    return disable_;
+}
+
+RevertRedirectionFn RedirectionEntryPoints::Revert() {
+    if (!revert_)
+        revert_ = EntryPointAs<RevertRedirectionFn>(lookup_("Wow64RevertWow64FsRedirection"));
+    return revert_;
+}
 
 bool DetectWow64() {
     const HMODULE kernel = GetModuleHandleW(L"kernel32");
@@ -88,14 +74,6 @@ bool DisableFsRedirection(void*& state) {
 bool RevertFsRedirection(void* state) {
     const RevertRedirectionFn revert = EntryPoints().Revert();
     return revert && revert(state) != FALSE;
-}
-
-int FsRedirectionLookupCountForTesting() {
-    return EntryPoints().LookupCount();
-}
-
-void ResetFsRedirectionForTesting() {
-    EntryPoints().Reset();
 }
 
 }  // namespace lumaret

@@ -35,15 +35,6 @@ const DpiEntryPoints& EntryPoints() {
     return entryPoints;
 }
 
-int ReadForcedDpi() {
-    wchar_t buffer[16] = {};
-    const DWORD length = GetEnvironmentVariableW(L"LUMARET_DPI", buffer, 16);
-    if (length == 0 || length >= 16)
-        return 0;
-    const long value = std::wcstol(buffer, nullptr, 10);
-    return (value >= 48 && value <= 960) ? static_cast<int>(value) : 0;
-}
-
 int ScreenDcDpi() {
     const UniqueWindowDc screen = GetWindowDc(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : kDesignDpi;
@@ -52,14 +43,7 @@ int ScreenDcDpi() {
 
 }  // namespace
 
-int ForcedDpi() {
-    static const int forced = ReadForcedDpi();
-    return forced;
-}
-
 int SystemDpi() {
-    if (const int forced = ForcedDpi())
-        return forced;
     if (EntryPoints().getDpiForSystem) {
         const UINT dpi = EntryPoints().getDpiForSystem();
         if (dpi > 0)
@@ -69,8 +53,6 @@ int SystemDpi() {
 }
 
 int WindowDpi(HWND window) {
-    if (const int forced = ForcedDpi())
-        return forced;
     if (window && EntryPoints().getDpiForWindow) {
         const UINT dpi = EntryPoints().getDpiForWindow(window);
         if (dpi > 0)

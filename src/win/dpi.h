@@ -1,9 +1,6 @@
 // DPI of windows and the scaling of layouts drawn at 96 DPI. The per-monitor
 // functions are looked up at run time (Windows 8 lacks them); without them the
 // screen DC's LOGPIXELSY is the DPI.
-//
-// Environment override, for tests: LUMARET_DPI=<n> (48 to 960) makes every
-// window of the program report n DPI, whatever the system says.
 #pragma once
 
 #include <windows.h>
@@ -13,9 +10,6 @@
 namespace lumaret::win {
 
 constexpr int kDesignDpi = 96;
-
-// The DPI forced by LUMARET_DPI, read once; 0 when not forced.
-int ForcedDpi();
 
 // The system DPI (GetDpiForSystem, else LOGPIXELSY of the screen DC).
 int SystemDpi();

@@ -137,39 +137,6 @@ bool IsPushButton(HWND window) {
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
-// The environment block of this process with `overrides` set, sorted by name
-// as CreateProcess expects.
-std::vector<wchar_t> EnvironmentBlockWith(const std::vector<std::pair<std::wstring, std::wstring>>& overrides) {
-    std::vector<std::wstring> entries;
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) {
-            entries.emplace_back(p);
-        }
-        FreeEnvironmentStringsW(block);
-    }
-    auto nameOf = [](const std::wstring& entry) {
-        // Entries such as "=C:=C:\" start with '='; their name runs to the second '='.
-        const std::size_t equals = entry.find(L'=', 1);
-        return entry.substr(0, equals);
-    };
-    for (const auto& [name, value] : overrides) {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const std::wstring& e) { return EqualsNoCase(nameOf(e), name); }),
-                      entries.end());
-        entries.push_back(name + L"=" + value);
-    }
-    std::sort(entries.begin(), entries.end(), [&](const std::wstring& a, const std::wstring& b) {
-        return _wcsicmp(nameOf(a).c_str(), nameOf(b).c_str()) < 0;
-    });
-    std::vector<wchar_t> block;
-    for (const std::wstring& entry : entries) {
-        block.insert(block.end(), entry.begin(), entry.end());
-        block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
-}
-
 // Releases a COM interface when it goes out of scope.
 template <typename T>
 class ComRef {
@@ -578,20 +545,14 @@ RunningApp::RunningApp(const std::wstring& exe, const LaunchOptions& options) {
     if (!options.arguments.empty()) {
         commandLine += L" " + options.arguments;
     }
-    std::vector<wchar_t> environment;
-    DWORD flags = 0;
-    if (!options.environment.empty()) {
-        environment = EnvironmentBlockWith(options.environment);
-        flags |= CREATE_UNICODE_ENVIRONMENT;
-    }
     // The program finds its picture folders beside its executable, not in the
     // working folder, so the test starts it from elsewhere.
     const std::wstring workingFolder = TempFolder();
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
-                        environment.empty() ? nullptr : environment.data(), workingFolder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workingFolder.c_str(),
+                        &startup, &info)) {
         error_ = L"CreateProcess failed with error " + std::to_wstring(GetLastError()) + L" for " + exe;
         return;
     }

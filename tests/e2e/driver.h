@@ -125,8 +125,6 @@ int AnswerToClose(const Box& box);
 struct LaunchOptions {
     // One argument: any argument suppresses the splash.
     std::wstring arguments = L"/nosplash";
-    // Variables added to (or replacing those of) the test's own environment.
-    std::vector<std::pair<std::wstring, std::wstring>> environment;
 };
 
 // One run of the program. The process is ended in the destructor if it is

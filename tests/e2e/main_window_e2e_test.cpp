@@ -14,6 +14,7 @@
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"
 #include "registry/registry.h"
+#include "scoped_registry_value.h"
 #include "win/unique_handle.h"
 
 namespace lumaret::e2e {
@@ -112,6 +113,22 @@ void ExpectRightsNoticeFits(const RunningApp& app, int dpi) {
     EXPECT_GE(label.right - label.left, extent.cx) << dpi << " DPI: '" << Narrow(notice) << "' is cut off";
     EXPECT_GE(label.bottom - label.top, extent.cy) << dpi << " DPI: '" << Narrow(notice) << "' is cut off";
 }
+
+// The display's DPI as the user's LogPixels setting gives it: Wine reads it
+// when a program starts, so the programs started while this lives see `dpi`.
+// The user's own setting comes back at the end.
+class ScopedLogPixels {
+public:
+    explicit ScopedLogPixels(DWORD dpi)
+        : dpi_(dpi),
+          value_(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi_, sizeof dpi_) {}
+
+    bool Ok() const { return value_.Ok(); }
+
+private:
+    DWORD dpi_;
+    test::ScopedRegistryValue value_;
+};
 
 // Starts the program in its own folder, with or without "Photos", and closes
 // it through Exit at the end.
@@ -236,12 +253,14 @@ TEST_F(MainWindowTest, TabOrderFollowsTheScreen) {
     EXPECT_EQ(visited, expected);
 }
 
-// At another DPI (forced by LUMARET_DPI) the window, its controls and their
+// At another DPI of the display the window, its controls and their
 // places grow with it; a pixel of rounding is allowed.
 TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
     for (int dpi : {120, 144}) {
         SCOPED_TRACE(dpi);
-        Start(true, LaunchOptions{L"/nosplash", {{L"LUMARET_DPI", std::to_wstring(dpi)}}});
+        const ScopedLogPixels display(static_cast<DWORD>(dpi));
+        ASSERT_TRUE(display.Ok()) << "the display's DPI could not be set";
+        Start(true);
         if (HasFatalFailure()) {
             return;
         }
@@ -264,26 +283,6 @@ TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
         SaveScreenshot(app_->MainWindow(), L"main_window_" + std::to_wstring(dpi) + L"dpi", ScreenshotArea::Client);
         Close();
     }
-}
-
-// The year rule, with the year forced by LUMARET_YEAR: in 2021 the label
-// reads as laid out, in 2030 every "2021" in it reads "2030".
-TEST_F(MainWindowTest, BottomLabelFollowsTheYear) {
-    Start(false, LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", L"2021"}}});
-    ASSERT_FALSE(HasFatalFailure());
-    const std::wstring laidOut = app_->ControlText(ids::kLblBottom);
-    Close();
-    Start(false, LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", L"2030"}}});
-    ASSERT_FALSE(HasFatalFailure());
-    const std::wstring in2030 = app_->ControlText(ids::kLblBottom);
-    Close();
-
-    ASSERT_NE(laidOut.find(L"2021"), std::wstring::npos) << Narrow(laidOut);
-    std::wstring expected = laidOut;
-    for (std::size_t at = expected.find(L"2021"); at != std::wstring::npos; at = expected.find(L"2021", at + 4)) {
-        expected.replace(at, 4, L"2030");
-    }
-    EXPECT_EQ(Narrow(in2030), Narrow(expected));
 }
 
 TEST_F(MainWindowTest, BottomLabelShowsTheCurrentYear) {

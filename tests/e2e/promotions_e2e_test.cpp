@@ -27,8 +27,14 @@ using test::Dword;
 
 constexpr char16_t kKey[] = u"Software\\Morvane\\Lumaret";
 constexpr char16_t kValue[] = u"Rotation";
-// A year in which the rotation runs, whatever the machine's clock says.
-constexpr wchar_t kYear[] = L"2030";
+
+// The year of the machine's clock, which the program reads as well. The
+// rotation runs in every year but the release year, which lies in the past.
+std::wstring ThisYear() {
+    SYSTEMTIME today = {};
+    GetLocalTime(&today);
+    return std::to_wstring(today.wYear);
+}
 
 bool WriteRotationDword(DWORD value) {
     HKEY key = nullptr;
@@ -42,7 +48,7 @@ bool WriteRotationDword(DWORD value) {
 }
 
 // Each test starts from a current user the program has never seen, in a
-// program folder of its own, in a year of the rotation.
+// program folder of its own.
 class PromotionE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,7 +67,8 @@ protected:
         setup.photos = withPhotos;
         folder_ = std::make_unique<ProgramFolder>(CurrentTestName(), setup);
         ASSERT_TRUE(folder_->Ok()) << Narrow(folder_->Error());
-        app_ = std::make_unique<RunningApp>(folder_->Exe(), LaunchOptions{L"/nosplash", {{L"LUMARET_YEAR", kYear}}});
+        ASSERT_NE(ThisYear(), L"2021") << "the rotation does not run in the release year";
+        app_ = std::make_unique<RunningApp>(folder_->Exe(), LaunchOptions{L"/nosplash"});
         ASSERT_TRUE(app_->Started()) << Narrow(app_->Error());
         ASSERT_NE(app_->WaitForMainWindow(), nullptr) << "the main window did not appear";
     }
@@ -126,7 +133,7 @@ TEST_F(PromotionE2eTest, ARotationOfAnotherTypeStillGivesAWholeWindowAndTheFirst
     EXPECT_TRUE(app_->IsVisible(ids::kPicShow));
     EXPECT_TRUE(IsWindowEnabled(app_->Control(ids::kPicShow))) << "the banner was not set up";
     const std::wstring notice = app_->ControlText(ids::kLblBottom);
-    EXPECT_NE(notice.find(kYear), std::wstring::npos) << Narrow(notice);
+    EXPECT_NE(notice.find(ThisYear()), std::wstring::npos) << Narrow(notice);
     EXPECT_EQ(notice.find(L"2021"), std::wstring::npos) << Narrow(notice);
 
     CloseThroughTheFirstPrompt();

@@ -222,9 +222,8 @@ TEST(MemoryBackendHandleTest, RegistryObjectsCloseEveryKeyTheyOpen) {
         ASSERT_TRUE(reg.OpenRegistryKeyForReading(u"\\A"));
         EXPECT_FALSE(reg.OpenRegistryKey(u"\\Missing", CreateMode::OpenExisting));
         EXPECT_EQ(backend.OpenHandleCount(), 1u);
-        reg.SetRoot(kUser);  // the same root keeps the key
         EXPECT_TRUE(reg.HasCurrentKey());
-        reg.SetRoot(kClasses);
+        reg.CloseRegistryKey();
         EXPECT_FALSE(reg.HasCurrentKey());
         EXPECT_EQ(backend.OpenHandleCount(), 0u);
         ASSERT_TRUE(reg.OpenRegistryKey(u"\\Z", CreateMode::CreateMissing));

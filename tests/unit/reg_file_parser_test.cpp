@@ -79,7 +79,8 @@ TEST(RegFileParserTest, ReadsEveryKindOfLineTheWriterMakes) {
     EXPECT_EQ(entries[0].kind, RegFileEntry::Kind::KeyRemoval);
     EXPECT_EQ(ToUtf8(entries[0].key.FullName()), "HKEY_CURRENT_USER\\Software\\Gone");
     EXPECT_EQ(entries[1].kind, RegFileEntry::Kind::Key);
-    EXPECT_TRUE(entries[1].key.SameKey(key));
+    EXPECT_EQ(entries[1].key.root, key.root);
+    EXPECT_EQ(entries[1].key.path, key.path);
     EXPECT_EQ(entries[2].value, Sz(u"He said \"hi\" \\ caf\u00e9"));
     EXPECT_EQ(entries[3].name, u"q\"uote\\d");
     EXPECT_EQ(entries[3].value, test::Dword(0x01020304));

@@ -9,6 +9,7 @@
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "key_tree_cleanup.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
@@ -392,7 +393,7 @@ TEST(DeleteKeyTreeTest, EmptiesWhatCannotBeRemoved) {
     reg.FailDeleteKey(RootKey::LocalMachine, jpeg + u"\\shell");
     reg.ClearCalls();
 
-    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::LocalMachine, u"\\" + jpeg, kKeyAllAccess));
+    EXPECT_FALSE(test::DeleteKeyTree(reg, RootKey::LocalMachine, u"\\" + jpeg, kKeyAllAccess));
     EXPECT_TRUE(reg.KeyExists(RootKey::LocalMachine, jpeg));
     EXPECT_TRUE(reg.ValueNames(RootKey::LocalMachine, jpeg).empty());
     // DefaultIcon has no subkeys: it keeps its value.
@@ -412,10 +413,10 @@ TEST(DeleteKeyTreeTest, ResultsForMissingEmptyAndRemovableKeys) {
     MemoryRegistryBackend reg;
     reg.Set(RootKey::CurrentUser, u"A\\B\\C", u"v", Sz(u"x"));
     reg.Set(RootKey::CurrentUser, u"A\\D", u"v", Sz(u"x"));
-    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::CurrentUser, u"", kKeyAllAccess));
-    EXPECT_FALSE(DeleteKeyTree(reg, RootKey::CurrentUser, u"\\Missing", kKeyAllAccess));
+    EXPECT_FALSE(test::DeleteKeyTree(reg, RootKey::CurrentUser, u"", kKeyAllAccess));
+    EXPECT_FALSE(test::DeleteKeyTree(reg, RootKey::CurrentUser, u"\\Missing", kKeyAllAccess));
     EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"Missing"));
-    EXPECT_TRUE(DeleteKeyTree(reg, RootKey::CurrentUser, u"\\A", kKeyAllAccess));
+    EXPECT_TRUE(test::DeleteKeyTree(reg, RootKey::CurrentUser, u"\\A", kKeyAllAccess));
     EXPECT_FALSE(reg.KeyExists(RootKey::CurrentUser, u"A"));
 }
 

@@ -11,6 +11,7 @@
 #include "association/defaults_xml.h"
 #include "association/revert.h"
 #include "json_reader.h"
+#include "key_tree_cleanup.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"
@@ -40,8 +41,8 @@ protected:
 
     void CleanChoices() {
         for (const ExtensionRow& row : ExtensionRows())
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, kFileExtsKeyPrefix + RegText(row.extension),
-                                test::kAllAccessView);
+            (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser, kFileExtsKeyPrefix + RegText(row.extension),
+                                      test::kAllAccessView);
     }
 
     void Choose(const RegText& extension, const RegText& choiceKey, const RegText& progId) {

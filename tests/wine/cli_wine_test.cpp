@@ -13,6 +13,7 @@
 #include "association/catalogue.h"
 #include "association/revert.h"
 #include "cli/cli_output_win.h"
+#include "key_tree_cleanup.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"
@@ -48,7 +49,7 @@ protected:
         // they are missing; they go again.
         for (std::size_t i = 0; i < std::size(kSystemTypeKeys); ++i) {
             if (!systemTypeKeyExisted_[i])
-                (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, kSystemTypeKeys[i], test::kAllAccessView);
+                (void)test::DeleteKeyTree(backend_, RootKey::ClassesRoot, kSystemTypeKeys[i], test::kAllAccessView);
         }
         RemoveViewer();
         RemoveDirectoryW((programFolder_ + L"\\Windows Photo Viewer").c_str());
@@ -74,15 +75,15 @@ protected:
     // where the viewer was never registered; other values stay.
     void Clean() {
         for (const char16_t* progId : ProgIdKeys())
-            (void)DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
-        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll",
-                            test::kAllAccessView);
-        (void)DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
-                            test::kAllAccessView);
+            (void)test::DeleteKeyTree(backend_, RootKey::ClassesRoot, progId, test::kAllAccessView);
+        (void)test::DeleteKeyTree(backend_, RootKey::LocalMachine,
+                                  u"\\SOFTWARE\\Classes\\Applications\\photoviewer.dll", test::kAllAccessView);
+        (void)test::DeleteKeyTree(backend_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
+                                  test::kAllAccessView);
         for (const ExtensionRow& row : ExtensionRows()) {
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), test::kAllAccessView);
-            (void)DeleteKeyTree(backend_, RootKey::CurrentUser, kFileExtsKeyPrefix + RegText(row.extension),
-                                test::kAllAccessView);
+            (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser, ClassKeyOf(row.extension), test::kAllAccessView);
+            (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser, kFileExtsKeyPrefix + RegText(row.extension),
+                                      test::kAllAccessView);
             Registry machine(backend_, RootKey::LocalMachine, test::kAllAccessView);
             if (machine.OpenRegistryKey(MachineOpenWithKeyOf(row.extension), CreateMode::OpenExisting))
                 (void)machine.RemoveValue(kExtensionProgId);
@@ -603,7 +604,7 @@ TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
     EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
     EXPECT_EQ(ToUtf8(ClassValue(u".jpg")), "OtherViewer.jpg");
     EXPECT_EQ(ToUtf8(ClassValue(u".jpeg")), "");
-    (void)DeleteKeyTree(backend_, RootKey::CurrentUser, kPreviousClassValuesKey, test::kAllAccessView);
+    (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser, kPreviousClassValuesKey, test::kAllAccessView);
 }
 
 TEST_F(CliWineTest, Win7RefusesRestoreAndRevertButNotStatus) {

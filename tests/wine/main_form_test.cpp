@@ -145,22 +145,34 @@ TEST_F(MainFormTest, APhotosFileIsNotAPhotosFolder) {
     EXPECT_FALSE(IsWindowVisible(form.Control(ids::kPicShow)));
 }
 
+// In the release year and before, the notice reads as laid out; in a later
+// year every "2021" in it reads as that year.
 TEST_F(MainFormTest, YearRuleOnTheRightsNotice) {
     struct Case {
         int year;
         bool replaced;
     };
+    std::u16string laidOut;
     for (const Case& c : {Case{2021, false}, Case{2020, false}, Case{2022, true}, Case{2030, true}}) {
         SCOPED_TRACE(c.year);
         system_.year = c.year;
         TMainForm& form = CreateForm();
         const std::u16string notice = win::GetWindowTextOf(form.Control(ids::kLblBottom));
         EXPECT_NE(notice.find(u"Morvane"), std::u16string::npos);
-        const std::string year = std::to_string(c.year);
-        EXPECT_EQ(notice.find(u"2021") == std::u16string::npos, c.replaced) << ToUtf8(notice);
-        if (c.replaced) {
-            EXPECT_NE(notice.find(std::u16string(year.begin(), year.end())), std::u16string::npos);
+        if (c.year == 2021) {
+            laidOut = notice;
+            ASSERT_NE(laidOut.find(u"2021"), std::u16string::npos) << ToUtf8(laidOut);
         }
+        std::u16string expected = laidOut;
+        if (c.replaced) {
+            const std::string digits = std::to_string(c.year);
+            const std::u16string year(digits.begin(), digits.end());
+            for (std::size_t at = expected.find(u"2021"); at != std::u16string::npos;
+                 at = expected.find(u"2021", at + year.size())) {
+                expected.replace(at, 4, year);
+            }
+        }
+        EXPECT_EQ(ToUtf8(notice), ToUtf8(expected));
     }
 }
 

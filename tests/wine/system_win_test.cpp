@@ -10,6 +10,7 @@
 
 #include "registry/registry.h"
 #include "system/os_error.h"
+#include "system/redirection_entry_points_win.h"
 #include "system/supported_system.h"
 #include "win/unique_handle.h"
 
@@ -91,26 +92,34 @@ TEST(SystemWinTest, RedirectionEntryPointsAreLookedUpOnce) {
     ASSERT_NE(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection"), nullptr);
     ASSERT_NE(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection"), nullptr);
 
-    ResetFsRedirectionForTesting();
-    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 0);
-    void* state = nullptr;
-    const bool disabled = DisableFsRedirection(state);
-    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 1);
-    if (disabled)
-        RevertFsRedirection(state);
-    else
-        RevertFsRedirection(nullptr);
-    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 2);
-
+    std::vector<std::string> asked;
+    RedirectionEntryPoints found([&](const char* name) {
+        asked.emplace_back(name);
+        return GetProcAddress(kernel, name);
+    });
     // Found entry points stay in their slots.
     for (int i = 0; i < 3; ++i) {
-        void* again = nullptr;
-        if (DisableFsRedirection(again))
-            RevertFsRedirection(again);
-        else
-            RevertFsRedirection(nullptr);
+        EXPECT_NE(found.Disable(), nullptr);
+        EXPECT_NE(found.Revert(), nullptr);
     }
-    EXPECT_EQ(FsRedirectionLookupCountForTesting(), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Wow64DisableWow64FsRedirection", "Wow64RevertWow64FsRedirection"}));
+
+    // A missing one is asked for again.
+    int missingLookups = 0;
+    RedirectionEntryPoints missing([&](const char*) -> FARPROC {
+        ++missingLookups;
+        return nullptr;
+    });
+    EXPECT_EQ(missing.Disable(), nullptr);
+    EXPECT_EQ(missing.Disable(), nullptr);
+    EXPECT_EQ(missing.Revert(), nullptr);
+    EXPECT_EQ(missingLookups, 3);
+
+    // The program's own switch works through them.
+    void* state = nullptr;
+    if (DisableFsRedirection(state)) {
+        EXPECT_TRUE(RevertFsRedirection(state));
+    }
 }
 
 TEST(SystemWinTest, OsErrorCarriesTheSystemText) {

@@ -2,6 +2,7 @@
 // prefix: a restore from the window is put back exactly by the console's
 // `undo`, and a command whose undo file cannot be written changes nothing.
 #include "association/undo_folder_win.h"
+#include "key_tree_cleanup.h"
 #include "registry/registry_win.h"
 #include "upgraded_system.h"
 #include "wine/main_form_fixture.h"
@@ -45,9 +46,9 @@ protected:
             if (reg.OpenRegistryKey(u"\\" + entry.key, CreateMode::OpenExisting))
                 (void)reg.RemoveValue(entry.value);
         }
-        (void)DeleteKeyTree(realRegistry_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
-                            test::kAllAccessView);
-        (void)DeleteKeyTree(realRegistry_, RootKey::CurrentUser, u"\\Software\\Morvane", test::kAllAccessView);
+        (void)test::DeleteKeyTree(realRegistry_, RootKey::LocalMachine, u"\\SOFTWARE\\Microsoft\\Windows Photo Viewer",
+                                  test::kAllAccessView);
+        (void)test::DeleteKeyTree(realRegistry_, RootKey::CurrentUser, u"\\Software\\Morvane", test::kAllAccessView);
     }
 
     // What the commands can touch, and the seed's own entries beside it.

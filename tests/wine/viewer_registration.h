@@ -5,6 +5,7 @@
 
 #include "association/catalogue.h"
 #include "association/revert.h"
+#include "key_tree_cleanup.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 
