@@ -19,13 +19,15 @@ constexpr int kSpiralShift = 3;
 constexpr int kRandomFadeShift = 7;
 constexpr int kSoftWipeShift = 5;
 
-std::uint16_t ToKey(double unit) {
-    return static_cast<std::uint16_t>(std::clamp(unit * 65536.0, 0.0, 65535.0));
+// unit * 65536, clamped to 0..65535 and rounded down; written without branches, as the tables call it per pixel.
+inline std::uint16_t ToKey(double unit) {
+    const double scaled = unit * 65536.0;
+    return static_cast<std::uint16_t>(static_cast<int>(scaled < 0 ? 0.0 : (scaled > 65535.0 ? 65535.0 : scaled)));
 }
 
 // std::ceil for |v| < 2^31, as the compiler inlines it without a call on every build (the spiral's table takes one per
 // pixel). Only the sign of a zero may differ, and the result is only ever added to a non-negative number.
-double Ceil(double v) {
+inline double Ceil(double v) {
     const double t = static_cast<double>(static_cast<std::int32_t>(v));
     return t < v ? t + 1.0 : t;
 }
@@ -54,29 +56,47 @@ inline double UnfoldDegrees(double quadrantAngle, double y, double x) {
 
 // Angle from 12 o'clock, clockwise, 0..360 degrees, of a point at (dx, dy) from the centre whose quadrant angle is
 // given.
-double ClockDegrees(double quadrantAngle, double dx, double dy) {
+inline double ClockDegrees(double quadrantAngle, double dx, double dy) {
     const double a = UnfoldDegrees(quadrantAngle, dy, dx) + 90.0;
     return a >= 360.0 ? a - 360.0 : a;
 }
 
-// Calls visit(x, y, dx, dy, quadrantAngle) for every pixel of a map whose (dx, dy) from the centre (the pixel centre
-// less (w / 2, h / 2)) mirror each other across the centre lines: pixel centres lie at half steps from both ends, so
-// x and w - 1 - x have exactly opposite dx. The quadrant angle, the costly part, is worked out once for the four.
-template <class Visit>
-void ForEachAboutCentre(int w, int h, Visit visit) {
+// Fills a map symmetric about the centre: keyOf(quadrantAngle, dx, dy) gives the key of the pixel at (dx, dy) from the
+// centre (its centre less (w / 2, h / 2)). Pixel centres lie at half steps from both ends, so x and w - 1 - x have
+// exactly opposite dx (and rows alike): the quadrant angle, the costly part, is worked out once for a half row and
+// serves four half rows. keyOf must not branch, so that each half row is filled several pixels at once.
+template <class KeyOf>
+void FillAboutCentre(KeyMap& m, KeyOf keyOf) {
+    const int w = m.width;
+    const int h = m.height;
+    const int half = (w + 1) / 2;
     const double cx = w / 2.0;
     const double cy = h / 2.0;
+    std::vector<double> quadrant(static_cast<std::size_t>(half));
+    double* q = quadrant.data();
+    std::vector<std::uint16_t> mirroredKeys(static_cast<std::size_t>(half));
+    std::uint16_t* keys = mirroredKeys.data();
     for (int y = 0; y < (h + 1) / 2; ++y) {
         const double dy = y + 0.5 - cy;
-        const int ym = h - 1 - y;
-        for (int x = 0; x < (w + 1) / 2; ++x) {
-            const double dx = x + 0.5 - cx;
-            const int xm = w - 1 - x;
-            const double q = QuadrantAngle(std::fabs(dx), std::fabs(dy));
-            visit(x, y, dx, dy, q);
-            visit(xm, y, -dx, dy, q);
-            visit(x, ym, dx, -dy, q);
-            visit(xm, ym, -dx, -dy, q);
+        const double ay = std::fabs(dy);
+        for (int x = 0; x < half; ++x) {
+            q[x] = QuadrantAngle(std::fabs(x + 0.5 - cx), ay);
+        }
+        const int rows[] = {y, h - 1 - y};
+        const double dys[] = {dy, -dy};
+        for (int r = 0; r < 2; ++r) {
+            std::uint16_t* row = m.key.data() + static_cast<std::size_t>(rows[r]) * w;
+            const double rowDy = dys[r];
+            for (int x = 0; x < half; ++x) {
+                row[x] = keyOf(q[x], x + 0.5 - cx, rowDy);
+            }
+            // The right half is made left to right from the mirrored pixels, then put in place reversed.
+            for (int x = 0; x < half; ++x) {
+                keys[x] = keyOf(q[x], -(x + 0.5 - cx), rowDy);
+            }
+            for (int x = 0; x < half; ++x) {
+                row[w - 1 - x] = keys[x];
+            }
         }
     }
 }
@@ -84,9 +104,7 @@ void ForEachAboutCentre(int w, int h, Visit visit) {
 // Angle from 12 o'clock, clockwise, about the centre, as a 16-bit turn.
 const KeyMap& ClockAngles(Frame& f) {
     return f.cache.Map(kClockAngleMapId, f.w, f.h, [](KeyMap& m) {
-        ForEachAboutCentre(m.width, m.height, [&m](int x, int y, double dx, double dy, double q) {
-            m.key[static_cast<std::size_t>(y) * m.width + x] = ToKey(ClockDegrees(q, dx, dy) / 360.0);
-        });
+        FillAboutCentre(m, [](double q, double dx, double dy) { return ToKey(ClockDegrees(q, dx, dy) / 360.0); });
     });
 }
 
@@ -125,7 +143,7 @@ const KeyMap& FanMap(Frame& f, const StyleDef& s) {
         const double start = kStart[s.a];
         const double pastEnd = span + (360.0 - span) / 2;  // beyond it a screen angle is nearer the start
         const bool reverse = s.b != 0;
-        // ToKey written out without branches, so that the compiler can take several pixels at once.
+        // Written without branches, so that the compiler can take several pixels at once.
         for (int y = 0; y < m.height; ++y) {
             const double dy = y + 0.5 - oy;
             const double ay = std::fabs(dy);
@@ -136,9 +154,7 @@ const KeyMap& FanMap(Frame& f, const StyleDef& s) {
                 rel = rel < 0 ? rel + 360.0 : rel;
                 rel = rel > span ? (rel > pastEnd ? 0.0 : span) : rel;
                 const double unit = rel / span;
-                const double scaled = (reverse ? 1.0 - unit : unit) * 65536.0;
-                row[x] = static_cast<std::uint16_t>(
-                    static_cast<int>(scaled < 0 ? 0.0 : (scaled > 65535.0 ? 65535.0 : scaled)));
+                row[x] = ToKey(reverse ? 1.0 - unit : unit);
             }
         }
     });
@@ -152,24 +168,12 @@ const KeyMap& SpiralMap(Frame& f, const StyleDef& s) {
         const double cy = m.height / 2.0;
         const double rmax = std::hypot(cx, cy);
         const double turns = s.a;
-        // The four pixels that mirror each other come one after another and share their distance from the centre.
-        double lastDx2 = -1;
-        double lastDy2 = -1;
-        double u = 0;
-        ForEachAboutCentre(m.width, m.height, [&](int x, int y, double dx, double dy, double q) {
+        FillAboutCentre(m, [&s, rmax, turns](double q, double dx, double dy) {
             double a = ClockDegrees(q, dx, dy) / 360.0;
-            if (s.b) {
-                a = a > 0 ? 1.0 - a : 0.0;
-            }
-            const double dx2 = dx * dx;
-            const double dy2 = dy * dy;
-            if (dx2 != lastDx2 || dy2 != lastDy2) {
-                u = std::sqrt(dx2 + dy2) / rmax * turns;
-                lastDx2 = dx2;
-                lastDy2 = dy2;
-            }
+            a = s.b ? (a > 0 ? 1.0 - a : 0.0) : a;
+            const double u = std::sqrt(dx * dx + dy * dy) / rmax * turns;
             const double reach = (a + Ceil(u - a)) / (turns + 1);
-            m.key[static_cast<std::size_t>(y) * m.width + x] = ToKey(s.c ? 1.0 - reach : reach);
+            return ToKey(s.c ? 1.0 - reach : reach);
         });
     });
 }
