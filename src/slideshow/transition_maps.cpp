@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "slideshow/transition_internal.h"
 
@@ -18,54 +19,92 @@ constexpr int kSpiralShift = 3;
 constexpr int kRandomFadeShift = 7;
 constexpr int kSoftWipeShift = 5;
 
-std::uint16_t ToKey(double unit) {
-    return static_cast<std::uint16_t>(std::clamp(unit * 65536.0, 0.0, 65535.0));
+// unit * 65536, clamped to 0..65535 and rounded down; written without branches, as the tables call it per pixel.
+inline std::uint16_t ToKey(double unit) {
+    const double scaled = unit * 65536.0;
+    return static_cast<std::uint16_t>(static_cast<int>(scaled < 0 ? 0.0 : (scaled > 65535.0 ? 65535.0 : scaled)));
 }
 
-// atan2 in degrees, 0..360, to within a hundredth of a degree: a polynomial on the first octant, unfolded. The
-// tables hold one value per pixel of the frame, so the library's exact and much slower atan2 is not needed.
-double Atan2Degrees(double y, double x) {
-    const double ax = std::fabs(x);
-    const double ay = std::fabs(y);
-    const double hi = std::max(ax, ay);
-    if (hi == 0) {
-        return 0;
-    }
-    const double t = std::min(ax, ay) / hi;
+// std::ceil for |v| < 2^31, as the compiler inlines it without a call on every build (the spiral's table takes one per
+// pixel). Only the sign of a zero may differ, and the result is only ever added to a non-negative number.
+inline double Ceil(double v) {
+    const double t = static_cast<double>(static_cast<std::int32_t>(v));
+    return t < v ? t + 1.0 : t;
+}
+
+// The angle of (x, y) from the +x axis within its quadrant, in radians, 0..pi/2, to within a hundredth of a degree:
+// a polynomial on the first octant, unfolded into the quadrant. It depends only on |x| and |y|, so the maps that are
+// symmetric about a point or an axis work it out once for the pixels that mirror each other. Written without
+// branches (the origin gives 0), so that the compiler can take several pixels at once.
+inline double QuadrantAngle(double ax, double ay) {
+    const double hi = ax > ay ? ax : ay;
+    const double lo = ax > ay ? ay : ax;
+    const double t = lo / (hi == 0 ? 1.0 : hi);
     const double t2 = t * t;
-    double a = ((((0.0208351 * t2 - 0.085133) * t2 + 0.180141) * t2 - 0.3302995) * t2 + 0.999866) * t;
-    if (ay > ax) {
-        a = kPi / 2 - a;
-    }
-    if (x < 0) {
-        a = kPi - a;
-    }
-    if (y < 0) {
-        a = 2 * kPi - a;
-    }
-    return std::min(a * (180.0 / kPi), 359.999999);
+    const double a = ((((0.0208351 * t2 - 0.085133) * t2 + 0.180141) * t2 - 0.3302995) * t2 + 0.999866) * t;
+    return ay > ax ? kPi / 2 - a : a;
 }
 
-// Screen angle of the pixel centre (x, y) seen from (ox, oy), clockwise from the +x axis, 0..360 degrees.
-double ScreenAngle(int x, int y, double ox, double oy) {
-    return Atan2Degrees(y + 0.5 - oy, x + 0.5 - ox);
+// atan2 in degrees, 0..360, from the quadrant angle of (|x|, |y|) and the signs of x and y. The tables hold one value
+// per pixel of the frame, so the library's exact and much slower atan2 is not needed.
+inline double UnfoldDegrees(double quadrantAngle, double y, double x) {
+    double a = x < 0 ? kPi - quadrantAngle : quadrantAngle;
+    a = y < 0 ? 2 * kPi - a : a;
+    const double degrees = a * (180.0 / kPi);
+    return 359.999999 < degrees ? 359.999999 : degrees;
 }
 
-// Angle from 12 o'clock, clockwise, 0..360 degrees.
-double ClockAngle(int x, int y, double cx, double cy) {
-    const double a = ScreenAngle(x, y, cx, cy) + 90.0;
+// Angle from 12 o'clock, clockwise, 0..360 degrees, of a point at (dx, dy) from the centre whose quadrant angle is
+// given.
+inline double ClockDegrees(double quadrantAngle, double dx, double dy) {
+    const double a = UnfoldDegrees(quadrantAngle, dy, dx) + 90.0;
     return a >= 360.0 ? a - 360.0 : a;
+}
+
+// Fills a map symmetric about the centre: keyOf(quadrantAngle, dx, dy) gives the key of the pixel at (dx, dy) from the
+// centre (its centre less (w / 2, h / 2)). Pixel centres lie at half steps from both ends, so x and w - 1 - x have
+// exactly opposite dx (and rows alike): the quadrant angle, the costly part, is worked out once for a half row and
+// serves four half rows. keyOf must not branch, so that each half row is filled several pixels at once.
+template <class KeyOf>
+void FillAboutCentre(KeyMap& m, KeyOf keyOf) {
+    const int w = m.width;
+    const int h = m.height;
+    const int half = (w + 1) / 2;
+    const double cx = w / 2.0;
+    const double cy = h / 2.0;
+    std::vector<double> quadrant(static_cast<std::size_t>(half));
+    double* q = quadrant.data();
+    std::vector<std::uint16_t> mirroredKeys(static_cast<std::size_t>(half));
+    std::uint16_t* keys = mirroredKeys.data();
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+        const double dy = y + 0.5 - cy;
+        const double ay = std::fabs(dy);
+        for (int x = 0; x < half; ++x) {
+            q[x] = QuadrantAngle(std::fabs(x + 0.5 - cx), ay);
+        }
+        const int rows[] = {y, h - 1 - y};
+        const double dys[] = {dy, -dy};
+        for (int r = 0; r < 2; ++r) {
+            std::uint16_t* row = m.key.data() + static_cast<std::size_t>(rows[r]) * w;
+            const double rowDy = dys[r];
+            for (int x = 0; x < half; ++x) {
+                row[x] = keyOf(q[x], x + 0.5 - cx, rowDy);
+            }
+            // The right half is made left to right from the mirrored pixels, then put in place reversed.
+            for (int x = 0; x < half; ++x) {
+                keys[x] = keyOf(q[x], -(x + 0.5 - cx), rowDy);
+            }
+            for (int x = 0; x < half; ++x) {
+                row[w - 1 - x] = keys[x];
+            }
+        }
+    }
 }
 
 // Angle from 12 o'clock, clockwise, about the centre, as a 16-bit turn.
 const KeyMap& ClockAngles(Frame& f) {
     return f.cache.Map(kClockAngleMapId, f.w, f.h, [](KeyMap& m) {
-        for (int y = 0; y < m.height; ++y) {
-            for (int x = 0; x < m.width; ++x) {
-                m.key[static_cast<std::size_t>(y) * m.width + x] =
-                    ToKey(ClockAngle(x, y, m.width / 2.0, m.height / 2.0) / 360.0);
-            }
-        }
+        FillAboutCentre(m, [](double q, double dx, double dy) { return ToKey(ClockDegrees(q, dx, dy) / 360.0); });
     });
 }
 
@@ -101,15 +140,21 @@ const KeyMap& FanMap(Frame& f, const StyleDef& s) {
         OriginPoint2(s.a, fx2, fy2);
         const double ox = fx2 * m.width / 2.0;
         const double oy = fy2 * m.height / 2.0;
+        const double start = kStart[s.a];
+        const double pastEnd = span + (360.0 - span) / 2;  // beyond it a screen angle is nearer the start
+        const bool reverse = s.b != 0;
+        // Written without branches, so that the compiler can take several pixels at once.
         for (int y = 0; y < m.height; ++y) {
+            const double dy = y + 0.5 - oy;
+            const double ay = std::fabs(dy);
+            std::uint16_t* row = m.key.data() + static_cast<std::size_t>(y) * m.width;
             for (int x = 0; x < m.width; ++x) {
-                double rel = ScreenAngle(x, y, ox, oy) - kStart[s.a];
+                const double dx = x + 0.5 - ox;
+                double rel = UnfoldDegrees(QuadrantAngle(std::fabs(dx), ay), dy, dx) - start;
                 rel = rel < 0 ? rel + 360.0 : rel;
-                if (rel > span) {
-                    rel = rel > span + (360.0 - span) / 2 ? 0.0 : span;
-                }
+                rel = rel > span ? (rel > pastEnd ? 0.0 : span) : rel;
                 const double unit = rel / span;
-                m.key[static_cast<std::size_t>(y) * m.width + x] = ToKey(s.b ? 1.0 - unit : unit);
+                row[x] = ToKey(reverse ? 1.0 - unit : unit);
             }
         }
     });
@@ -123,19 +168,13 @@ const KeyMap& SpiralMap(Frame& f, const StyleDef& s) {
         const double cy = m.height / 2.0;
         const double rmax = std::hypot(cx, cy);
         const double turns = s.a;
-        for (int y = 0; y < m.height; ++y) {
-            for (int x = 0; x < m.width; ++x) {
-                double a = ClockAngle(x, y, cx, cy) / 360.0;
-                if (s.b) {
-                    a = a > 0 ? 1.0 - a : 0.0;
-                }
-                const double dx = x + 0.5 - cx;
-                const double dy = y + 0.5 - cy;
-                const double u = std::sqrt(dx * dx + dy * dy) / rmax * turns;
-                const double reach = (a + std::ceil(u - a)) / (turns + 1);
-                m.key[static_cast<std::size_t>(y) * m.width + x] = ToKey(s.c ? 1.0 - reach : reach);
-            }
-        }
+        FillAboutCentre(m, [&s, rmax, turns](double q, double dx, double dy) {
+            double a = ClockDegrees(q, dx, dy) / 360.0;
+            a = s.b ? (a > 0 ? 1.0 - a : 0.0) : a;
+            const double u = std::sqrt(dx * dx + dy * dy) / rmax * turns;
+            const double reach = (a + Ceil(u - a)) / (turns + 1);
+            return ToKey(s.c ? 1.0 - reach : reach);
+        });
     });
 }
 
