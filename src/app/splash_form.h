@@ -18,10 +18,9 @@ public:
     TSplashForm();
     ~TSplashForm() override;
 
-    // Readies the splash; its window is made by Play, as only a splash that
-    // plays needs one. Always true.
+    // Creates the bare window, hidden. False when it could not be made.
     bool Create();
-    // Makes the window, gives it its component and picture, centres it, photographs
+    // Gives the window its component and picture, centres it, photographs
     // the screen behind, shows and plays the splash; returns when it is done.
     // Not called when the program has a command-line argument.
     void Play();
@@ -36,7 +35,6 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool MakeWindow();
     bool Prepare();
 
     RuntimeRandom random_;

@@ -22,21 +22,12 @@ TSplashForm::~TSplashForm() {
     PicShow.OnProgress = nullptr;
 }
 
-// The window is made only for a splash that plays: a start with an argument
-// never shows it, and a top-level window made and freed unseen would only
-// delay the main window.
 bool TSplashForm::Create() {
     WNDCLASSEXW windowClass{};
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = nullptr;  // PicShow covers the whole client area
     windowClass.lpszClassName = ids::kSplashWindowClass;
     RegisterClassOnce(windowClass);
-    return true;
-}
-
-bool TSplashForm::MakeWindow() {
-    if (Handle())
-        return true;
     // A borderless popup: its window is its client area.
     if (!CreateNative(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, ids::kSplashWindowClass, L"", WS_POPUP, 0, 0, kSplashWidth,
                       kSplashHeight, nullptr, nullptr))
@@ -69,7 +60,7 @@ bool TSplashForm::Prepare() {
 }
 
 void TSplashForm::Play() {
-    if (!MakeWindow() || !Prepare())
+    if (!Handle() || !Prepare())
         return;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - kSplashWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - kSplashHeight) / 2;
