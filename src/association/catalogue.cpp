@@ -201,6 +201,14 @@ const std::array<const char16_t*, 6>& ProgIdKeys() {
     return keys;
 }
 
+RegText CapabilityProgIdOf(const RegText& extension) {
+    for (const CatalogueRow& row : FileAssociationRows()) {
+        if (row.value == extension)
+            return row.text;
+    }
+    return RegText();
+}
+
 bool NamesAnotherProgram(const RegValue& classValue) {
     const std::optional<RegText> text = TextOf(classValue);
     return !text || (!text->empty() && *text != kExtensionProgId);

@@ -97,6 +97,9 @@ std::vector<ExtensionRow> TickedExtensionRows(FileTypeGroupSet ticked);
 const std::vector<CatalogueRow>& CapabilityRows();
 // The viewer's capability entries, extension to ProgID (HKEY_LOCAL_MACHINE).
 const std::vector<CatalogueRow>& FileAssociationRows();
+// The ProgID the viewer's capability entry gives `extension` (".jpg":
+// "PhotoViewer.FileAssoc.Jpeg"); empty for an extension without one (".ico").
+RegText CapabilityProgIdOf(const RegText& extension);
 // The six ProgIDs the restore writes, as class names ("\PhotoViewer.
 // FileAssoc.Bitmap"), in catalogue order.
 const std::array<const char16_t*, 6>& ProgIdKeys();

@@ -15,10 +15,6 @@ constexpr const char16_t* kProgIdValue = u"ProgId";
 // Windows 11 keeps the newer choice here and reads it first.
 constexpr const char16_t* kChoiceKeys[] = {u"\\UserChoiceLatest", u"\\UserChoice"};
 
-AccessMask ReadAccess(RegistryView view) {
-    return kKeyRead | (ToAccessMask(view) & kKeyWow64Res);
-}
-
 ExtensionChoice Chosen(ExtensionChoice choice, ChoiceState state, RegText progId = RegText()) {
     choice.state = state;
     choice.progId = std::move(progId);
@@ -82,7 +78,7 @@ std::vector<ExtensionChoice> ReadDefaultChoices(RegistryBackend& backend,
     std::vector<ExtensionChoice> choices;
     for (const ExtensionRow& row : ExtensionRows()) {
         if (types.Has(row.group))
-            choices.push_back(ReadChoice(backend, row, ReadAccess(view), hive));
+            choices.push_back(ReadChoice(backend, row, ReadAccessOf(view), hive));
     }
     return choices;
 }
@@ -108,7 +104,7 @@ bool ViewerIsDefaultForAll(const std::vector<ExtensionChoice>& choices) {
 
 DefaultAssociationsPolicy ReadDefaultAssociationsPolicy(RegistryBackend& backend, RegistryView view) {
     DefaultAssociationsPolicy policy;
-    Registry reg(backend, RootKey::LocalMachine, ReadAccess(view));
+    Registry reg(backend, RootKey::LocalMachine, ReadAccessOf(view));
     const RegStatus opened = reg.OpenForReading(kPolicyKey);
     if (opened == RegStatus::NotFound)
         return policy;

@@ -36,15 +36,6 @@ std::string Attribute(const std::string& text) {
     return out;
 }
 
-// The ProgID the viewer's capability entry gives `extension`; empty for none.
-RegText CapabilityProgId(const RegText& extension) {
-    for (const CatalogueRow& row : FileAssociationRows()) {
-        if (row.value == extension)
-            return row.text;
-    }
-    return RegText();
-}
-
 }  // namespace
 
 std::string DefaultAssociationsXml(FileTypeGroupSet types, DefaultsXmlForm form) {
@@ -54,7 +45,7 @@ std::string DefaultAssociationsXml(FileTypeGroupSet types, DefaultsXmlForm form)
     for (const ExtensionRow& row : ExtensionRows()) {
         if (!types.Has(row.group))
             continue;
-        const RegText progId = CapabilityProgId(row.extension);
+        const RegText progId = CapabilityProgIdOf(row.extension);
         if (progId.empty())
             continue;
         xml += "  <Association Identifier=\"" + Attribute(ToUtf8(row.extension)) + "\" ProgId=\"" +

@@ -11,19 +11,6 @@ namespace {
 
 constexpr const char16_t* kOpenCommand = u"\\shell\\open\\command";
 
-AccessMask ReadAccess(RegistryView view) {
-    return kKeyRead | (ToAccessMask(view) & kKeyWow64Res);
-}
-
-// The ProgID the capability rows give `extension`; empty when it has none.
-RegText CapabilityProgId(const RegText& extension) {
-    for (const CatalogueRow& row : FileAssociationRows()) {
-        if (row.value == extension)
-            return row.text;
-    }
-    return RegText();
-}
-
 bool RestoreWritesProgId(const RegText& progId) {
     for (const char16_t* key : ProgIdKeys()) {
         if (RegText(key) == u"\\" + progId)
@@ -169,7 +156,7 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         FileTypeGroupSet types,
                                         RegistryView view,
                                         UserScope scope) {
-    const AccessMask access = ReadAccess(view);
+    const AccessMask access = ReadAccessOf(view);
     const Bytes openCommand = WideTextBytes(kFullScreenCommand);
     const RegValue expectedCommand{ValueType::Binary, openCommand};
 
@@ -182,7 +169,7 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
         entry.extension = row.extension;
         entry.group = row.group;
 
-        const RegText progId = CapabilityProgId(row.extension);
+        const RegText progId = CapabilityProgIdOf(row.extension);
         entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
         entry.progIdKey =
             ValueIs(backend, RootKey::LocalMachine, MachineClassKeyOf(u"\\" + entry.openKey + kOpenCommand), u"",
@@ -231,7 +218,7 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
 }
 
 FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view) {
-    const AccessMask access = ReadAccess(view);
+    const AccessMask access = ReadAccessOf(view);
     FileTypeGroupSet groups = FileTypeGroupSet::All();
     for (const ExtensionRow& row : ExtensionRows()) {
         if (!groups.Has(row.group))

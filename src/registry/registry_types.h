@@ -39,6 +39,12 @@ constexpr AccessMask ToAccessMask(RegistryView view) {
     return static_cast<AccessMask>(view);
 }
 
+// Reading only, in the same registry view as `view`: KEY_READ with its
+// 64-bit bit.
+constexpr AccessMask ReadAccessOf(RegistryView view) {
+    return kKeyRead | (ToAccessMask(view) & kKeyWow64Res);
+}
+
 enum class ValueType : std::uint32_t {
     None = 0,
     Sz = 1,
