@@ -12,7 +12,9 @@
 #include "association/default_choice.h"
 #include "association/status.h"
 #include "association/system_port.h"
+#include "association/user_hive.h"
 #include "association/viewer_presence.h"
+#include "registry/registry_failure.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
 
@@ -55,8 +57,18 @@ public:
     // stopped at a write error half-way.
     void RegistryWorkEnded() noexcept override { form_.RefreshStateLabel(); }
 
+    void UserHiveChosen(const DesktopUser& user) override { user_ = user; }
+
+    // When the per-user entries went to another user's hive (an
+    // administrator's account started the program for the user signed in),
+    // the confirmation names that user.
     void ReportSuccess() override {
-        form_.dialogs_.ShowMessageBox(form_.Handle(), successText_, kApplicationTitle, mb::kOk);
+        std::u16string text = successText_;
+        if (user_.kind == DesktopUser::Kind::OtherUser) {
+            text += u"\r\n\r\nThe per-user entries are those of " + VisibleName(user_.name) +
+                    u", the user signed in to the desktop.";
+        }
+        form_.dialogs_.ShowMessageBox(form_.Handle(), text, kApplicationTitle, mb::kOk);
         if (reloadsBanner_ && IsWindowEnabled(form_.PicShow))
             form_.ReloadBannerAfterRestore();
     }
@@ -65,6 +77,7 @@ private:
     TMainForm& form_;
     const char16_t* successText_;
     bool reloadsBanner_;
+    DesktopUser user_;
 };
 
 void TMainForm::btnLumaretClick() {
@@ -115,16 +128,17 @@ void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
 }
 
 // Read as the console companion's "status" reads it, in the view the
-// commands write through: the groups registered, then how many of the ticked
-// types the user has chosen to open in the viewer. The line is left empty when
-// the registry cannot be read, rather than claim a state that is not known.
+// commands write through and in the hive of the user signed in to the desktop: the groups registered, then how many of
+// the ticked types the user has chosen to open in the viewer. The line is left empty when the registry cannot be read,
+// rather than claim a state that is not known.
 void TMainForm::RefreshStateLabel() noexcept {
     try {
         const RegistryView view = CommandRegistryView(isWow64_);
         const FileTypeGroupSet ticked = TickedFileTypeGroups();
-        std::u16string text = RegisteredNowText(RegisteredFileTypeGroups(registry_, view));
+        const UserHive hive = HiveOf(system_.SignedInDesktopUser());
+        std::u16string text = RegisteredNowText(RegisteredFileTypeGroups(registry_, view, hive));
         const std::u16string opening =
-            OpenInViewerText(ticked, GroupsOpeningInViewer(ReadDefaultChoices(registry_, ticked, view)));
+            OpenInViewerText(ticked, GroupsOpeningInViewer(ReadDefaultChoices(registry_, ticked, view, hive)));
         if (!opening.empty())
             text += u"; " + opening;
         win::SetWindowTextOf(lblState, text);

@@ -9,6 +9,7 @@
 #include "association/undo_files.h"
 
 #include "registry/registry.h"
+#include "registry/registry_failure.h"
 #include "system/admin_check.h"
 #include "system/supported_system.h"
 
@@ -46,9 +47,10 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
         return outcome;
     }
     const RegistryView view = CommandRegistryView(settings.wow64);
-    if (!TakeUndoFile(outcome, u"restore", view))
+    UserHive hive;
+    if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"restore", view, hive))
         return outcome;
-    if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope); }))
+    if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope, hive); }))
         return outcome;
     Finish(outcome, settings);
     return outcome;
@@ -61,9 +63,10 @@ CommandOutcome AssociationCommands::Revert(const CommandSettings& settings) {
     if (!Checks(outcome))
         return outcome;
     const RegistryView view = CommandRegistryView(settings.wow64);
-    if (!TakeUndoFile(outcome, u"revert", view))
+    UserHive hive;
+    if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"revert", view, hive))
         return outcome;
-    if (!RegistryWork(outcome, [&] { RevertAssociations(registry_, view); }))
+    if (!RegistryWork(outcome, [&] { RevertAssociations(registry_, view, hive); }))
         return outcome;
     Finish(outcome, settings);
     return outcome;
@@ -98,7 +101,8 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
         return unusable(u"The undo file '" + path + u"' cannot be used: " + reason);
     outcome.undoneFrom = path;
     const RegistryView view = RegistryView::Wide64;
-    if (!TakeUndoFile(outcome, u"undo", view))
+    UserHive hive;
+    if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"undo", view, hive))
         return outcome;
     if (!RegistryWork(outcome, [&] {
             const std::vector<RegistryFailure> failures = ApplyRegFileEntries(registry_, view, *entries);
@@ -115,11 +119,45 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     return outcome;
 }
 
+// The per-user entries belong in the hive of the user signed in to the
+// desktop. Another user's hive must be there (it is loaded while they are
+// signed in) before anything is written: the entries must not land in the
+// wrong hive, nor the command report success to a user who sees nothing
+// change.
+bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive) {
+    outcome.user = system_.SignedInDesktopUser();
+    if (outcome.user.kind == DesktopUser::Kind::OtherUser) {
+        if (!IsSidText(outcome.user.sid)) {
+            outcome.result = CommandResult::RegistryWriteFailed;
+            outcome.error = std::make_exception_ptr(
+                ERegistryException("The user signed in to the desktop has no usable SID ('" +
+                                   ToUtf8(VisibleName(outcome.user.sid)) + "'). Nothing was changed."));
+            return false;
+        }
+        *hive = HiveOf(outcome.user);
+        Registry reg(registry_, hive->root, ReadAccessOf(view));
+        if (reg.OpenForReading(hive->prefix) != RegStatus::Ok) {
+            outcome.result = CommandResult::RegistryWriteFailed;
+            outcome.error = std::make_exception_ptr(
+                ERegistryException(ToUtf8(u"The hive of " + VisibleName(outcome.user.name) +
+                                          u", the user signed in to the desktop, "
+                                          u"cannot be opened. " +
+                                          DescribeRegistryFailure(reg.LastFailure()) + u" Nothing was changed.")));
+            return false;
+        }
+    }
+    frontDoor_.UserHiveChosen(outcome.user);
+    return true;
+}
+
 // Before the registry work: what it may change is written to a new undo file.
 // When that cannot be written, the command changes nothing.
-bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view) {
+bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
+                                       const std::u16string& command,
+                                       RegistryView view,
+                                       const UserHive& hive) {
     const SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
-    const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command);
+    const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, hive);
     if (written.written) {
         outcome.undoFile = written.path;
         frontDoor_.UndoFileTaken(written.path);

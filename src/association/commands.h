@@ -2,7 +2,8 @@
 // verbs both run them: the supported-system gate, then administrator rights,
 // then (restore only) the viewer's presence, the registry work, the shell's
 // notification, the success report and the hand-off to the Default-apps
-// screen. What differs between the two front doors (asking about a missing
+// screen. The per-user entries are those of the user signed in to the
+// desktop. What differs between the two front doors (asking about a missing
 // viewer, reporting success, refreshing a status line) comes through
 // CommandFrontDoor; how a command ended comes back as a CommandOutcome, which
 // each front door turns into its own message boxes or lines and exit code.
@@ -14,6 +15,7 @@
 
 #include "association/catalogue.h"
 #include "association/system_port.h"
+#include "association/user_hive.h"
 #include "association/viewer_presence.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
@@ -62,6 +64,8 @@ struct CommandOutcome {
     std::u16string undoFile;
     // The undo: the file it put back.
     std::u16string undoneFrom;
+    // Whose per-user entries the command worked on, once the checks passed.
+    DesktopUser user;
 
     bool Done() const { return result == CommandResult::Done; }
 };
@@ -76,6 +80,9 @@ public:
     // The restore's viewer check, before anything is written: true to go on.
     // Asked whether `viewer.found` or not.
     virtual bool ConfirmViewer(const ViewerLookup& viewer) = 0;
+    // The per-user entries go to the hive of `user`; told before the undo
+    // file is taken.
+    virtual void UserHiveChosen(const DesktopUser& user) { (void)user; }
     // The undo file of the command is written, before any registry work.
     virtual void UndoFileTaken(const std::u16string& path) { (void)path; }
     // The registry work ended, finished or stopped by an error. Must not throw.
@@ -116,7 +123,8 @@ public:
 
 private:
     bool Checks(CommandOutcome& outcome);
-    bool TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view);
+    bool ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive);
+    bool TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view, const UserHive& hive);
     template <typename Work>
     bool RegistryWork(CommandOutcome& outcome, Work work);
     void Finish(CommandOutcome& outcome, const CommandSettings& settings);

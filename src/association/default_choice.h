@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "association/user_hive.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
 
@@ -26,13 +27,6 @@ struct ExtensionChoice {
     FileTypeGroup group = FileTypeGroup::Bmp;
     ChoiceState state = ChoiceState::NotChosen;
     RegText progId;  // the chosen ProgId; empty unless Viewer or OtherProgram
-};
-
-// The user hive the per-user choices are read from: HKEY_CURRENT_USER, or a
-// signed-in user's hive under HKEY_USERS (`prefix` is "\<SID>").
-struct UserHive {
-    RootKey root = RootKey::CurrentUser;
-    RegText prefix;
 };
 
 // True for a ProgId that opens pictures in the viewer: the ProgIDs its

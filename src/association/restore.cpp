@@ -66,11 +66,11 @@ bool ReadUnlessAbsent(Registry& reg, const RegText& name, RegValue* out) {
 // value kept by an earlier restore: the newest choice is the one the user
 // would want back. When it cannot be kept, the restore stops, naming the key,
 // before it replaces anything.
-void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension) {
+void KeepClassValue(Registry& classKey, Registry& kept, const RegText& keptKey, const RegText& extension) {
     RegValue current;
     if (!ReadUnlessAbsent(classKey, u"", &current) || !NamesAnotherProgram(current))
         return;
-    OpenOrCreate(kept, kPreviousClassValuesKey);
+    OpenOrCreate(kept, keptKey);
     // The older kept choice is replaced, but never unseen: one that cannot be
     // read stops the restore here.
     RegValue older;
@@ -78,14 +78,14 @@ void KeepClassValue(Registry& classKey, Registry& kept, const RegText& extension
     kept.WriteRawValue(extension, current);
 }
 
-void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view) {
-    Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
-    Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
+void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view, const UserHive& hive) {
+    Registry reg(backend, hive.root, ToAccessMask(view));
+    Registry kept(backend, hive.root, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
-        OpenOrCreate(reg, ClassKeyOf(row.extension));
-        KeepClassValue(reg, kept, row.extension);
+        OpenOrCreate(reg, hive.Key(ClassKeyOf(row.extension)));
+        KeepClassValue(reg, kept, hive.Key(kPreviousClassValuesKey), row.extension);
         reg.WriteTextValue(u"", kExtensionProgId);
-        OpenOrCreate(reg, OpenWithKeyOf(row.extension));
+        OpenOrCreate(reg, hive.Key(OpenWithKeyOf(row.extension)));
         reg.WriteTextValue(kExtensionProgId, u"");
     }
 }
@@ -102,9 +102,13 @@ void WriteMachineOpenWith(RegistryBackend& backend, FileTypeGroupSet ticked, Reg
 
 }  // namespace
 
-void RestoreAssociations(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view, UserScope scope) {
+void RestoreAssociations(RegistryBackend& backend,
+                         FileTypeGroupSet ticked,
+                         RegistryView view,
+                         UserScope scope,
+                         const UserHive& hive) {
     WriteRows(backend, RootKey::LocalMachine, view, ApplicationAndProgIdRows());
-    WriteExtensionRows(backend, ticked, view);
+    WriteExtensionRows(backend, ticked, view, hive);
     WriteRows(backend, RootKey::LocalMachine, view, CapabilityRows());
     WriteRows(backend, RootKey::LocalMachine, view, FileAssociationRows());
     if (scope == UserScope::AllUsers) {

@@ -2,25 +2,27 @@
 #pragma once
 
 #include "association/catalogue.h"
+#include "association/user_hive.h"
 #include "registry/registry_backend.h"
 
 namespace lumaret {
 
 // Writes the application and ProgID rows (the machine's classes, named in
 // HKEY_LOCAL_MACHINE, never through the merged HKEY_CLASSES_ROOT), the extension
-// rows of the ticked groups (HKEY_CURRENT_USER), the capability texts and
+// rows of the ticked groups (the user hive `hive`), the capability texts and
 // entries (HKEY_LOCAL_MACHINE), each group
 // through a registry object of its own opened with `view`. With the
 // all-users scope it also offers the viewer in the machine-wide open-with
 // list of each ticked extension. Another program's per-user class value is
-// kept under kPreviousClassValuesKey before it is replaced (an earlier kept
-// value stays). A key that cannot be opened or created, a value that cannot
+// kept under kPreviousClassValuesKey of the same hive before it is replaced
+// (it replaces an older kept value). A key that cannot be opened or created, a value that cannot
 // be written, or a value it must look at first (the class value, a kept
 // value) that cannot be read throws ERegistryException naming it; what was
 // written before stays written.
 void RestoreAssociations(RegistryBackend& backend,
                          FileTypeGroupSet ticked,
                          RegistryView view,
-                         UserScope scope = UserScope::CurrentUser);
+                         UserScope scope = UserScope::CurrentUser,
+                         const UserHive& hive = UserHive());
 
 }  // namespace lumaret

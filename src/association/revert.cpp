@@ -125,9 +125,13 @@ void RemoveValueOfKey(Registry& reg, const RegText& key, const RegText& name, Fa
 // without one the value is blanked. A kept value that cannot be read, or
 // could not be forgotten, leaves the viewer's value in place: blanking it
 // would lose the user's choice for good.
-void GiveBackClassValue(Registry& classKey, Registry& kept, const RegText& extension, Failures& failures) {
+void GiveBackClassValue(Registry& classKey,
+                        Registry& kept,
+                        const RegText& keptKey,
+                        const RegText& extension,
+                        Failures& failures) {
     const auto holdsKept = [&extension](Registry& opened) { return HoldsValue(opened, extension); };
-    switch (OpenForRevert(kept, kPreviousClassValuesKey, holdsKept, failures)) {
+    switch (OpenForRevert(kept, keptKey, holdsKept, failures)) {
         case Opening::Failed:
             return;
         case Opening::NothingToDo:
@@ -168,20 +172,21 @@ bool ChoseAgain(Registry& classKey, bool opened) {
     return status == RegStatus::NotFound || (status == RegStatus::Ok && NamesAnotherProgram(value));
 }
 
-void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, Failures& failures) {
-    Registry reg(backend, RootKey::CurrentUser, ToAccessMask(view));
-    Registry kept(backend, RootKey::CurrentUser, ToAccessMask(view));
+void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
+    Registry reg(backend, hive.root, ToAccessMask(view));
+    Registry kept(backend, hive.root, ToAccessMask(view));
+    const RegText keptKey = hive.Key(kPreviousClassValuesKey);
     for (const ExtensionRow& row : ExtensionRows()) {
-        const Opening opened = OpenForRevert(reg, ClassKeyOf(row.extension), DefaultValueIsOurs, failures);
+        const Opening opened = OpenForRevert(reg, hive.Key(ClassKeyOf(row.extension)), DefaultValueIsOurs, failures);
         if (opened == Opening::Opened && Holds(DefaultValueIsOurs(reg), reg, failures)) {
-            GiveBackClassValue(reg, kept, row.extension, failures);
+            GiveBackClassValue(reg, kept, keptKey, row.extension, failures);
         } else if (opened != Opening::Failed && ChoseAgain(reg, opened == Opening::Opened)) {
             // The kept value is older than the user's new choice: giving it
             // back after a later restore would undo that choice. Nothing is
             // written to the class value.
-            RemoveValueOfKey(kept, kPreviousClassValuesKey, row.extension, failures);
+            RemoveValueOfKey(kept, keptKey, row.extension, failures);
         }
-        RemoveValueOfKey(reg, OpenWithKeyOf(row.extension), kExtensionProgId, failures);
+        RemoveValueOfKey(reg, hive.Key(OpenWithKeyOf(row.extension)), kExtensionProgId, failures);
     }
 }
 
@@ -194,7 +199,7 @@ Holding HoldsViewerDropTarget(Registry& reg) {
     });
 }
 
-void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, Failures& failures) {
+void RemoveLegacyDropTargets(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const char16_t* target : kLegacyDropTargets) {
         const RegText key = MachineClassKeyOf(target);
@@ -215,7 +220,7 @@ void RemoveKeyTree(RegistryBackend& backend, RootKey root, const RegText& key, R
     }
 }
 
-void RemoveOpenVerbAndProgIds(RegistryBackend& backend, RegistryView view, Failures& failures) {
+void RemoveOpenVerbAndProgIds(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
     RemoveKeyTree(backend, RootKey::LocalMachine, MachineClassKeyOf(RegText(kApplicationKey) + u"\\shell\\open"), view,
                   failures);
     for (const char16_t* progId : ProgIdKeys()) {
@@ -223,11 +228,11 @@ void RemoveOpenVerbAndProgIds(RegistryBackend& backend, RegistryView view, Failu
     }
 }
 
-void RemoveFileAssociations(RegistryBackend& backend, RegistryView view, Failures& failures) {
+void RemoveFileAssociations(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
     RemoveKeyTree(backend, RootKey::LocalMachine, kFileAssociationsKey, view, failures);
 }
 
-void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view, Failures& failures) {
+void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     if (!reg.OpenRegistryKey(kCapabilitiesKey, CreateMode::CreateMissing)) {
         Report(failures, reg.LastFailure());
@@ -244,7 +249,7 @@ void WriteTiffOnlyCapabilities(RegistryBackend& backend, RegistryView view, Fail
     }
 }
 
-void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view, Failures& failures) {
+void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
     Registry reg(backend, RootKey::LocalMachine, ToAccessMask(view));
     for (const ExtensionRow& row : ExtensionRows()) {
         RemoveValueOfKey(reg, MachineOpenWithKeyOf(row.extension), kExtensionProgId, failures);
@@ -254,7 +259,7 @@ void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view, Failur
 // The revert's steps in the order they run. Each takes out what is the
 // viewer's and adds what it could not do to the failures; none stops the
 // others.
-using RevertStep = void (*)(RegistryBackend&, RegistryView, Failures&);
+using RevertStep = void (*)(RegistryBackend&, RegistryView, const UserHive&, Failures&);
 constexpr RevertStep kRevertSteps[] = {
     ClearPerUserEntries,    RemoveLegacyDropTargets,   RemoveOpenVerbAndProgIds,
     RemoveFileAssociations, WriteTiffOnlyCapabilities, WithdrawMachineOpenWith,
@@ -289,10 +294,10 @@ bool DeleteKeyTree(Registry& reg, const RegText& keyName, RegistryFailure& refus
     return false;
 }
 
-void RevertAssociations(RegistryBackend& backend, RegistryView view) {
+void RevertAssociations(RegistryBackend& backend, RegistryView view, const UserHive& hive) {
     Failures failures;
     for (RevertStep step : kRevertSteps) {
-        step(backend, view, failures);
+        step(backend, view, hive, failures);
     }
     if (!failures.empty()) {
         throw ERegistryException(failures);

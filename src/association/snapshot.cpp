@@ -82,12 +82,18 @@ public:
     TouchedKeys& Touched() { return touched_; }
 
 protected:
+    // A user's hive itself (HKEY_USERS\<SID>) is not the commands' to put
+    // back or remove: only the keys below it are noted.
     void KeyOpened(const RegKeyName& key, bool) override {
-        for (std::optional<RegKeyName> k = key; k && !k->path.empty(); k = k->Parent())
+        for (std::optional<RegKeyName> k = key; k && !k->path.empty() && !IsHiveRoot(*k); k = k->Parent())
             Note(*k);
     }
 
 private:
+    static bool IsHiveRoot(const RegKeyName& key) {
+        return key.root == RootKey::Users && key.path.find(u'\\') == RegText::npos;
+    }
+
     TouchedKey& Note(const RegKeyName& key) {
         TouchedKey& touched = touched_[key];
         if (touched.name.path.empty())
@@ -107,14 +113,14 @@ private:
     TouchedKeys touched_;
 };
 
-TouchedKeys KeysTheCommandsTouch(RegistryView view) {
+TouchedKeys KeysTheCommandsTouch(RegistryView view, const UserHive& hive) {
     TouchRecorder recorder;
     for (TouchRecorder::Answer answer : {TouchRecorder::Answer::Missing, TouchRecorder::Answer::ViewersValue,
                                          TouchRecorder::Answer::AnotherProgramsValue}) {
         recorder.SetAnswer(answer);
         for (UserScope scope : {UserScope::CurrentUser, UserScope::AllUsers})
-            RestoreAssociations(recorder, FileTypeGroupSet::All(), view, scope);
-        RevertAssociations(recorder, view);
+            RestoreAssociations(recorder, FileTypeGroupSet::All(), view, scope, hive);
+        RevertAssociations(recorder, view, hive);
     }
     return std::move(recorder.Touched());
 }
@@ -202,8 +208,11 @@ std::vector<std::u16string> Header(const SnapshotOrigin& origin) {
 
 }  // namespace
 
-std::u16string SnapshotRegFileText(RegistryBackend& registry, RegistryView view, const SnapshotOrigin& origin) {
-    TouchedKeys touched = KeysTheCommandsTouch(view);
+std::u16string SnapshotRegFileText(RegistryBackend& registry,
+                                   RegistryView view,
+                                   const SnapshotOrigin& origin,
+                                   const UserHive& hive) {
+    TouchedKeys touched = KeysTheCommandsTouch(view, hive);
     SnapshotReader reader(registry, view);
 
     // A key the revert removes comes back with everything that is below it

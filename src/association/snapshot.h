@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "association/user_hive.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
 
@@ -21,12 +22,16 @@ struct SnapshotOrigin {
 
 // Reads, read-only through `registry` in `view`, every key and value that
 // RestoreAssociations (any file types, either scope) or RevertAssociations
-// can write, remove or reset, and returns the text of a .reg file that brings
-// each back to its state now: a value that exists with its exact type and
-// bytes, a value that does not exist deleted ("name"=-), and the topmost key
-// of a missing chain removed ([-key]); a key that exists is never removed.
+// can write, remove or reset (the per-user entries in the user hive `hive`),
+// and returns the text of a .reg file that brings each back to its state now:
+// a value that exists with its exact type and bytes, a value that does not
+// exist deleted ("name"=-), and the topmost key of a missing chain removed
+// ([-key]); a key that exists is never removed.
 // Throws ERegistryException naming the key or value when one exists but
 // cannot be read.
-std::u16string SnapshotRegFileText(RegistryBackend& registry, RegistryView view, const SnapshotOrigin& origin);
+std::u16string SnapshotRegFileText(RegistryBackend& registry,
+                                   RegistryView view,
+                                   const SnapshotOrigin& origin,
+                                   const UserHive& hive = UserHive());
 
 }  // namespace lumaret

@@ -72,18 +72,24 @@ EntryStatus HasNamedValue(RegistryBackend& backend,
     return ReadEntry(backend, root, path, name, access, [](const RegValue&) { return true; });
 }
 
-EntryStatus ClassValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
-    return TextIs(backend, RootKey::CurrentUser, ClassKeyOf(extension), u"", kExtensionProgId, access);
+EntryStatus ClassValueInPlace(RegistryBackend& backend,
+                              const UserHive& hive,
+                              const RegText& extension,
+                              AccessMask access) {
+    return TextIs(backend, hive.root, hive.Key(ClassKeyOf(extension)), u"", kExtensionProgId, access);
 }
 
-EntryStatus OpenWithValueInPlace(RegistryBackend& backend, const RegText& extension, AccessMask access) {
-    return HasNamedValue(backend, RootKey::CurrentUser, OpenWithKeyOf(extension), kExtensionProgId, access);
+EntryStatus OpenWithValueInPlace(RegistryBackend& backend,
+                                 const UserHive& hive,
+                                 const RegText& extension,
+                                 AccessMask access) {
+    return HasNamedValue(backend, hive.root, hive.Key(OpenWithKeyOf(extension)), kExtensionProgId, access);
 }
 
 // A key of that name under the user's own classes hides the machine's.
-bool HasPerUserCopy(RegistryBackend& backend, const RegText& classKey, AccessMask access) {
-    Registry reg(backend, RootKey::CurrentUser, access);
-    return reg.OpenForReading(kClassesKeyPrefix + classKey) == RegStatus::Ok;
+bool HasPerUserCopy(RegistryBackend& backend, const UserHive& hive, const RegText& classKey, AccessMask access) {
+    Registry reg(backend, hive.root, access);
+    return reg.OpenForReading(hive.Key(kClassesKeyPrefix + classKey)) == RegStatus::Ok;
 }
 
 bool Contains(const std::vector<RegText>& list, const RegText& item) {
@@ -155,13 +161,15 @@ int AssociationStatus::UnreadableCount() const {
 AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         FileTypeGroupSet types,
                                         RegistryView view,
-                                        UserScope scope) {
+                                        UserScope scope,
+                                        const UserHive& hive) {
     const AccessMask access = ReadAccessOf(view);
     const Bytes openCommand = WideTextBytes(kFullScreenCommand);
     const RegValue expectedCommand{ValueType::Binary, openCommand};
 
     AssociationStatus status;
     status.scope = scope;
+    status.hive = hive;
     for (const ExtensionRow& row : ExtensionRows()) {
         if (!types.Has(row.group))
             continue;
@@ -174,15 +182,15 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
         entry.progIdKey =
             ValueIs(backend, RootKey::LocalMachine, MachineClassKeyOf(u"\\" + entry.openKey + kOpenCommand), u"",
                     expectedCommand, access);
-        entry.classValue = ClassValueInPlace(backend, row.extension, access);
-        entry.openWithValue = OpenWithValueInPlace(backend, row.extension, access);
+        entry.classValue = ClassValueInPlace(backend, hive, row.extension, access);
+        entry.openWithValue = OpenWithValueInPlace(backend, hive, row.extension, access);
         entry.machineOpenWithValue = HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension),
                                                    kExtensionProgId, access);
         entry.capabilityEntry = progId.empty() ? EntryStatus{EntryState::NotApplicable, {}}
                                                : TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey,
                                                         row.extension, progId, access);
         status.extensions.push_back(entry);
-        if (HasPerUserCopy(backend, entry.openKey, access) && !Contains(status.perUserCopies, entry.openKey))
+        if (HasPerUserCopy(backend, hive, entry.openKey, access) && !Contains(status.perUserCopies, entry.openKey))
             status.perUserCopies.push_back(entry.openKey);
     }
     return status;
@@ -202,7 +210,7 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
         lines.push_back(ext + u" capability entry: " + StateText(entry.capabilityEntry));
     }
     for (const RegText& copy : status.perUserCopies) {
-        lines.push_back(copy + u" per-user copy: HKEY_CURRENT_USER" + kClassesKeyPrefix + copy +
+        lines.push_back(copy + u" per-user copy: " + HiveName(status.hive) + kClassesKeyPrefix + copy +
                         u" hides the machine's entry from this user");
     }
     const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
@@ -217,14 +225,14 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
     return lines;
 }
 
-FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view) {
+FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view, const UserHive& hive) {
     const AccessMask access = ReadAccessOf(view);
     FileTypeGroupSet groups = FileTypeGroupSet::All();
     for (const ExtensionRow& row : ExtensionRows()) {
         if (!groups.Has(row.group))
             continue;
-        if (ClassValueInPlace(backend, row.extension, access).state != EntryState::InPlace ||
-            OpenWithValueInPlace(backend, row.extension, access).state != EntryState::InPlace)
+        if (ClassValueInPlace(backend, hive, row.extension, access).state != EntryState::InPlace ||
+            OpenWithValueInPlace(backend, hive, row.extension, access).state != EntryState::InPlace)
             groups.Set(row.group, false);
     }
     return groups;

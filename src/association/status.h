@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "association/user_hive.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
 
@@ -38,9 +39,9 @@ struct EntryStatus {
 //   ".ico" (no capability entry) and ".tif"/".tiff" (whose
 //   "PhotoViewer.FileAssoc.Tiff" the restore never writes) it is the viewer's
 //   application registration, "Applications\photoviewer.dll".
-// - per-user class value: the default value of HKEY_CURRENT_USER
-//   "SOFTWARE\Classes\<ext>" is the text "PhotoViewer.FileAssoc.Tiff".
-// - open-with value: the key "<ext>\OpenWithProgids" below HKEY_CURRENT_USER
+// - per-user class value: the default value of "SOFTWARE\Classes\<ext>" in
+//   the user hive is the text "PhotoViewer.FileAssoc.Tiff".
+// - open-with value: the key "<ext>\OpenWithProgids" below the user hive's
 //   "...\Explorer\FileExts" holds a value named "PhotoViewer.FileAssoc.Tiff".
 // - machine-wide open-with value: HKEY_LOCAL_MACHINE
 //   "SOFTWARE\Classes\<ext>\OpenWithProgids" holds that value. Only the
@@ -61,10 +62,12 @@ struct ExtensionStatus {
 
 struct AssociationStatus {
     UserScope scope = UserScope::AllUsers;
+    // The hive the per-user entries were read from.
+    UserHive hive;
     std::vector<ExtensionStatus> extensions;  // catalogue order
     // The open keys of `extensions` ("PhotoViewer.FileAssoc.Jpeg",
     // "Applications\photoviewer.dll") of which the user has a copy of their
-    // own under HKEY_CURRENT_USER\SOFTWARE\Classes: the system shows that
+    // own under SOFTWARE\Classes of their hive: the system shows that
     // copy to the user in place of the machine's entry, which the restore
     // writes. Reported, not counted by the verdict.
     std::vector<RegText> perUserCopies;
@@ -78,11 +81,12 @@ struct AssociationStatus {
 };
 
 // The state of every extension of `types`, in catalogue order, read through
-// `view`'s registry view.
+// `view`'s registry view; the per-user entries from the user hive `hive`.
 AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         FileTypeGroupSet types,
                                         RegistryView view,
-                                        UserScope scope);
+                                        UserScope scope,
+                                        const UserHive& hive = UserHive());
 
 // One line per entry (".png open-with value: in place", ".png open-with
 // value: unreadable (Access is denied.)"), a line per per-user copy of an
@@ -94,7 +98,9 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status);
 // The groups that open with the viewer for this user: every extension of the
 // group has its per-user class value and its open-with value in place; one
 // that cannot be read is not.
-FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend, RegistryView view);
+FileTypeGroupSet RegisteredFileTypeGroups(RegistryBackend& backend,
+                                          RegistryView view,
+                                          const UserHive& hive = UserHive());
 
 // The window's status line: "Registered now: JPEG, PNG, GIF" (screen order)
 // or "Not registered".

@@ -1,6 +1,6 @@
 // What the commands and the window ask of the running system, and the few
 // things they tell it: the edition and administrator rights the commands
-// check, WOW64, the viewer's presence, the shell's notification of changed
+// check, the user signed in to the desktop, WOW64, the viewer's presence, the shell's notification of changed
 // associations, the hand-off to the Default-apps screen, the version record and server flag the product page reads, the
 // program's folder and the calendar year. The product asks Windows
 // (Win32SystemPort); tests give their own answers.
@@ -10,6 +10,7 @@
 
 #include "association/default_apps.h"
 #include "association/undo_folder.h"
+#include "association/user_hive.h"
 #include "association/viewer_presence.h"
 #include "system/native_window.h"
 #include "system/os_version.h"
@@ -50,6 +51,10 @@ public:
     virtual std::u16string ComputerName() = 0;
     // The folder of the undo files; lives as long as the port.
     virtual UndoFolder& UndoFiles() = 0;
+    // The user signed in to the desktop (the owner of the shell's process),
+    // whose hive the per-user entries belong in. An OtherUser answer carries
+    // the SID in its text form.
+    virtual DesktopUser SignedInDesktopUser() = 0;
 };
 
 }  // namespace lumaret

@@ -11,6 +11,9 @@
 #include "association/viewer_presence_win.h"
 #include "system/system_win.h"
 #include "win/late_bound.h"
+#include "win/system_message.h"
+#include "win/token_user.h"
+#include "win/unique_handle.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
@@ -108,6 +111,54 @@ std::u16string Win32SystemPort::ComputerName() {
     if (!GetComputerNameW(name, &length))
         return u"an unnamed computer";
     return win::FromWide(name);
+}
+
+namespace {
+
+// The process's own user stands in when the desktop's user is not known; the
+// reason says why.
+DesktopUser OwnUserBecause(const std::u16string& ownSid, const std::u16string& reason) {
+    DesktopUser user;
+    user.kind = DesktopUser::Kind::Unknown;
+    user.name = ownSid.empty() ? u"this process's user" : win::AccountNameOf(ownSid);
+    user.reason = reason;
+    return user;
+}
+
+}  // namespace
+
+// The desktop belongs to the user whose shell draws it: the owner of the
+// shell window's process. An elevation with the user's own account keeps
+// their SID; an administrator's name and password typed in for a standard
+// user gives this process another one.
+DesktopUser Win32SystemPort::SignedInDesktopUser() {
+    const std::u16string ownSid = win::ProcessUserSid();
+    const HWND shell = GetShellWindow();
+    DWORD processId = 0;
+    if (!shell || GetWindowThreadProcessId(shell, &processId) == 0 || processId == 0)
+        return OwnUserBecause(ownSid, u"there is no desktop shell");
+    const win::UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    HANDLE rawToken = nullptr;
+    if (!process || !OpenProcessToken(process.Get(), TOKEN_QUERY, &rawToken)) {
+        return OwnUserBecause(ownSid,
+                              u"the desktop shell's process cannot be read: " + win::SystemMessage(GetLastError()));
+    }
+    const win::UniqueKernelHandle token(rawToken);
+    DWORD error = 0;
+    const std::u16string shellSid = win::TokenUserSid(token.Get(), &error);
+    if (!IsSidText(shellSid) || !IsSidText(ownSid)) {
+        return OwnUserBecause(ownSid, u"the desktop shell's user cannot be read: " +
+                                          win::SystemMessage(error != 0 ? error : ERROR_INVALID_SID));
+    }
+    DesktopUser user;
+    if (shellSid == ownSid) {
+        user.kind = DesktopUser::Kind::ProcessUser;
+    } else {
+        user.kind = DesktopUser::Kind::OtherUser;
+        user.sid = shellSid;
+    }
+    user.name = win::AccountNameOf(shellSid);
+    return user;
 }
 
 }  // namespace lumaret

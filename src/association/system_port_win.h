@@ -22,6 +22,7 @@ public:
     std::u16string LocalTimeText() override;
     std::u16string ComputerName() override;
     UndoFolder& UndoFiles() override { return undoFolder_; }
+    DesktopUser SignedInDesktopUser() override;
 
 private:
     Win32UndoFolder undoFolder_;

@@ -109,7 +109,8 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               RegistryView view,
                               UndoFolder& folder,
                               const SnapshotOrigin& origin,
-                              const std::u16string& command) {
+                              const std::u16string& command,
+                              const UserHive& hive) {
     UndoFileWritten result;
     const std::u16string path = folder.Path(&result.reason);
     if (path.empty())
@@ -131,7 +132,7 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
         return result;
     Bytes bytes;
     try {
-        bytes = RegFileBytes(SnapshotRegFileText(registry, view, origin));
+        bytes = RegFileBytes(SnapshotRegFileText(registry, view, origin, hive));
     } catch (const ERegistryException& error) {
         result.reason = FromUtf8(error.what());
         return result;

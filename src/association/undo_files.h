@@ -32,14 +32,16 @@ struct UndoFileWritten {
     std::u16string reason;  // why it was not written
 };
 
-// Takes the snapshot through `registry` in `view`, writes it as a new undo
+// Takes the snapshot through `registry` in `view` (the per-user entries of
+// `hive`), writes it as a new undo
 // file of `command`, then removes the program's oldest undo files beyond
 // kUndoFilesKept (files it did not write are left alone and not counted).
 UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               RegistryView view,
                               UndoFolder& folder,
                               const SnapshotOrigin& origin,
-                              const std::u16string& command);
+                              const std::u16string& command,
+                              const UserHive& hive = UserHive());
 
 // The program's undo files, newest first, as full paths; files of the folder
 // that it did not write are not among them.

@@ -12,6 +12,7 @@
 #include "association/undo_folder_win.h"
 #include "registry/registry.h"
 #include "win/late_bound.h"
+#include "win/token_user.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -27,12 +28,7 @@ constexpr const wchar_t* kFolderParts[] = {L"Morvane", L"Lumaret", L"Undo"};
 constexpr wchar_t kFolderSddl[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 constexpr wchar_t kFileSddl[] = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)";
 
-struct LocalMemoryTraits {
-    using Handle = HLOCAL;
-    static Handle Invalid() { return nullptr; }
-    void Close(Handle memory) const { LocalFree(memory); }
-};
-using UniqueLocal = win::UniqueHandle<LocalMemoryTraits>;
+using win::UniqueLocal;
 
 struct FileTraits {
     using Handle = HANDLE;
@@ -62,26 +58,8 @@ std::u16string SystemText(DWORD code) {
     return message;
 }
 
-std::u16string SidText(PSID sid) {
-    wchar_t* text = nullptr;
-    if (!sid || !ConvertSidToStringSidW(sid, &text))
-        return {};
-    const UniqueLocal owned(text);
-    return win::FromWide(text);
-}
-
-std::u16string ProcessUserSid() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
-        return {};
-    const win::UniqueKernelHandle token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size))
-        return {};
-    return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
-}
+using win::ProcessUserSid;
+using win::SidText;
 
 // The owner and the allow and deny entries of a security descriptor.
 ObjectSecurity SecurityOf(PSID owner, PACL dacl) {

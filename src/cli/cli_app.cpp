@@ -12,8 +12,10 @@
 #include "association/status.h"
 #include "association/status_json.h"
 #include "association/undo_files.h"
+#include "association/user_hive.h"
 #include "cli/cli_args.h"
 #include "registry/registry.h"
+#include "registry/registry_failure.h"
 
 namespace lumaret {
 
@@ -38,6 +40,22 @@ void EachLine(const std::u16string& text, Write write) {
             write(line);
         start = end + 1;
     }
+}
+
+// The line that names whose per-user entries a command works on: said when
+// they are not simply this console's user's, signed in to the desktop.
+std::u16string UserLine(const DesktopUser& user) {
+    const std::u16string name = VisibleName(user.name);
+    switch (user.kind) {
+        case DesktopUser::Kind::ProcessUser:
+            return {};
+        case DesktopUser::Kind::OtherUser:
+            return u"User: " + name + u", signed in to the desktop; per-user entries in " + HiveName(HiveOf(user));
+        case DesktopUser::Kind::Unknown:
+            return u"User: " + name + u", this console's own (" + VisibleName(user.reason) +
+                   u"); per-user entries in HKEY_CURRENT_USER";
+    }
+    return {};
 }
 
 std::u16string ScopeText(UserScope scope) {
@@ -103,8 +121,10 @@ public:
     // exit code counts the chosen default only with --require-default.
     int Status() {
         const RegistryView view = CommandRegistryView(system_.DetectWow64());
-        const AssociationStatus status = ReadAssociationStatus(registry_, command_.types, view, command_.scope);
-        const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view);
+        const DesktopUser user = system_.SignedInDesktopUser();
+        const UserHive hive = HiveOf(user);
+        const AssociationStatus status = ReadAssociationStatus(registry_, command_.types, view, command_.scope, hive);
+        const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view, hive);
         const DefaultAssociationsPolicy policy = ReadDefaultAssociationsPolicy(registry_, view);
         const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(system_.UndoFiles());
         if (command_.json) {
@@ -112,6 +132,8 @@ public:
                 undoFiles.empty() ? std::nullopt : std::optional<std::u16string>(undoFiles.front());
             output_.Out(FromUtf8(StatusJson(status, choices, policy, newest)));
         } else {
+            if (user.kind == DesktopUser::Kind::OtherUser)
+                output_.Out(UserLine(user));
             for (const std::u16string& line : StatusReportLines(status))
                 output_.Out(line);
             for (const std::u16string& line : DefaultChoiceLines(choices, policy))
@@ -163,8 +185,8 @@ public:
         std::u16string reason;
         try {
             SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), EditionForSnapshot()};
-            const std::u16string text =
-                SnapshotRegFileText(registry_, CommandRegistryView(system_.DetectWow64()), origin);
+            const std::u16string text = SnapshotRegFileText(registry_, CommandRegistryView(system_.DetectWow64()),
+                                                            origin, HiveOf(system_.SignedInDesktopUser()));
             if (output_.WriteWholeFile(path, RegFileBytes(text), &reason)) {
                 output_.Out(u"Snapshot: written to " + path);
                 return true;
@@ -196,6 +218,12 @@ public:
                     viewer.path + u").");
         output_.Err(u"Nothing was written; add --force to register it anyway.");
         return false;
+    }
+
+    void UserHiveChosen(const DesktopUser& user) override {
+        const std::u16string line = UserLine(user);
+        if (!line.empty())
+            output_.Out(line);
     }
 
     void UndoFileTaken(const std::u16string& path) override {

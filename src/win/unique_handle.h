@@ -126,6 +126,14 @@ struct SelectionTraits {
     HDC dc = nullptr;
 };
 
+// Memory the system allocated with LocalAlloc for the caller (a SID or text
+// it converted, a security descriptor it read).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static Handle Invalid() { return nullptr; }
+    void Close(Handle memory) const { LocalFree(memory); }
+};
+
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
@@ -138,6 +146,7 @@ using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueWindowDc = UniqueHandle<WindowDcTraits>;
 using UniquePaintDc = UniqueHandle<PaintDcTraits>;
 using UniqueSelection = UniqueHandle<SelectionTraits>;
+using UniqueLocal = UniqueHandle<LocalMemoryTraits>;
 
 inline UniqueWindowDc GetWindowDc(HWND window) {
     return UniqueWindowDc(GetDC(window), WindowDcTraits{window});

@@ -22,6 +22,7 @@
 #include "wine/program_folder_override.h"
 #include "wine/program_run.h"
 #include "wine/read_only_key.h"
+#include "wine/test_shell_window.h"
 
 namespace lumaret {
 namespace {
@@ -126,6 +127,12 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     ASSERT_TRUE(machine.OpenRegistryKeyForReading(MachineOpenWithKeyOf(u".png")));
     EXPECT_TRUE(machine.HasValue(kExtensionProgId));
 
+    // Wine runs no desktop shell: the console says whose hive it wrote to.
+    EXPECT_NE(restore.out.find(", this console's own (there is no desktop shell); per-user entries in "
+                               "HKEY_CURRENT_USER\r\n"),
+              std::string::npos)
+        << restore.out;
+
     const ProgramRun png = Cli(L"status --types png");
     EXPECT_EQ(png.exitCode, 0u) << png.out;
     EXPECT_NE(png.out.find(".png per-user class value: in place\r\n"), std::string::npos) << png.out;
@@ -139,6 +146,24 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     EXPECT_FALSE(KeyExists(RootKey::LocalMachine, u"\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "");
     EXPECT_EQ(Cli(L"status --types png").exitCode, 1u);
+}
+
+// With a shell window of the test's own process, the desktop's user is the
+// console's: the per-user entries go to HKEY_CURRENT_USER as ever, and no
+// user line is printed.
+TEST_F(CliWineTest, TheDesktopsOwnUserGetsTheEntriesInTheirHive) {
+    ASSERT_EQ(GetShellWindow(), nullptr);
+    ProgramRun restore;
+    {
+        const test::TestShellWindow shell;
+        ASSERT_TRUE(shell.Set());
+        PlaceViewer();
+        restore = Cli(L"restore --types png");
+    }
+    EXPECT_EQ(GetShellWindow(), nullptr);
+    EXPECT_EQ(restore.exitCode, 0u) << restore.out << restore.err;
+    EXPECT_EQ(restore.out.find("User: "), std::string::npos) << restore.out;
+    EXPECT_EQ(ToUtf8(ClassValue(u".png")), "PhotoViewer.FileAssoc.Tiff");
 }
 
 TEST_F(CliWineTest, MissingViewerStopsTheRestoreUnlessForced) {

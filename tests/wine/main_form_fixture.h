@@ -141,6 +141,7 @@ public:
     std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
+    DesktopUser SignedInDesktopUser() override { return desktopUser; }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
     int editionQueries = 0;
@@ -157,6 +158,7 @@ public:
     test::MemoryUndoFolder undoFolder;
     // The product's folder in the prefix, for a test that sets it.
     UndoFolder* realUndoFolder = nullptr;
+    DesktopUser desktopUser{DesktopUser::Kind::ProcessUser, u"", u"DESK-7\\ann", u""};
 
 private:
     std::vector<Event>& events_;

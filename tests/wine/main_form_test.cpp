@@ -270,6 +270,25 @@ TEST_F(MainFormTest, TheSelectedScopeReachesTheRestore) {
     EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\.png\\OpenWithProgids"));
 }
 
+// An administrator's account started the program for alice, who is signed in
+// to the desktop: her hive gets the per-user entries, the status line reads
+// them there, and the confirmation names her.
+TEST_F(MainFormTest, AnotherSignedInUsersEntriesGoToTheirHiveAndTheConfirmationNamesThem) {
+    const RegText sid = u"S-1-5-21-1004336348-1177238915-682003330-1001";
+    registry_.AddKey(RootKey::Users, sid);
+    system_.desktopUser = {DesktopUser::Kind::OtherUser, sid, u"DESK-7\\alice", u""};
+    TMainForm& form = CreateForm();
+    Click(form.Control(ids::kBtnLumaret));
+    const std::vector<Event> boxes = Events("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::u16string(kRestoreSuccess) +
+                                 u"\r\n\r\nThe per-user entries are those of DESK-7\\alice, the user signed in "
+                                 u"to the desktop.");
+    EXPECT_TRUE(registry_.Get(RootKey::Users, sid + u"\\SOFTWARE\\Classes\\.png", u""));
+    EXPECT_FALSE(registry_.KeyExists(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png"));
+    EXPECT_EQ(win::GetWindowTextOf(form.Control(ids::kLblState)).rfind(u"Registered now: ", 0), 0u);
+}
+
 TEST_F(MainFormTest, RevertReportsAndOpensDefaultApps) {
     WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
