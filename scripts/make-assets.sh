@@ -16,8 +16,10 @@ h=261
 jpeg=(-strip -quality 88 -sampling-factor 2x2)
 
 # Background tile, 128 x 128: dark fine-grained noise that tiles without seams.
+# Kept as a bitmap (the JPEG's pixels): the window paints it at its first show,
+# and a bitmap needs no picture codec, whose DLLs would hold up the start.
 convert -seed 5 -size 128x128 xc:'#1c2430' -attenuate 0.6 +noise Gaussian -blur 0x0.8 \
-    "${jpeg[@]}" "$out/background.jpg"
+    "${jpeg[@]}" jpeg:- | convert jpeg:- -type TrueColor "BMP3:$out/background.bmp"
 
 # Splash, 450 x 338: a dusk gradient, a soft glow, the program's name.
 convert -size 450x338 gradient:'#1b2a6b'-'#e0703a' \

@@ -62,7 +62,7 @@ bool Banner::Create(const BannerPlacement& placement) {
                          win::Scale(r.right - r.left, dpi), win::Scale(r.bottom - r.top, dpi)))
         return false;
     // The component as the window is designed.
-    if (auto tile = win::LoadPictureResource(GetModuleHandleW(nullptr), kBackgroundResource))
+    if (auto tile = win::LoadBitmapResource(GetModuleHandleW(nullptr), kBackgroundResource))
         picShow_.SetBgPicture(std::make_shared<const Pixels>(std::move(*tile)));
     picShow_.SetColor(RGB(0, 0, 0));
     picShow_.SetBgMode(BgMode::Tiled);

@@ -119,6 +119,12 @@ std::optional<Pixels> LoadPictureResource(HMODULE module, const wchar_t* name) {
     return LoadPictureFromMemory(data, SizeofResource(module, resource));
 }
 
+std::optional<Pixels> LoadBitmapResource(HMODULE module, const wchar_t* name) {
+    const UniqueBitmap bitmap(
+        static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    return PixelsFromBitmap(bitmap.Get());
+}
+
 std::optional<Pixels> PixelsFromBitmap(HBITMAP bitmap) {
     BITMAP description{};
     if (!bitmap || GetObjectW(bitmap, sizeof description, &description) == 0 || description.bmWidth <= 0 ||

@@ -37,6 +37,9 @@ std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexc
 // An RCDATA resource of `module` holding a picture file.
 std::optional<Pixels> LoadPictureResource(HMODULE module, const wchar_t* name);
 
+// A BITMAP resource of `module`: read by the system without a picture codec.
+std::optional<Pixels> LoadBitmapResource(HMODULE module, const wchar_t* name);
+
 // The pixels of a device-dependent bitmap (for instance a screen snapshot).
 std::optional<Pixels> PixelsFromBitmap(HBITMAP bitmap);
 
