@@ -74,12 +74,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     bool created = false;
     {
         // The splash lives until the main window has been created, also when
-        // that creation fails.
+        // that creation fails. A start with an argument makes no splash
+        // window at all: it would never be seen.
         auto splash = std::make_unique<TSplashForm>();
         try {
-            splash->Create();
-            if (!HasCommandLineArgument())
+            if (!HasCommandLineArgument()) {
+                splash->Create();
                 splash->Play();
+            }
             created = mainForm.Create();
         } catch (const std::exception& error) {
             ShowFatalError(dialogs, &error);
