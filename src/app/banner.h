@@ -51,6 +51,8 @@ struct BannerPlacement {
     int dpi = 96;
     HFONT font = nullptr;
     PanelTiming settingsPanel = PanelTiming::kWithComponent;
+    // Pictures are decoded only after ReleasePictures (the window has shown).
+    bool holdPictures = false;
 };
 
 class Banner final : private SlideshowView, private PictureSource, private BannerSettingsHost {
@@ -69,6 +71,9 @@ public:
     // the placement says, the settings panel's controls. False when the
     // component's window could not be made.
     bool Create(const BannerPlacement& placement);
+    // Lets the picture worker decode what the banner has asked for, when the
+    // placement held it back.
+    void ReleasePictures();
     // Makes the settings panel's controls (and the hints) when they were left
     // for later; they take the component's settings, and the style list once
     // the banner is set up. Until then the slideshow runs on the component's

@@ -86,6 +86,8 @@ bool Banner::Create(const BannerPlacement& placement) {
     picShow_.OnResize = [this] { PlacementChanged(); };
     EnableWindow(picShow_.Handle(), FALSE);
     worker_ = std::make_unique<win::PictureWorker>(mainWindow_, kMsgPictureDecoded, decode_);
+    if (placement.holdPictures)
+        worker_->Hold();
 
     if (placement.settingsPanel == PanelTiming::kWithComponent)
         CreateSettingsPanel(dpi, placement.font);
@@ -99,6 +101,11 @@ void Banner::CreateSettingsPanel(int dpi, HFONT font) {
 
 void Banner::LayOut(int dpi, HFONT font) {
     panel_.LayOut(dpi, font);
+}
+
+void Banner::ReleasePictures() {
+    if (worker_)
+        worker_->Go();
 }
 
 void Banner::SetUp(const std::u16string& photosFolder) {

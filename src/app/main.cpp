@@ -1,8 +1,6 @@
 // The program entry: the splash, the main window, the message loop.
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <exception>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "app/splash_form.h"
 #include "association/system_port_win.h"
 #include "registry/registry_win.h"
+#include "win/com_entry_points.h"
 #include "win/dll_search.h"
 #include "win/wide_text.h"
 #include "win/win32_dialog_port.h"
@@ -35,6 +34,33 @@ bool HasCommandLineArgument() {
         ++rest;
     return *rest != L'\0';
 }
+
+// The shell's dialogs and starts and the picture decoders need COM on this
+// thread. It is entered before the first of them can run: before the splash
+// decodes its picture, or else once the main window shows, since everything
+// else that needs it comes from the message loop. Entered at the program's
+// start, COM (and the DLLs it loads) lengthened every start by some 20 ms.
+class ThreadApartment {
+public:
+    ThreadApartment() = default;
+    ~ThreadApartment() {
+        if (entered_ && SUCCEEDED(result_))
+            lumaret::win::com::Uninitialize();
+    }
+    ThreadApartment(const ThreadApartment&) = delete;
+    ThreadApartment& operator=(const ThreadApartment&) = delete;
+
+    void Enter() {
+        if (entered_)
+            return;
+        entered_ = true;
+        result_ = lumaret::win::com::InitializeEx(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    }
+
+private:
+    bool entered_ = false;
+    HRESULT result_ = E_FAIL;
+};
 
 void ShowFatalError(lumaret::DialogPort& dialogs, const std::exception* error) {
     const std::u16string text =
@@ -63,13 +89,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     (void)lumaret::win::RestrictDllSearchToSystemFolder();
     using namespace lumaret;
 
-    // The shell's dialogs and the picture decoders need COM on this thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-
+    ThreadApartment apartment;
     Advapi32RegistryBackend registry;
     win::Win32DialogPort dialogs;
     Win32SystemPort system;
     TMainForm mainForm(registry, dialogs, system);
+    mainForm.DecodeBannerPicturesAfterShow();
 
     bool created = false;
     {
@@ -79,6 +104,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         auto splash = std::make_unique<TSplashForm>();
         try {
             if (!HasCommandLineArgument()) {
+                apartment.Enter();
                 splash->Create();
                 splash->Play();
             }
@@ -93,9 +119,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     int exitCode = 1;
     if (created) {
         mainForm.Show(showCommand);
+        apartment.Enter();
         exitCode = RunMessageLoop(mainForm);
     }
-    if (SUCCEEDED(com))
-        CoUninitialize();
     return exitCode;
 }

@@ -54,6 +54,10 @@ public:
     [[nodiscard]] bool Create();
     // Centres the window on the screen at its size and shows it.
     void Show(int showCommand);
+    // The banner decodes its pictures only once Show has shown the window
+    // (the program's start: the codec's DLLs would compete with the window's
+    // creation); call before Create.
+    void DecodeBannerPicturesAfterShow() { bannerPicturesAfterShow_ = true; }
     // Whether destroying the window ends the message loop (on by default; a
     // test that makes several windows turns it off).
     void SetEndsProgram(bool endsProgram) { endsProgram_ = endsProgram; }
@@ -189,6 +193,7 @@ private:
     // the banner was set up on "Photos" when bannerSetUp_.
     RuntimeRandom random_;
     std::unique_ptr<Banner> banner_;
+    bool bannerPicturesAfterShow_ = false;
     bool bannerSetUp_ = false;
 
     int dpi_ = 96;

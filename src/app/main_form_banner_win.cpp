@@ -26,6 +26,7 @@ void TMainForm::CreateBanner() {
     placement.dpi = dpi_;
     placement.font = font_.Get();
     placement.settingsPanel = PanelTiming::kLater;
+    placement.holdPictures = bannerPicturesAfterShow_;
     if (!banner_->Create(placement)) {
         banner_.reset();
         return;

@@ -133,6 +133,8 @@ void TMainForm::Show(int showCommand) {
         SetWindowPos(Handle(), nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(Handle(), showCommand);
     UpdateWindow(Handle());
+    if (banner_)
+        banner_->ReleasePictures();
 }
 
 bool TMainForm::OnCreate() {

@@ -120,8 +120,7 @@ std::optional<Pixels> LoadPictureResource(HMODULE module, const wchar_t* name) {
 }
 
 std::optional<Pixels> LoadBitmapResource(HMODULE module, const wchar_t* name) {
-    const UniqueBitmap bitmap(
-        static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    const UniqueBitmap bitmap(static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     return PixelsFromBitmap(bitmap.Get());
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "slideshow/picture_loader_win.h"
+#include "win/com_entry_points.h"
 
 namespace lumaret::win {
 
@@ -37,6 +38,7 @@ struct PictureWorker::Shared {
     UINT message;
     PictureDecoder decode;
     bool closed = false;
+    bool held = false;
     WPARAM latest = 0;  // the ticket of the latest request
     std::optional<std::pair<WPARAM, PictureJob>> queued;
     std::optional<std::pair<WPARAM, DecodedPicture>> done;
@@ -77,6 +79,19 @@ bool PictureWorker::Request(PictureJob job) {
     return true;
 }
 
+void PictureWorker::Hold() {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->held = true;
+}
+
+void PictureWorker::Go() {
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        shared_->held = false;
+    }
+    shared_->wake.notify_all();
+}
+
 void PictureWorker::Cancel() {
     std::lock_guard<std::mutex> guard(shared_->lock);
     shared_->latest = NewTicket();
@@ -94,7 +109,13 @@ std::optional<DecodedPicture> PictureWorker::Take(WPARAM ticket) {
 }
 
 void PictureWorker::Run(std::shared_ptr<Shared> shared) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        std::unique_lock<std::mutex> guard(shared->lock);
+        shared->wake.wait(guard, [&] { return shared->closed || !shared->held; });
+        if (shared->closed)
+            return;
+    }
+    const HRESULT com = com::InitializeEx(COINIT_MULTITHREADED);
     for (;;) {
         std::pair<WPARAM, PictureJob> job;
         {
@@ -123,7 +144,7 @@ void PictureWorker::Run(std::shared_ptr<Shared> shared) {
         PostMessageW(shared->window, shared->message, job.first, 0);
     }
     if (SUCCEEDED(com))
-        CoUninitialize();
+        com::Uninitialize();
 }
 
 }  // namespace lumaret::win

@@ -54,6 +54,12 @@ public:
     bool Request(PictureJob job);
     // Voids every request made so far.
     void Cancel();
+    // Holds the decoding back until Go: requests are taken and queued, but
+    // the thread neither enters COM nor decodes. The program's start holds it
+    // until its window shows, so the codec's DLLs do not compete with the
+    // window's creation. Not held unless asked.
+    void Hold();
+    void Go();
     // On the posted message: the result for `ticket` when it is that of the
     // latest request and not taken yet; otherwise nullopt.
     std::optional<DecodedPicture> Take(WPARAM ticket);

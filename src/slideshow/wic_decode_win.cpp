@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "slideshow/picture_orientation.h"
+#include "win/com_entry_points.h"
 
 namespace lumaret::win {
 
@@ -28,10 +29,10 @@ constexpr int kBandRows = 64;
 // mode keeps it.
 class ComScope {
 public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope() : hr_(win::com::InitializeEx(COINIT_APARTMENTTHREADED)) {}
     ~ComScope() {
         if (SUCCEEDED(hr_))
-            CoUninitialize();
+            win::com::Uninitialize();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
@@ -202,13 +203,13 @@ int TiffOrientation(IWICBitmapFrameDecode* frame) {
     if (SUCCEEDED(frame->GetMetadataQueryReader(&metadata)) &&
         SUCCEEDED(metadata->GetMetadataByName(L"/ifd/{ushort=274}", &value)) && value.vt == VT_UI2)
         orientation = NormalOrientation(value.uiVal);
-    PropVariantClear(&value);
+    win::com::PropVariantClear(&value);
     return orientation;
 }
 
 bool NewFactory(ComPtr<IWICImagingFactory>& factory) {
-    return SUCCEEDED(
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory, &factory));
+    return SUCCEEDED(win::com::CreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_IWICImagingFactory, &factory));
 }
 
 // The decoder of the common formats, known by their first bytes.
@@ -249,7 +250,8 @@ bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmap
         return false;
     if (const CLSID* known = DecoderForSignature(head, read)) {
         ComPtr<IWICBitmapDecoder> direct;
-        if (SUCCEEDED(CoCreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder, &direct)) &&
+        if (SUCCEEDED(
+                win::com::CreateInstance(*known, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder, &direct)) &&
             SUCCEEDED(direct->Initialize(stream, WICDecodeMetadataCacheOnDemand))) {
             decoder = std::move(direct);
             return true;

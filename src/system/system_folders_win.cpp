@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "system/system_win.h"
+#include "win/com_entry_points.h"
 #include "win/late_bound.h"
 #include "win/wide_text.h"
 
@@ -22,7 +23,7 @@ std::u16string KnownFolder(REFKNOWNFOLDERID id) {
     std::u16string folder;
     if (SUCCEEDED(knownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
         folder = win::FromWide(path);
-    CoTaskMemFree(path);
+    win::com::TaskMemFree(path);
     return folder;
 }
 

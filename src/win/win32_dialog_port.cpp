@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "win/com_entry_points.h"
 #include "win/late_bound.h"
 #include "win/message_dialog.h"
 #include "win/wide_text.h"
@@ -102,7 +103,7 @@ std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16str
     if (!browseForFolder || !pathFromIdList)
         return std::nullopt;
     // The new dialog style needs OLE on this thread; balanced below.
-    const HRESULT ole = OleInitialize(nullptr);
+    const HRESULT ole = com::OleInitialize();
     BROWSEINFOW info{};
     info.hwndOwner = ProgramOwner();
     info.lpszTitle = Wide(instruction);
@@ -114,10 +115,10 @@ std::optional<std::u16string> Win32DialogPort::BrowseForFolder(const std::u16str
         std::vector<wchar_t> path(32768);
         if (pathFromIdList(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
             chosen = FromWide(path.data());
-        CoTaskMemFree(item);
+        com::TaskMemFree(item);
     }
     if (SUCCEEDED(ole))
-        OleUninitialize();
+        com::OleUninitialize();
     return chosen;
 }
 

@@ -10,6 +10,7 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
+#include "win/com_entry_points.h"
 #include "win/late_bound.h"
 #include "win/wide_text.h"
 
@@ -46,8 +47,9 @@ private:
 // A BSTR freed when it goes.
 class Bstr {
 public:
-    explicit Bstr(const std::u16string& text) : text_(SysAllocStringLen(Wide(text), static_cast<UINT>(text.size()))) {}
-    ~Bstr() { SysFreeString(text_); }
+    explicit Bstr(const std::u16string& text)
+        : text_(com::SysAllocStringLen(Wide(text), static_cast<UINT>(text.size()))) {}
+    ~Bstr() { com::SysFreeString(text_); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     BSTR Get() const { return text_; }
@@ -60,10 +62,10 @@ private:
 // keeps its own apartment.
 class ComForCall {
 public:
-    ComForCall() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComForCall() : result_(com::InitializeEx(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ~ComForCall() {
         if (SUCCEEDED(result_))
-            CoUninitialize();
+            com::Uninitialize();
     }
     ComForCall(const ComForCall&) = delete;
     ComForCall& operator=(const ComForCall&) = delete;
@@ -77,15 +79,13 @@ private:
 // and that view's Application object.
 bool DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
     ComPtr<IShellWindows> windows;
-    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                windows.ReceiveVoid())))
+    if (FAILED(com::CreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                   windows.ReceiveVoid())))
         return false;
-    VARIANT location;
-    VariantInit(&location);
+    VARIANT location = com::EmptyVariant();
     location.vt = VT_I4;
     location.lVal = CSIDL_DESKTOP;
-    VARIANT empty;
-    VariantInit(&empty);
+    VARIANT empty = com::EmptyVariant();
     long window = 0;
     ComPtr<IDispatch> desktop;
     if (windows->FindWindowSW(&location, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, desktop.Receive()) != S_OK ||
@@ -132,16 +132,12 @@ bool Win32ShellStart::OpenThroughDesktopShell(const std::u16string& file, int sh
         return false;
     const Bstr fileText(file);
     const Bstr operation(u"open");
-    VARIANT arguments;
-    VariantInit(&arguments);
-    VARIANT folder;
-    VariantInit(&folder);
-    VARIANT verb;
-    VariantInit(&verb);
+    VARIANT arguments = com::EmptyVariant();
+    VARIANT folder = com::EmptyVariant();
+    VARIANT verb = com::EmptyVariant();
     verb.vt = VT_BSTR;
     verb.bstrVal = operation.Get();
-    VARIANT show;
-    VariantInit(&show);
+    VARIANT show = com::EmptyVariant();
     show.vt = VT_I4;
     show.lVal = showCommand;
     return SUCCEEDED(shell->ShellExecute(fileText.Get(), arguments, folder, verb, show));

@@ -124,6 +124,7 @@ protected:
         placement.layoutPage = pages_[1];
         placement.imagesPage = pages_[2];
         placement.settingsPanel = panelTiming_;
+        placement.holdPictures = holdPictures_;
         ASSERT_TRUE(banner_->Create(placement));
     }
     void TearDown() override {
@@ -209,6 +210,7 @@ protected:
     }
 
     PanelTiming panelTiming_ = PanelTiming::kWithComponent;
+    bool holdPictures_ = false;
     win::PictureDecoder decoder_;
     Argb colour_ = 0x204080;
     std::wstring folder_;
@@ -645,6 +647,31 @@ TEST_F(BannerWorkerTest, TheWindowGoesOnWhileTheNextPictureDecodesAndTakesItWhen
     // a.bmp's second turn takes the picture decoded for its first.
     EXPECT_EQ(host_.decodedMessages, 2);
     EXPECT_EQ(gate_->finished, 2);
+}
+
+// The program's start holds the banner's decoding back until its window has
+// shown: the first picture is asked for at once and decoded only then.
+class BannerHeldPicturesTest : public BannerWorkerTest {
+protected:
+    BannerHeldPicturesTest() { holdPictures_ = true; }
+};
+
+TEST_F(BannerHeldPicturesTest, TheFirstPictureWaitsForTheReleaseThenComes) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp", L"b.bmp"});
+    banner_->SetUp(photos);
+    EXPECT_EQ(banner_->NextImage(), u"a.bmp");
+    // Long enough for a decode of a small bitmap to be done many times over.
+    const DWORD until = GetTickCount() + 300;
+    PumpUntil([&] { return !banner_->Decoding() || GetTickCount() > until; });
+    EXPECT_TRUE(banner_->Decoding());
+    EXPECT_EQ(gate_->finished, 0);
+    EXPECT_TRUE(banner_->PicShow().PictureEmpty());
+
+    banner_->ReleasePictures();
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    EXPECT_EQ(gate_->finished, 1);
+    EXPECT_FALSE(banner_->PicShow().PictureEmpty());
+    EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), ColourOf(photos, L"a.bmp"));
 }
 
 TEST_F(BannerWorkerTest, ClosingWhileADecodeRunsNeitherWaitsForItNorReceivesItsPicture) {
