@@ -71,6 +71,9 @@ public:
     // the placement says, the settings panel's controls. False when the
     // component's window could not be made.
     bool Create(const BannerPlacement& placement);
+    // The settings pages, when they are made after the component (before
+    // CreateSettingsPanel).
+    void PlaceSettingsPages(const SettingsPages& pages);
     // Lets the picture worker decode what the banner has asked for, when the
     // placement held it back.
     void ReleasePictures();

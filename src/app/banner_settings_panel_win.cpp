@@ -152,7 +152,8 @@ void BannerSettingsPanel::Place(HWND mainWindow, const SettingsPages& pages) {
 }
 
 void BannerSettingsPanel::Create(int dpi, HFONT font) {
-    if (made_ || !picShow_.Handle())
+    // Without its pages the controls would have no parent to go on.
+    if (made_ || !picShow_.Handle() || !pages_[kTransitionPage] || !pages_[kLayoutPage] || !pages_[kImagesPage])
         return;
     listening_ = false;
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,

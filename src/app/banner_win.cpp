@@ -103,6 +103,10 @@ void Banner::LayOut(int dpi, HFONT font) {
     panel_.LayOut(dpi, font);
 }
 
+void Banner::PlaceSettingsPages(const SettingsPages& pages) {
+    panel_.Place(mainWindow_, pages);
+}
+
 void Banner::ReleasePictures() {
     if (worker_)
         worker_->Go();

@@ -124,6 +124,8 @@ private:
     // enabled. OnBannerMessage sees every message first and returns true for
     // one it has handled (timer ticks, the settings panel's controls).
     void CreateBanner();
+    // Hands the settings sheets, made after the banner, to its settings panel.
+    void PlaceBannerSettingsPages();
     void SetUpBanner(const std::u16string& photosFolder);
     void ReloadBannerAfterRestore();
     void DestroyBanner();

@@ -36,6 +36,11 @@ void TMainForm::CreateBanner() {
     PicShow = banner_->PicShow().Handle();
 }
 
+void TMainForm::PlaceBannerSettingsPages() {
+    if (banner_)
+        banner_->PlaceSettingsPages(SettingsPages{TabSheet1, TabSheet2, TabSheet3});
+}
+
 void TMainForm::SetUpBanner(const std::u16string& photosFolder) {
     if (!banner_)
         return;

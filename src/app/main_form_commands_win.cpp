@@ -135,7 +135,7 @@ void TMainForm::RefreshStateLabel() noexcept {
     try {
         const RegistryView view = CommandRegistryView(isWow64_);
         const FileTypeGroupSet ticked = TickedFileTypeGroups();
-        const UserHive hive = HiveOf(system_.SignedInDesktopUser());
+        const UserHive hive = system_.SignedInUserHive();
         std::u16string text = RegisteredNowText(RegisteredFileTypeGroups(registry_, view, hive));
         const std::u16string opening =
             OpenInViewerText(ticked, GroupsOpeningInViewer(ReadDefaultChoices(registry_, ticked, view, hive)));

@@ -142,12 +142,10 @@ int TMainForm::DesignClientHeight() const {
 void TMainForm::CreateControls() {
     HINSTANCE instance = Instance();
 
-    HWND* sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
-    const int sheetIds[] = {ids::kTabSheet1, ids::kTabSheet2, ids::kTabSheet3};
-    for (int i = 0; i < 3; ++i)
-        *sheets[i] = win::CreatePanel(Handle(), sheetIds[i], 0, 0, 0, 0, 0);
-    // Posted before the banner posts its own request, so the sheets are in
-    // the tab control before the banner puts its controls on them.
+    // The hidden settings panel's tab control and its three sheets are made
+    // once the window shows. Posted before the banner posts its own request,
+    // so the sheets are in the tab control before the banner puts its
+    // controls on them.
     PostMessageW(Handle(), kMsgCreatePageControl, 0, 0);
 
     Bevel1 = win::CreateBevel(Handle(), ids::kBevel1, WS_VISIBLE, 0, 0, 0, 0);
@@ -171,10 +169,17 @@ void TMainForm::CreateControls() {
 }
 
 // The tab control of the settings panel, first in the z-order as designed,
-// takes the three sheets made at creation.
+// with its three sheets, which the banner's settings panel then fills.
 void TMainForm::CreatePageControl() {
-    if (PageControl || !TabSheet1)
+    if (PageControl)
         return;
+    HWND* made[] = {&TabSheet1, &TabSheet2, &TabSheet3};
+    const int sheetIds[] = {ids::kTabSheet1, ids::kTabSheet2, ids::kTabSheet3};
+    for (int i = 0; i < 3; ++i) {
+        if (!*made[i])
+            *made[i] = win::CreatePanel(Handle(), sheetIds[i], 0, 0, 0, 0, 0);
+    }
+    PlaceBannerSettingsPages();
     PageControl = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, Handle(),
                                   IdOf(ids::kPageControl), Instance(), nullptr);
     if (!PageControl)

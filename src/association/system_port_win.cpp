@@ -120,18 +120,17 @@ namespace {
 DesktopUser OwnUserBecause(const std::u16string& ownSid, const std::u16string& reason) {
     DesktopUser user;
     user.kind = DesktopUser::Kind::Unknown;
-    user.name = ownSid.empty() ? u"this process's user" : win::AccountNameOf(ownSid);
+    user.sid = ownSid;
     user.reason = reason;
     return user;
 }
 
-}  // namespace
-
 // The desktop belongs to the user whose shell draws it: the owner of the
 // shell window's process. An elevation with the user's own account keeps
 // their SID; an administrator's name and password typed in for a standard
-// user gives this process another one.
-DesktopUser Win32SystemPort::SignedInDesktopUser() {
+// user gives this process another one. Every answer carries the SID of the
+// user whose hive is used; the account name is left to the caller.
+DesktopUser FindDesktopUser() {
     const std::u16string ownSid = win::ProcessUserSid();
     const HWND shell = GetShellWindow();
     DWORD processId = 0;
@@ -151,14 +150,26 @@ DesktopUser Win32SystemPort::SignedInDesktopUser() {
                                           win::SystemMessage(error != 0 ? error : ERROR_INVALID_SID));
     }
     DesktopUser user;
-    if (shellSid == ownSid) {
-        user.kind = DesktopUser::Kind::ProcessUser;
-    } else {
-        user.kind = DesktopUser::Kind::OtherUser;
-        user.sid = shellSid;
-    }
-    user.name = win::AccountNameOf(shellSid);
+    user.kind = shellSid == ownSid ? DesktopUser::Kind::ProcessUser : DesktopUser::Kind::OtherUser;
+    user.sid = shellSid;
     return user;
+}
+
+}  // namespace
+
+DesktopUser Win32SystemPort::SignedInDesktopUser() {
+    DesktopUser user = FindDesktopUser();
+    user.name = user.sid.empty() ? u"this process's user" : win::AccountNameOf(user.sid);
+    // Only another user's SID names a hive; the others use HKEY_CURRENT_USER.
+    if (user.kind != DesktopUser::Kind::OtherUser)
+        user.sid.clear();
+    return user;
+}
+
+// Without the account name: looking it up is a good part of the query's cost.
+UserHive Win32SystemPort::SignedInUserHive() {
+    const DesktopUser user = FindDesktopUser();
+    return user.kind == DesktopUser::Kind::OtherUser ? HiveOf(user) : UserHive();
 }
 
 }  // namespace lumaret

@@ -23,6 +23,7 @@ public:
     std::u16string ComputerName() override;
     UndoFolder& UndoFiles() override { return undoFolder_; }
     DesktopUser SignedInDesktopUser() override;
+    UserHive SignedInUserHive() override;
 
 private:
     Win32UndoFolder undoFolder_;
