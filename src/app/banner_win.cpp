@@ -108,8 +108,10 @@ void Banner::PlaceSettingsPages(const SettingsPages& pages) {
 }
 
 void Banner::ReleasePictures() {
-    if (worker_)
-        worker_->Go();
+    if (worker_ && !worker_->Go() && driver_.Decoding()) {
+        const std::u16string path = decodedFor_.path;
+        driver_.PictureDecoded(path, DecodeHere(path));
+    }
 }
 
 void Banner::SetUp(const std::u16string& photosFolder) {

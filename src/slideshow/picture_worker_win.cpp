@@ -38,7 +38,6 @@ struct PictureWorker::Shared {
     UINT message;
     PictureDecoder decode;
     bool closed = false;
-    bool held = false;
     WPARAM latest = 0;  // the ticket of the latest request
     std::optional<std::pair<WPARAM, PictureJob>> queued;
     std::optional<std::pair<WPARAM, DecodedPicture>> done;
@@ -60,15 +59,21 @@ PictureWorker::~PictureWorker() {
     shared_->wake.notify_all();
 }
 
-bool PictureWorker::Request(PictureJob job) {
-    if (!started_) {
-        try {
-            std::thread(Run, shared_).detach();
-        } catch (const std::system_error&) {
-            return false;
-        }
-        started_ = true;
+bool PictureWorker::Start() {
+    if (started_)
+        return true;
+    try {
+        std::thread(Run, shared_).detach();
+    } catch (const std::system_error&) {
+        return false;
     }
+    started_ = true;
+    return true;
+}
+
+bool PictureWorker::Request(PictureJob job) {
+    if (!held_ && !Start())
+        return false;
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
         shared_->latest = NewTicket();
@@ -80,16 +85,21 @@ bool PictureWorker::Request(PictureJob job) {
 }
 
 void PictureWorker::Hold() {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    shared_->held = true;
+    held_ = true;
 }
 
-void PictureWorker::Go() {
+bool PictureWorker::Go() {
+    held_ = false;
+    bool queued = false;
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->held = false;
+        queued = shared_->queued.has_value();
     }
-    shared_->wake.notify_all();
+    if (!queued || Start())
+        return true;
+    // The request waiting for the thread is void: its caller decodes it.
+    Cancel();
+    return false;
 }
 
 void PictureWorker::Cancel() {
@@ -109,12 +119,6 @@ std::optional<DecodedPicture> PictureWorker::Take(WPARAM ticket) {
 }
 
 void PictureWorker::Run(std::shared_ptr<Shared> shared) {
-    {
-        std::unique_lock<std::mutex> guard(shared->lock);
-        shared->wake.wait(guard, [&] { return shared->closed || !shared->held; });
-        if (shared->closed)
-            return;
-    }
     const HRESULT com = com::InitializeEx(COINIT_MULTITHREADED);
     for (;;) {
         std::pair<WPARAM, PictureJob> job;

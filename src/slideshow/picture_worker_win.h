@@ -55,11 +55,14 @@ public:
     // Voids every request made so far.
     void Cancel();
     // Holds the decoding back until Go: requests are taken and queued, but
-    // the thread neither enters COM nor decodes. The program's start holds it
-    // until its window shows, so the codec's DLLs do not compete with the
-    // window's creation. Not held unless asked.
+    // the thread is not started (nor COM entered, nor a codec loaded). The
+    // program's start holds it until its window shows, so none of that
+    // competes with the window's creation. Not held unless asked.
     void Hold();
-    void Go();
+    // Starts the thread for a request queued while held. False when it
+    // cannot be started: that request is then void, for the caller to decode
+    // itself.
+    [[nodiscard]] bool Go();
     // On the posted message: the result for `ticket` when it is that of the
     // latest request and not taken yet; otherwise nullopt.
     std::optional<DecodedPicture> Take(WPARAM ticket);
@@ -67,9 +70,11 @@ public:
 private:
     struct Shared;
     static void Run(std::shared_ptr<Shared> shared);
+    bool Start();
 
     std::shared_ptr<Shared> shared_;
     bool started_ = false;
+    bool held_ = false;
 };
 
 }  // namespace lumaret::win
