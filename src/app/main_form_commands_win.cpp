@@ -128,9 +128,10 @@ void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
 }
 
 // Read as the console companion's "status" reads it, in the view the
-// commands write through and in the hive of the user signed in to the desktop: the groups registered, then how many of
-// the ticked types the user has chosen to open in the viewer. The line is left empty when the registry cannot be read,
-// rather than claim a state that is not known.
+// commands write through and in the hive of the user signed in to the
+// desktop: the groups registered, then how many of the ticked types the user
+// has chosen to open in the viewer. The line is left empty when the registry
+// cannot be read, rather than claim a state that is not known.
 void TMainForm::RefreshStateLabel() noexcept {
     try {
         const RegistryView view = CommandRegistryView(isWow64_);
