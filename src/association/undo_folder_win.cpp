@@ -2,7 +2,6 @@
 
 #include <aclapi.h>
 #include <sddl.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -11,7 +10,8 @@
 #include "association/undo_file_trust.h"
 #include "association/undo_folder_win.h"
 #include "registry/registry.h"
-#include "win/late_bound.h"
+#include "system/system_win.h"
+#include "win/system_message.h"
 #include "win/token_user.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
@@ -44,22 +44,9 @@ struct FindTraits {
 };
 using UniqueFind = win::UniqueHandle<FindTraits>;
 
-std::u16string SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const UniqueLocal owned(text);
-    if (length == 0 || !text)
-        return u"error " + FromUtf8(std::to_string(code));
-    std::u16string message = win::FromWide(text);
-    while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' '))
-        message.pop_back();
-    return message;
-}
-
 using win::ProcessUserSid;
 using win::SidText;
+using win::SystemMessage;
 
 // The owner and the allow and deny entries of a security descriptor.
 ObjectSecurity SecurityOf(PSID owner, PACL dacl) {
@@ -146,21 +133,8 @@ bool IsReparsePoint(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-std::wstring ProgramDataFolder() {
-    using GetKnownFolder = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
-    static const auto getKnownFolder = win::LateBound<GetKnownFolder>(L"shell32.dll", "SHGetKnownFolderPath");
-    static const auto freeTaskMemory = win::LateBound<decltype(&CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
-    if (!getKnownFolder || !freeTaskMemory)
-        return {};
-    wchar_t* path = nullptr;
-    const HRESULT result = getKnownFolder(FOLDERID_ProgramData, 0, nullptr, &path);
-    std::wstring folder = SUCCEEDED(result) && path ? path : L"";
-    freeTaskMemory(path);
-    return folder;
-}
-
 std::wstring FolderPath() {
-    std::wstring path = ProgramDataFolder();
+    std::wstring path = win::ToWide(ProgramDataFolder());
     if (path.empty())
         return path;
     for (const wchar_t* part : kFolderParts)
@@ -181,14 +155,14 @@ std::u16string Win32UndoFolder::Path(std::u16string* reason) {
 // level another account owns or may change could be swapped for another
 // folder between the check and the write.
 bool Win32UndoFolder::Prepare(std::u16string* reason) {
-    std::wstring path = ProgramDataFolder();
+    std::wstring path = win::ToWide(ProgramDataFolder());
     if (path.empty()) {
         *reason = u"the system names no ProgramData folder";
         return false;
     }
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSddl, SDDL_REVISION_1, &raw, nullptr)) {
-        *reason = SystemText(GetLastError());
+        *reason = SystemMessage(GetLastError());
         return false;
     }
     const UniqueLocal descriptor(raw);
@@ -196,7 +170,7 @@ bool Win32UndoFolder::Prepare(std::u16string* reason) {
     for (const wchar_t* part : kFolderParts) {
         path += std::wstring(L"\\") + part;
         if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            *reason = SystemText(GetLastError());
+            *reason = SystemMessage(GetLastError());
             return false;
         }
         const DWORD found = GetFileAttributesW(path.c_str());
@@ -234,7 +208,7 @@ std::vector<UndoFolderFile> Win32UndoFolder::List() {
 bool Win32UndoFolder::Write(const std::u16string& name, const Bytes& bytes, std::u16string* reason) {
     PSECURITY_DESCRIPTOR raw = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFileSddl, SDDL_REVISION_1, &raw, nullptr)) {
-        *reason = SystemText(GetLastError());
+        *reason = SystemMessage(GetLastError());
         return false;
     }
     const UniqueLocal descriptor(raw);
@@ -244,14 +218,14 @@ bool Win32UndoFolder::Write(const std::u16string& name, const Bytes& bytes, std:
     UniqueFile file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        *reason = SystemText(GetLastError());
+        *reason = SystemMessage(GetLastError());
         return false;
     }
     DWORD written = 0;
     const bool complete = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                           written == bytes.size() && FlushFileBuffers(file.Get());
     if (!complete) {
-        *reason = SystemText(GetLastError());
+        *reason = SystemMessage(GetLastError());
         file.Reset();
         DeleteFileW(path.c_str());
         return false;
@@ -265,7 +239,7 @@ bool Win32UndoFolder::ReadTrusted(const std::u16string& path, Bytes* bytes, std:
     const UniqueFile file(CreateFileW(win::Wide(path), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) {
-        *reason = SystemText(GetLastError());
+        *reason = SystemMessage(GetLastError());
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info{};
@@ -282,7 +256,7 @@ bool Win32UndoFolder::ReadTrusted(const std::u16string& path, Bytes* bytes, std:
     DWORD read = 0;
     if (!bytes->empty() &&
         (!ReadFile(file.Get(), bytes->data(), info.nFileSizeLow, &read, nullptr) || read != info.nFileSizeLow)) {
-        *reason = SystemText(GetLastError());
+        *reason = SystemMessage(GetLastError());
         return false;
     }
     return true;

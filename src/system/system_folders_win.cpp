@@ -14,14 +14,14 @@ namespace lumaret {
 
 namespace {
 
-std::u16string KnownFolder(REFKNOWNFOLDERID id) {
+std::u16string KnownFolder(REFKNOWNFOLDERID id, DWORD flags) {
     static const auto knownFolderPath =
         win::LateBound<decltype(&SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
     if (!knownFolderPath)
         return {};
     PWSTR path = nullptr;
     std::u16string folder;
-    if (SUCCEEDED(knownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)))
+    if (SUCCEEDED(knownFolderPath(id, flags, nullptr, &path)) && path)
         folder = win::FromWide(path);
     win::com::TaskMemFree(path);
     return folder;
@@ -47,10 +47,14 @@ std::u16string SystemFolder() {
 // The 64-bit known folder exists only for 64-bit processes; a 32-bit one
 // takes the plain program folder only where it is the one (32-bit Windows).
 std::u16string KnownProgramFolder() {
-    std::u16string folder = KnownFolder(FOLDERID_ProgramFilesX64);
+    std::u16string folder = KnownFolder(FOLDERID_ProgramFilesX64, KF_FLAG_DONT_VERIFY);
     if (folder.empty() && !DetectWow64())
-        folder = KnownFolder(FOLDERID_ProgramFiles);
+        folder = KnownFolder(FOLDERID_ProgramFiles, KF_FLAG_DONT_VERIFY);
     return folder;
+}
+
+std::u16string ProgramDataFolder() {
+    return KnownFolder(FOLDERID_ProgramData, 0);
 }
 
 }  // namespace lumaret

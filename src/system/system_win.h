@@ -39,6 +39,10 @@ std::u16string SystemFolder();
 // 32-bit process on 64-bit Windows gets no 64-bit known folder).
 std::u16string KnownProgramFolder();
 
+// The ProgramData folder from the shell's known folders (the folder must be
+// there); empty when the shell cannot say.
+std::u16string ProgramDataFolder();
+
 // True when this is a 32-bit process on 64-bit Windows; false when
 // "IsWow64Process" is missing or fails.
 bool DetectWow64();
