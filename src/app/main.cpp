@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/main_form.h"
 #include "app/splash_form.h"
@@ -35,33 +36,6 @@ bool HasCommandLineArgument() {
     return *rest != L'\0';
 }
 
-// The shell's dialogs and starts and the picture decoders need COM on this
-// thread. It is entered before the first of them can run: before the splash
-// decodes its picture, or else once the main window shows, since everything
-// else that needs it comes from the message loop. Entered at the program's
-// start, COM (and the DLLs it loads) lengthened every start by some 20 ms.
-class ThreadApartment {
-public:
-    ThreadApartment() = default;
-    ~ThreadApartment() {
-        if (entered_ && SUCCEEDED(result_))
-            lumaret::win::com::Uninitialize();
-    }
-    ThreadApartment(const ThreadApartment&) = delete;
-    ThreadApartment& operator=(const ThreadApartment&) = delete;
-
-    void Enter() {
-        if (entered_)
-            return;
-        entered_ = true;
-        result_ = lumaret::win::com::InitializeEx(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    }
-
-private:
-    bool entered_ = false;
-    HRESULT result_ = E_FAIL;
-};
-
 void ShowFatalError(lumaret::DialogPort& dialogs, const std::exception* error) {
     const std::u16string text =
         error ? lumaret::win::FromMessageBytes(error->what()) : std::u16string(u"An unexpected error occurred.");
@@ -89,7 +63,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     (void)lumaret::win::RestrictDllSearchToSystemFolder();
     using namespace lumaret;
 
-    ThreadApartment apartment;
+    // The shell's dialogs and starts and the picture decoders need COM on this
+    // thread. It is entered before the first of them can run: before the
+    // splash decodes its picture, or else once the main window shows, since
+    // everything else that needs it comes from the message loop. Entered at
+    // the program's start, COM (and the DLLs it loads) lengthened every start
+    // by some 20 ms. Left last, after the windows.
+    std::optional<win::com::Apartment> apartment;
+    const auto enterApartment = [&apartment] {
+        if (!apartment)
+            apartment.emplace(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    };
     Advapi32RegistryBackend registry;
     win::Win32DialogPort dialogs;
     Win32SystemPort system;
@@ -104,7 +88,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         auto splash = std::make_unique<TSplashForm>();
         try {
             if (!HasCommandLineArgument()) {
-                apartment.Enter();
+                enterApartment();
                 splash->Create();
                 splash->Play();
             }
@@ -119,7 +103,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     int exitCode = 1;
     if (created) {
         mainForm.Show(showCommand);
-        apartment.Enter();
+        enterApartment();
         exitCode = RunMessageLoop(mainForm);
     }
     return exitCode;

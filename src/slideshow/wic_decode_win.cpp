@@ -25,22 +25,6 @@ using Microsoft::WRL::ComPtr;
 // Rows read from the codec at a time when a picture is scaled on the way in.
 constexpr int kBandRows = 64;
 
-// COM for the duration of one load; a thread already in another apartment
-// mode keeps it.
-class ComScope {
-public:
-    ComScope() : hr_(win::com::InitializeEx(COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_))
-            win::com::Uninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT hr_;
-};
-
 // The codecs' interface for decoding at a reduced size (the JPEG codec
 // scales by 1/2, 1/4 and 1/8 inside its inverse transform). Declared here
 // because not every SDK's headers carry it; the layout is the system's.
@@ -272,7 +256,9 @@ std::optional<Pixels> DecodeWithCodecs(const std::uint8_t* data,
                                        size_t size,
                                        const std::optional<JpegFacts>& jpeg,
                                        const PicturePlace* place) {
-    ComScope com;
+    // COM for the duration of the load; a thread already in another apartment
+    // mode keeps it.
+    const win::com::Apartment apartment(COINIT_APARTMENTTHREADED);
     ComPtr<IWICImagingFactory> factory;
     if (!NewFactory(factory))
         return std::nullopt;

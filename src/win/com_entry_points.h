@@ -23,6 +23,23 @@ HRESULT PropVariantClear(PROPVARIANT* value);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 void SysFreeString(BSTR text);
 
+// COM on this thread while the object lives, balanced: entered with `flags`,
+// left only when entering succeeded (a thread already in another apartment
+// keeps its own).
+class Apartment {
+public:
+    explicit Apartment(DWORD flags) : result_(InitializeEx(flags)) {}
+    ~Apartment() {
+        if (SUCCEEDED(result_))
+            Uninitialize();
+    }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
 // A VARIANT that holds nothing (what VariantInit makes).
 inline VARIANT EmptyVariant() {
     VARIANT value;

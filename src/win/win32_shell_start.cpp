@@ -58,22 +58,6 @@ private:
     BSTR text_;
 };
 
-// COM on this thread for the call, balanced; a thread that already has it
-// keeps its own apartment.
-class ComForCall {
-public:
-    ComForCall() : result_(com::InitializeEx(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~ComForCall() {
-        if (SUCCEEDED(result_))
-            com::Uninitialize();
-    }
-    ComForCall(const ComForCall&) = delete;
-    ComForCall& operator=(const ComForCall&) = delete;
-
-private:
-    HRESULT result_;
-};
-
 // The desktop's shell dispatch, which runs in the shell's process: the
 // desktop window among the shell's windows, its browser, its folder view,
 // and that view's Application object.
@@ -126,7 +110,8 @@ bool Win32ShellStart::IsElevated() {
 }
 
 bool Win32ShellStart::OpenThroughDesktopShell(const std::u16string& file, int showCommand) {
-    ComForCall com;
+    // COM on this thread for the call; a thread that has it keeps its own.
+    const com::Apartment apartment(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     ComPtr<IShellDispatch2> shell;
     if (!DesktopShellDispatch(shell))
         return false;
