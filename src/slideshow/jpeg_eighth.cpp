@@ -126,6 +126,11 @@ struct Component {
     std::vector<float> acShares;
     std::uint64_t acBrought = 0;
     std::vector<std::uint8_t> samples;  // one per pixel of the eighth (sequential: written as the blocks are read)
+
+    // The index of block (x, y) in the per-block arrays (dc, acShares' groups, a sequential scan's samples).
+    std::size_t Block(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksWide) + static_cast<std::size_t>(x);
+    }
 };
 
 struct Frame {
@@ -241,8 +246,7 @@ bool DecodeScan(const std::uint8_t* data,
                     if (!c.parts) {
                         if (!ReadBlock<false>(bits, *t.dc, *t.ac, predictor, [](int, int) {}))
                             return false;
-                        c.samples[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
-                                  static_cast<std::size_t>(x)] = BlockAverage(predictor, c.quant[0]);
+                        c.samples[c.Block(x, y)] = BlockAverage(predictor, c.quant[0]);
                         return true;
                     }
                     std::array<float, 16> sums;
@@ -280,8 +284,7 @@ bool DecodeScan(const std::uint8_t* data,
                     bits.Ensure();
                     if (!ReadDc(bits, dcTables[static_cast<std::size_t>(scan.dcTable[slot])], predictors[slot]))
                         return false;
-                    c.dc[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
-                         static_cast<std::size_t>(x)] = predictors[slot] * (1 << scan.shift);
+                    c.dc[c.Block(x, y)] = predictors[slot] * (1 << scan.shift);
                     return true;
                 },
                 restart);
@@ -293,8 +296,7 @@ bool DecodeScan(const std::uint8_t* data,
                     Component& c = frame.components[scan.components[slot]];
                     bits.Ensure();
                     if (bits.Take(1))
-                        c.dc[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
-                             static_cast<std::size_t>(x)] |= 1 << scan.shift;
+                        c.dc[c.Block(x, y)] |= 1 << scan.shift;
                     return true;
                 },
                 restart);
@@ -310,9 +312,7 @@ bool DecodeScan(const std::uint8_t* data,
                         --endOfBandRun;
                         return true;
                     }
-                    float* shares = &c.acShares[(static_cast<std::size_t>(y) * static_cast<std::size_t>(c.blocksWide) +
-                                                 static_cast<std::size_t>(x)) *
-                                                static_cast<std::size_t>(c.parts->parts)];
+                    float* shares = &c.acShares[c.Block(x, y) * static_cast<std::size_t>(c.parts->parts)];
                     for (int k = scan.first; k <= scan.last;) {
                         bits.Ensure();
                         const int symbol = DecodeSymbol(bits, table);
@@ -416,8 +416,7 @@ void PartsPlane(const Frame& frame, Component& c) {
     c.samples.assign(static_cast<std::size_t>(planeWidth) * static_cast<std::size_t>(frame.unitsHigh * frame.vMax), 0);
     for (int by = 0; by < c.blocksHigh; ++by) {
         for (int bx = 0; bx < c.blocksWide; ++bx) {
-            const std::size_t block =
-                static_cast<std::size_t>(by) * static_cast<std::size_t>(c.blocksWide) + static_cast<std::size_t>(bx);
+            const std::size_t block = c.Block(bx, by);
             const float dc = static_cast<float>(c.dc[block]);
             for (int sy = 0; sy < c.fv; ++sy) {
                 for (int sx = 0; sx < c.fh; ++sx) {
