@@ -20,9 +20,7 @@ void TMainForm::CreateBanner() {
     BannerPlacement placement;
     placement.mainWindow = Handle();
     placement.picShow = RECT{0, 0, 0, 0};  // LayOut places it
-    placement.transitionPage = TabSheet1;
-    placement.layoutPage = TabSheet2;
-    placement.imagesPage = TabSheet3;
+    // The settings pages come later, with the tab control (PlaceBannerSettingsPages).
     placement.dpi = dpi_;
     placement.font = font_.Get();
     placement.settingsPanel = PanelTiming::kLater;

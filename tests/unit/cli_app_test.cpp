@@ -19,32 +19,13 @@
 #include "system/admin_check.h"
 #include "system/os_error.h"
 #include "unit/fake_system_port.h"
+#include "unit/recording_output.h"
 
 namespace lumaret {
 namespace {
 
 using test::FakeSystem;
-
-class RecordingOutput : public CliOutput {
-public:
-    void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
-    void Err(const std::u16string& line) override { err.push_back(ToUtf8(line)); }
-    bool WriteWholeFile(const std::u16string& path, const Bytes& bytes, std::u16string* reason) override {
-        writtenPath = path;
-        if (!fileWritable) {
-            *reason = u"Access is denied.";
-            return false;
-        }
-        writtenBytes = bytes;
-        return true;
-    }
-
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-    bool fileWritable = true;
-    std::u16string writtenPath;
-    Bytes writtenBytes;
-};
+using test::RecordingOutput;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines) {

@@ -18,12 +18,14 @@
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "unit/fake_system_port.h"
+#include "unit/recording_output.h"
 #include "upgraded_system.h"
 
 namespace lumaret {
 namespace {
 
 using test::FakeSystem;
+using test::RecordingOutput;
 using test::Sz;
 
 const RegText kSid = u"S-1-5-21-1004336348-1177238915-682003330-1001";
@@ -61,16 +63,6 @@ TEST(UserHiveTest, AnotherUsersHiveIsTheirKeyBelowHkeyUsers) {
         EXPECT_EQ(ToUtf8(HiveName(HiveOf(own))), "HKEY_CURRENT_USER");
     }
 }
-
-class RecordingOutput : public CliOutput {
-public:
-    void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
-    void Err(const std::u16string& line) override { err.push_back(ToUtf8(line)); }
-    bool WriteWholeFile(const std::u16string&, const Bytes&, std::u16string*) override { return true; }
-
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-};
 
 // The upgraded system, with its per-user entries in alice's hive: alice is
 // signed in to the desktop, the program runs as the administrator.

@@ -49,10 +49,7 @@ public:
     std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return undoFolder; }
-    DesktopUser SignedInDesktopUser() override {
-        ++desktopUserQueries;
-        return desktopUser;
-    }
+    DesktopUser SignedInDesktopUser() override { return desktopUser; }
 
     MemoryRegistryBackend registry;
     MemoryUndoFolder undoFolder;
@@ -66,7 +63,6 @@ public:
     int adminQueries = 0;
     int viewerLookups = 0;
     int notifications = 0;
-    int desktopUserQueries = 0;
     DesktopUser desktopUser{DesktopUser::Kind::ProcessUser, u"", u"DESK-7\\ann", u""};
     std::vector<std::u16string> settingsOpenedFor;
     bool settingsWow64 = false;
