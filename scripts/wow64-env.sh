@@ -9,7 +9,9 @@
 # This kernel runs no 32-bit Linux program, so the Wine of the machine cannot
 # start a 32-bit Windows program; Wine 10 can, given only the 32-bit Windows
 # DLLs of libwine:i386 (no i386 Linux package is installed), as long as the
-# kernel lets a 64-bit process run 32-bit code (see --probe).
+# kernel lets a 64-bit process run 32-bit code (see --probe). The chroot's
+# Wine 10 also runs the 64-bit build's tests, on any machine: a 64-bit program
+# needs no 32-bit code, so only a 32-bit program needs the probe to pass.
 #
 # The chroot is made on first use under build/wow64 (LUMARET_WOW64_DIR), once,
 # under a lock; a set-up that did not finish is thrown away and made again.
@@ -193,8 +195,10 @@ esac
 
 [ $# -gt 0 ] || fail "usage: wow64-env.sh command [args...] | --probe"
 mkdir -p "$dir"
-probe_or_fail
-[ "$1" != --probe ] || exit 0
+if [ "$1" = --probe ]; then
+    probe_or_fail
+    exit 0
+fi
 [ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, mount and chroot)"
 command -v debootstrap >/dev/null || fail "debootstrap is missing (scripts/install-deps.sh installs it)"
 (
