@@ -15,6 +15,7 @@
 #include "e2e/e2e_helpers.h"
 #include "registry/registry.h"
 #include "scoped_registry_value.h"
+#include "win/late_bound.h"
 #include "win/unique_handle.h"
 
 namespace lumaret::e2e {
@@ -114,20 +115,104 @@ void ExpectRightsNoticeFits(const RunningApp& app, int dpi) {
     EXPECT_GE(label.bottom - label.top, extent.cy) << dpi << " DPI: '" << Narrow(notice) << "' is cut off";
 }
 
-// The display's DPI as the user's LogPixels setting gives it: Wine reads it
-// when a program starts, so the programs started while this lives see `dpi`.
-// The user's own setting comes back at the end.
+// The display's DPI for the programs started while this lives, set where the
+// Wine in use reads it; the settings come back at the end. Both Wines take
+// the system's DPI from the user's LogPixels setting when a program starts.
+// Wine 10 also keeps a DPI for each monitor, as the "Dpi" value of each
+// display source under the current hardware profile's Control\\Video key,
+// which the session's desktop process writes from LogPixels when the session
+// starts and each program reads when it starts; windows are mapped between
+// the two. Wine 8 has no such value.
 class ScopedLogPixels {
 public:
-    explicit ScopedLogPixels(DWORD dpi)
-        : dpi_(dpi),
-          value_(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi_, sizeof dpi_) {}
+    explicit ScopedLogPixels(DWORD dpi) : dpi_(dpi) {
+        settings_.push_back(std::make_unique<test::ScopedRegistryValue>(
+            HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi_, sizeof dpi_));
+        for (const std::wstring& source : DisplaySources()) {
+            settings_.push_back(std::make_unique<test::ScopedRegistryValue>(HKEY_LOCAL_MACHINE, source.c_str(), L"Dpi",
+                                                                            REG_DWORD, &dpi_, sizeof dpi_));
+        }
+    }
 
-    bool Ok() const { return value_.Ok(); }
+    bool Ok() const {
+        return std::all_of(settings_.begin(), settings_.end(), [](const auto& setting) { return setting->Ok(); });
+    }
 
 private:
+    static constexpr const wchar_t* kVideo =
+        L"System\\CurrentControlSet\\Hardware Profiles\\Current\\System\\CurrentControlSet\\Control\\Video";
+
+    // The keys of the display sources that hold a DWORD "Dpi":
+    // Video\\<adapter>\\Sources\\<source>.
+    static std::vector<std::wstring> DisplaySources() {
+        std::vector<std::wstring> sources;
+        for (const std::wstring& adapter : Subkeys(kVideo)) {
+            const std::wstring list = std::wstring(kVideo) + L"\\" + adapter + L"\\Sources";
+            for (const std::wstring& source : Subkeys(list)) {
+                const std::wstring key = list + L"\\" + source;
+                DWORD type = REG_NONE;
+                if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Dpi", RRF_RT_ANY, &type, nullptr, nullptr) ==
+                        ERROR_SUCCESS &&
+                    type == REG_DWORD) {
+                    sources.push_back(key);
+                }
+            }
+        }
+        return sources;
+    }
+
+    static std::vector<std::wstring> Subkeys(const std::wstring& path) {
+        std::vector<std::wstring> names;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return names;
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = static_cast<DWORD>(std::size(name));
+            if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            names.emplace_back(name, length);
+        }
+        RegCloseKey(key);
+        return names;
+    }
+
     DWORD dpi_;
-    test::ScopedRegistryValue value_;
+    std::vector<std::unique_ptr<test::ScopedRegistryValue>> settings_;
+};
+
+// The test's thread sees the window in the window's own pixels while this
+// lives. A thread that is not DPI-aware is given another program's
+// per-monitor-aware window scaled to 96 DPI (Wine 10 does so, as Windows
+// does; Wine 8 does not), which would hide the very scaling under test.
+class ScopedPerMonitorAwareThread {
+public:
+    ScopedPerMonitorAwareThread() {
+        set_ = win::LookUp<SetContextFn>(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext");
+        if (set_)
+            previous_ = set_(kPerMonitorAwareV2);
+        if (set_ && !previous_)
+            previous_ = set_(kPerMonitorAware);
+    }
+    ~ScopedPerMonitorAwareThread() {
+        if (previous_)
+            set_(previous_);
+    }
+    ScopedPerMonitorAwareThread(const ScopedPerMonitorAwareThread&) = delete;
+    ScopedPerMonitorAwareThread& operator=(const ScopedPerMonitorAwareThread&) = delete;
+
+    // Whether the thread is per-monitor aware now.
+    bool Ok() const { return previous_ != nullptr; }
+
+private:
+    using SetContextFn = HANDLE(WINAPI*)(HANDLE);
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 and its older form, which
+    // older headers and Wine 8 lack.
+    inline static const HANDLE kPerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
+    inline static const HANDLE kPerMonitorAware = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-3));
+
+    SetContextFn set_ = nullptr;
+    HANDLE previous_ = nullptr;
 };
 
 // Starts the program in its own folder, with or without "Photos", and closes
@@ -256,6 +341,8 @@ TEST_F(MainWindowTest, TabOrderFollowsTheScreen) {
 // At another DPI of the display the window, its controls and their
 // places grow with it; a pixel of rounding is allowed.
 TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
+    const ScopedPerMonitorAwareThread awareness;
+    ASSERT_TRUE(awareness.Ok()) << "the test's thread cannot be made per-monitor DPI-aware";
     for (int dpi : {120, 144}) {
         SCOPED_TRACE(dpi);
         const ScopedLogPixels display(static_cast<DWORD>(dpi));

@@ -114,7 +114,11 @@ protected:
 
 TEST_F(CliWineTest, RestoreStatusAndRevert) {
     PlaceViewer();
-    const ProgramRun restore = Cli(L"restore --types png");
+    // On a desktop without a shell: the console says whose hive it wrote to.
+    const test::DesktopWithoutShell desktop;
+    ASSERT_TRUE(desktop.Ready()) << "no desktop without a shell could be made";
+    const ProgramRun restore = RunProgram(CliPath(), L"restore --types png", nullptr, desktop.StartupName());
+    ASSERT_EQ(restore.failure, "");
     EXPECT_EQ(restore.exitCode, 0u) << restore.out << restore.err;
     EXPECT_NE(restore.out.find("Restored: Windows Photo Viewer registered for file types PNG\r\n"), std::string::npos)
         << restore.out;
@@ -127,7 +131,6 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
     ASSERT_TRUE(machine.OpenRegistryKeyForReading(MachineOpenWithKeyOf(u".png")));
     EXPECT_TRUE(machine.HasValue(kExtensionProgId));
 
-    // Wine runs no desktop shell: the console says whose hive it wrote to.
     EXPECT_NE(restore.out.find(", this console's own (there is no desktop shell); per-user entries in "
                                "HKEY_CURRENT_USER\r\n"),
               std::string::npos)
@@ -152,15 +155,13 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
 // console's: the per-user entries go to HKEY_CURRENT_USER as ever, and no
 // user line is printed.
 TEST_F(CliWineTest, TheDesktopsOwnUserGetsTheEntriesInTheirHive) {
-    ASSERT_EQ(GetShellWindow(), nullptr);
     ProgramRun restore;
     {
-        const test::TestShellWindow shell;
-        ASSERT_TRUE(shell.Set());
+        const test::ShellOfTheProcessUser shell;
+        ASSERT_TRUE(shell.Ready()) << "the desktop's shell is not one of this process's user";
         PlaceViewer();
         restore = Cli(L"restore --types png");
     }
-    EXPECT_EQ(GetShellWindow(), nullptr);
     EXPECT_EQ(restore.exitCode, 0u) << restore.out << restore.err;
     EXPECT_EQ(restore.out.find("User: "), std::string::npos) << restore.out;
     EXPECT_EQ(ToUtf8(ClassValue(u".png")), "PhotoViewer.FileAssoc.Tiff");

@@ -1,6 +1,6 @@
 // The product's answer to who is signed in to the desktop, from the real
-// shell window and tokens. Wine runs no desktop shell of its own; a test
-// window made the shell window stands in for one of the test's own user.
+// shell window and tokens. Each test makes the shell it needs: none (a
+// desktop of its own) or one of its own user (test_shell_window.h).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,8 +15,10 @@ namespace lumaret {
 namespace {
 
 TEST(DesktopUserWineTest, WithoutAShellTheProcessUserStandsInAndTheReasonIsGiven) {
-    ASSERT_EQ(GetShellWindow(), nullptr);
-    const DesktopUser user = Win32SystemPort().SignedInDesktopUser();
+    const test::DesktopWithoutShell desktop;
+    ASSERT_TRUE(desktop.Ready()) << "no desktop without a shell could be made";
+    DesktopUser user;
+    ASSERT_TRUE(desktop.Run([&user] { user = Win32SystemPort().SignedInDesktopUser(); }));
     EXPECT_EQ(user.kind, DesktopUser::Kind::Unknown);
     EXPECT_EQ(ToUtf8(user.reason), "there is no desktop shell");
     const std::u16string own = win::ProcessUserSid();
@@ -29,14 +31,13 @@ TEST(DesktopUserWineTest, WithoutAShellTheProcessUserStandsInAndTheReasonIsGiven
 TEST(DesktopUserWineTest, AShellOfTheProcessesOwnUserIsTheProcessUser) {
     DesktopUser user;
     {
-        const test::TestShellWindow shell;
-        ASSERT_TRUE(shell.Set());
+        const test::ShellOfTheProcessUser shell;
+        ASSERT_TRUE(shell.Ready()) << "the desktop's shell is not one of this process's user";
         user = Win32SystemPort().SignedInDesktopUser();
     }
     EXPECT_EQ(user.kind, DesktopUser::Kind::ProcessUser);
     EXPECT_EQ(user.name, win::AccountNameOf(win::ProcessUserSid()));
     EXPECT_TRUE(user.sid.empty());
-    EXPECT_EQ(GetShellWindow(), nullptr);
 }
 
 }  // namespace

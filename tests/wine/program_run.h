@@ -86,10 +86,12 @@ struct ProgramRun {
 };
 
 // Starts `exe` with `arguments`, its standard output and error in files, and
-// waits for it to end.
+// waits for it to end; on the desktop `desktop` ("WinSta0\\name") when one is
+// given, else on the test's own.
 inline ProgramRun RunProgram(const std::wstring& exe,
                              const std::wstring& arguments,
-                             const std::vector<wchar_t>* environment) {
+                             const std::vector<wchar_t>* environment,
+                             const std::wstring& desktop = std::wstring()) {
     ProgramRun run;
     static int serial = 0;
     const std::wstring base = TempFolder() + L"\\lumaret-cli-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -105,6 +107,9 @@ inline ProgramRun RunProgram(const std::wstring& exe,
     startup.hStdInput = nullptr;
     startup.hStdOutput = out;
     startup.hStdError = err;
+    std::wstring desktopName = desktop;
+    if (!desktopName.empty())
+        startup.lpDesktop = desktopName.data();
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     PROCESS_INFORMATION info = {};
     const DWORD flags = CREATE_NO_WINDOW | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);

@@ -1,6 +1,7 @@
-// The product's shell start under Wine: the process is elevated (Wine's user
-// is an elevated administrator), and the desktop shell's own process takes an
-// open and starts the program in its place.
+// The product's shell start under Wine: the process is elevated (the test
+// program's manifest asks for it, as the commands are run "as
+// administrator"), and the desktop shell's own process takes an open and
+// starts the program in its place.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ bool WaitForFile(const std::wstring& path) {
 
 TEST(ShellStartWineTest, TheElevatedProcessHandsTheOpenToTheDesktopShell) {
     win::Win32ShellStart start;
-    EXPECT_TRUE(start.IsElevated());
+    ASSERT_TRUE(start.IsElevated()) << "the test program's manifest asks for an elevated start";
 
     // The marker program beside this test program, started under another name
     // through the desktop shell: it leaves "<its path>.ran".

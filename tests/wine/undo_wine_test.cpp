@@ -4,6 +4,7 @@
 #include "association/undo_folder_win.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry_win.h"
+#include "system/system_win.h"
 #include "upgraded_system.h"
 #include "wine/main_form_fixture.h"
 #include "wine/program_run.h"
@@ -24,6 +25,10 @@ protected:
         MainFormTest::SetUp();
         ASSERT_TRUE(FileExists(CliPath())) << Narrow(CliPath()) << " is not built";
         WithDefaultAppsProgram();
+        // The window works beside the real console in the real registry, so
+        // it sees the system as it is: a 32-bit build on 64-bit Windows
+        // works in the 64-bit view, where the seed is and the console works.
+        system_.wow64 = DetectWow64();
         system_.realUndoFolder = &undoFolder_;
         // The window's undo files carry the fake system's fixed time: the
         // folder starts empty so that they are the newest.
