@@ -43,8 +43,8 @@ bool MakeLink(HKEY root, const std::wstring& path, const std::wstring& target) {
 // Removes the link itself: a removal by name would remove the key it leads to.
 void RemoveLink(HKEY root, const std::wstring& path) {
     using NtDeleteKeyFunction = LONG(WINAPI*)(HANDLE);
-    const auto deleteKey =
-        reinterpret_cast<NtDeleteKeyFunction>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey"));
+    const auto deleteKey = reinterpret_cast<NtDeleteKeyFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
     HKEY key = nullptr;
     if (!deleteKey || RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) != ERROR_SUCCESS)
         return;
