@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ public:
 
     // The window's state as the commands and the close read it.
     bool IsWow64() const { return isWow64_; }
-    std::int32_t RotationCounter() const { return rotationCounter_; }
+    // nullopt while the stored counter could not be read.
+    std::optional<std::int32_t> RotationCounter() const { return rotationCounter_; }
     const std::u16string& WindowsEditionName() const { return windowsEditionName_; }
     // The banner's picture list; nullptr when the banner was not set up on a
     // "Photos" folder.
@@ -188,7 +190,7 @@ private:
     HWND lblBottom = nullptr;
 
     bool isWow64_ = false;
-    std::int32_t rotationCounter_ = 0;
+    std::optional<std::int32_t> rotationCounter_ = 0;
     std::u16string windowsEditionName_;
 
     // The banner (its component, driver and settings) and its random source;

@@ -37,9 +37,13 @@ void TMainForm::LoadRotationCounter() {
     rotationCounter_ = lumaret::LoadRotationCounter(registry_);
 }
 
+// A counter that could not be read leaves the rotation as it is: no step
+// runs and nothing is saved over it.
 void TMainForm::RunPromotionRotation() {
+    if (!rotationCounter_)
+        return;
     MainFormPromotionPort port(dialogs_, Handle());
-    lumaret::RunPromotionRotation(rotationCounter_, port, [this] {
+    lumaret::RunPromotionRotation(*rotationCounter_, port, [this] {
         return ProductPageAddress(system_.UncheckedVersionRecord(), system_.IsServerEdition(), windowsEditionName_,
                                   [this] { return system_.GetWindowsEdition(); });
     });
@@ -47,7 +51,8 @@ void TMainForm::RunPromotionRotation() {
 
 // A counter that cannot be stored is simply not kept; the close goes on.
 void TMainForm::SaveRotationCounter() {
-    lumaret::SaveRotationCounter(registry_, rotationCounter_);
+    if (rotationCounter_)
+        lumaret::SaveRotationCounter(registry_, *rotationCounter_);
 }
 
 // An error of the rotation is shown in the exception box and ends the

@@ -133,10 +133,10 @@ std::vector<std::u16string> DefaultChoiceLines(const std::vector<ExtensionChoice
         std::u16string line = choice.extension + u" default: ";
         switch (choice.state) {
             case ChoiceState::Viewer:
-                line += u"Windows Photo Viewer (" + choice.progId + u")";
+                line += u"Windows Photo Viewer (" + VisibleName(choice.progId) + u")";
                 break;
             case ChoiceState::OtherProgram:
-                line += u"another program (" + choice.progId + u")";
+                line += u"another program (" + VisibleName(choice.progId) + u")";
                 break;
             case ChoiceState::NotChosen:
                 line += u"not chosen";
@@ -152,7 +152,7 @@ std::vector<std::u16string> DefaultChoiceLines(const std::vector<ExtensionChoice
             lines.push_back(u"Default associations policy: not set");
             break;
         case DefaultAssociationsPolicy::State::Set:
-            lines.push_back(u"Default associations policy: set (" + policy.file + u")");
+            lines.push_back(u"Default associations policy: set (" + VisibleName(policy.file) + u")");
             break;
         case DefaultAssociationsPolicy::State::Unreadable:
             lines.push_back(u"Default associations policy: unreadable");

@@ -57,7 +57,9 @@ struct DefaultAssociationsPolicy {
 DefaultAssociationsPolicy ReadDefaultAssociationsPolicy(RegistryBackend& backend, RegistryView view);
 
 // One line per extension (".jpg default: Windows Photo Viewer
-// (PhotoViewer.FileAssoc.Jpeg)"), then the policy line.
+// (PhotoViewer.FileAssoc.Jpeg)"), then the policy line. The ProgId and the
+// policy's file are another program's or administrator's text: their control
+// characters are shown as escapes (VisibleName), so they cannot add a line.
 std::vector<std::u16string> DefaultChoiceLines(const std::vector<ExtensionChoice>& choices,
                                                const DefaultAssociationsPolicy& policy);
 

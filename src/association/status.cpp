@@ -86,15 +86,30 @@ EntryStatus OpenWithValueInPlace(RegistryBackend& backend,
     return HasNamedValue(backend, hive.root, hive.Key(OpenWithKeyOf(extension)), kExtensionProgId, access);
 }
 
-// A key of that name under the user's own classes hides the machine's.
-bool HasPerUserCopy(RegistryBackend& backend, const UserHive& hive, const RegText& classKey, AccessMask access) {
+// A key of that name under the user's own classes hides the machine's:
+// InPlace when there is one, Missing when there is none, Unreadable (with
+// the system's reason) when one may be there but cannot be opened.
+EntryStatus PerUserCopy(RegistryBackend& backend, const UserHive& hive, const RegText& classKey, AccessMask access) {
     Registry reg(backend, hive.root, access);
-    return reg.OpenForReading(hive.Key(kClassesKeyPrefix + classKey)) == RegStatus::Ok;
+    const RegStatus status = reg.OpenForReading(hive.Key(kClassesKeyPrefix + classKey));
+    if (status == RegStatus::Ok)
+        return {EntryState::InPlace, {}};
+    if (status == RegStatus::NotFound)
+        return {EntryState::Missing, {}};
+    return {EntryState::Unreadable, reg.LastFailure().reason};
 }
 
 bool Contains(const std::vector<RegText>& list, const RegText& item) {
     for (const RegText& known : list) {
         if (known == item)
+            return true;
+    }
+    return false;
+}
+
+bool Contains(const std::vector<UnreadablePerUserCopy>& list, const RegText& openKey) {
+    for (const UnreadablePerUserCopy& known : list) {
+        if (known.openKey == openKey)
             return true;
     }
     return false;
@@ -190,8 +205,11 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                                : TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey,
                                                         row.extension, progId, access);
         status.extensions.push_back(entry);
-        if (HasPerUserCopy(backend, hive, entry.openKey, access) && !Contains(status.perUserCopies, entry.openKey))
+        const EntryStatus copy = PerUserCopy(backend, hive, entry.openKey, access);
+        if (copy.state == EntryState::InPlace && !Contains(status.perUserCopies, entry.openKey))
             status.perUserCopies.push_back(entry.openKey);
+        if (copy.state == EntryState::Unreadable && !Contains(status.unreadablePerUserCopies, entry.openKey))
+            status.unreadablePerUserCopies.push_back({entry.openKey, copy.reason});
     }
     return status;
 }
@@ -212,6 +230,10 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
     for (const RegText& copy : status.perUserCopies) {
         lines.push_back(copy + u" per-user copy: " + HiveName(status.hive) + kClassesKeyPrefix + copy +
                         u" hides the machine's entry from this user");
+    }
+    for (const UnreadablePerUserCopy& copy : status.unreadablePerUserCopies) {
+        lines.push_back(copy.openKey + u" per-user copy: " + HiveName(status.hive) + kClassesKeyPrefix + copy.openKey +
+                        u" unreadable (" + copy.reason + u"); it may hide the machine's entry from this user");
     }
     const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
     if (status.AllInPlace()) {

@@ -60,6 +60,14 @@ struct ExtensionStatus {
     EntryStatus capabilityEntry;
 };
 
+// A user's copy of an open key that may be there but cannot be read (its
+// security refuses reading, say): it may hide the machine's entry, so it is
+// neither taken as absent nor as there.
+struct UnreadablePerUserCopy {
+    RegText openKey;
+    std::u16string reason;  // the system's text
+};
+
 struct AssociationStatus {
     UserScope scope = UserScope::AllUsers;
     // The hive the per-user entries were read from.
@@ -71,6 +79,9 @@ struct AssociationStatus {
     // copy to the user in place of the machine's entry, which the restore
     // writes. Reported, not counted by the verdict.
     std::vector<RegText> perUserCopies;
+    // The open keys whose copy under the user's SOFTWARE\Classes could not be
+    // read. Reported, not counted by the verdict.
+    std::vector<UnreadablePerUserCopy> unreadablePerUserCopies;
 
     // Entries the verdict counts, those of them missing, and those that
     // could not be read.
@@ -90,9 +101,9 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
 
 // One line per entry (".png open-with value: in place", ".png open-with
 // value: unreadable (Access is denied.)"), a line per per-user copy of an
-// open key, then the verdict line ("Verdict: in place (...)" or "Verdict: not
-// in place (...)", which counts the unreadable entries apart from the missing
-// ones).
+// open key and per copy that could not be read, then the verdict line
+// ("Verdict: in place (...)" or "Verdict: not in place (...)", which counts
+// the unreadable entries apart from the missing ones).
 std::vector<std::u16string> StatusReportLines(const AssociationStatus& status);
 
 // The groups that open with the viewer for this user: every extension of the

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "lumaret_version.h"
@@ -65,8 +66,10 @@ void RunPromotionRotation(std::int32_t& counter,
                           const std::function<std::u16string()>& productPageAddress);
 
 // The stored counter; 0 when the key or value is missing, or the value is not
-// a REG_DWORD (the next save replaces it). Never throws.
-std::int32_t LoadRotationCounter(RegistryBackend& backend);
+// a REG_DWORD (the next save replaces it); nullopt when the key or value may
+// be there but cannot be read (access refused, a registry link), so that the
+// rotation is left as it is rather than started over. Never throws.
+std::optional<std::int32_t> LoadRotationCounter(RegistryBackend& backend);
 
 // Stores the counter, creating the key when needed. False when the key cannot
 // be opened or the write fails; never throws, so the close always goes ahead.

@@ -11,6 +11,15 @@ RegStatus CountingRegistryBackend::OpenKey(KeyHandle parent,
     return inner_.OpenKey(parent, path, mask, create, out);
 }
 
+RegStatus CountingRegistryBackend::OpenKeyNoLinks(KeyHandle parent,
+                                                  const RegText& path,
+                                                  AccessMask mask,
+                                                  bool create,
+                                                  KeyHandle* out) {
+    ++(create ? counts_.creates : counts_.opens);
+    return inner_.OpenKeyNoLinks(parent, path, mask, create, out);
+}
+
 void CountingRegistryBackend::CloseKey(KeyHandle key) {
     ++counts_.closes;
     inner_.CloseKey(key);

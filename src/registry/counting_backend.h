@@ -32,6 +32,11 @@ public:
     void Reset() { counts_ = RegistryCallCounts(); }
 
     RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) override;
+    RegStatus OpenKeyNoLinks(KeyHandle parent,
+                             const RegText& path,
+                             AccessMask mask,
+                             bool create,
+                             KeyHandle* out) override;
     void CloseKey(KeyHandle key) override;
     RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) override;
     RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) override;

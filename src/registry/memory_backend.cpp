@@ -224,6 +224,27 @@ RegStatus MemoryRegistryBackend::OpenKey(KeyHandle parent,
     return Record(kind, base, fullPath, RegText(), mask, RegStatus::Ok);
 }
 
+RegStatus MemoryRegistryBackend::OpenKeyNoLinks(KeyHandle parent,
+                                                const RegText& path,
+                                                AccessMask mask,
+                                                bool create,
+                                                KeyHandle* out) {
+    *out = 0;
+    const OpenKeyState* base = Resolve(parent);
+    std::vector<RegText> parts;
+    if (base && SplitPath(path, &parts)) {
+        RegText walked = base->path;
+        for (const RegText& part : parts) {
+            walked = Join(walked, part);
+            if (links_.count({base->root, Fold(walked)}))
+                return Record(create ? BackendCall::CreateKey : BackendCall::OpenKey, base, Join(base->path, path),
+                              RegText(), mask, RegStatus::Failed, kErrorRegistryLink);
+        }
+    }
+    // Through the virtual call, so that a test's own OpenKey still sees it.
+    return OpenKey(parent, path, mask, create, out);
+}
+
 void MemoryRegistryBackend::CloseKey(KeyHandle key) {
     const OpenKeyState* state = Resolve(key);
     if (!state) {
@@ -497,6 +518,25 @@ void MemoryRegistryBackend::MakeReadOnly(RootKey root, const RegText& path) {
     readOnly_.insert({root, FaultPath(path)});
 }
 
+// The link's place holds the target's own node, so every walk through it
+// (an open, a write, a listing) reaches the target, as the system follows a
+// link.
+void MemoryRegistryBackend::MakeLink(RootKey root, const RegText& path, RootKey targetRoot, const RegText& targetPath) {
+    const std::vector<RegText> parts = HelperParts(path);
+    const std::vector<RegText> targetParts = HelperParts(targetPath);
+    if (parts.empty() || targetParts.empty())
+        return;
+    Make(targetRoot, targetPath);
+    std::shared_ptr<Node> target = roots_.at(targetRoot);
+    for (const RegText& part : targetParts)
+        target = target->children.at(Fold(part));
+    RegText parentPath;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        parentPath = Join(parentPath, parts[i]);
+    Make(root, parentPath)->children[Fold(parts.back())] = target;
+    links_.insert({root, FaultPath(path)});
+}
+
 void MemoryRegistryBackend::ClearFaults() {
     readOnly_.clear();
     failOpen_.clear();
@@ -521,6 +561,8 @@ std::u16string MemoryRegistryBackend::ErrorText(std::uint32_t code) const {
             return u"More data is available.";
         case kErrorKeyDeleted:
             return u"Illegal operation attempted on a registry key that has been marked for deletion.";
+        case kErrorRegistryLink:
+            return kRegistryLinkText;
         default:
             return u"error " + FromUtf8(std::to_string(code));
     }

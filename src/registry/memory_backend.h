@@ -60,6 +60,12 @@ public:
     MemoryRegistryBackend& operator=(const MemoryRegistryBackend&) = delete;
 
     RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) override;
+    // Refuses a link (MakeLink) on the path, then opens as OpenKey.
+    RegStatus OpenKeyNoLinks(KeyHandle parent,
+                             const RegText& path,
+                             AccessMask mask,
+                             bool create,
+                             KeyHandle* out) override;
     void CloseKey(KeyHandle key) override;
     RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) override;
     RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) override;
@@ -112,6 +118,10 @@ public:
     // KEY_READ: an opening that asks for more, and its removal, are refused
     // with ERROR_ACCESS_DENIED.
     void MakeReadOnly(RootKey root, const RegText& path);
+    // Makes the key at `path` a registry link to the key at `targetPath`
+    // (created when missing): OpenKey follows it, so whatever is written
+    // through it lands in the target; OpenKeyNoLinks refuses it.
+    void MakeLink(RootKey root, const RegText& path, RootKey targetRoot, const RegText& targetPath);
     void ClearFaults();
 
     std::uint32_t LastErrorCode() const override { return lastError_; }
@@ -158,6 +168,7 @@ private:
     std::map<ValueFaultKey, std::uint32_t> failDeleteValue_;
     std::map<FaultKey, std::uint32_t> failDelete_;
     std::set<FaultKey> readOnly_;
+    std::set<FaultKey> links_;
     std::vector<BackendCallRecord> calls_;
     std::uint32_t lastError_ = 0;
 };

@@ -25,6 +25,12 @@ RegText WithoutRootMark(const RegText& path) {
     return StartsFromRoot(path) ? path.substr(1) : path;
 }
 
+// The keys of a user's hive belong to that user, who can make any of them a
+// link to a key of the machine; they are opened without following links.
+bool IsUserHive(RootKey root) {
+    return root == RootKey::CurrentUser || root == RootKey::Users;
+}
+
 RegText JoinPath(const RegText& base, const RegText& relative) {
     if (base.empty())
         return relative;
@@ -133,13 +139,18 @@ RegStatus Registry::Failed(RegistryAction action, RegStatus status, RegText key,
     return status;
 }
 
+RegStatus Registry::OpenBelow(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) {
+    return IsUserHive(root_) ? backend_.OpenKeyNoLinks(parent, path, mask, create, out)
+                             : backend_.OpenKey(parent, path, mask, create, out);
+}
+
 RegStatus Registry::OpenWithMask(const RegText& path, AccessMask mask, bool create) {
     const bool fromRoot = StartsFromRoot(path);
     const RegText relative = WithoutRootMark(path);
     const bool creates = create && !relative.empty();
     KeyHandle opened = 0;
     // The whole path goes to the backend in one call.
-    const RegStatus status = backend_.OpenKey(BaseFor(fromRoot), relative, mask, creates, &opened);
+    const RegStatus status = OpenBelow(BaseFor(fromRoot), relative, mask, creates, &opened);
     if (status != RegStatus::Ok)
         return Failed(creates ? RegistryAction::CreateKey : RegistryAction::OpenKey, status, PathOf(path), {});
     RegText newPath = PathOf(path);
@@ -252,9 +263,13 @@ void Registry::RemoveChildren(KeyHandle key) {
 
 RegStatus Registry::RemoveKeyBelow(KeyHandle parent, const RegText& relative) {
     KeyHandle key = 0;
-    if (backend_.OpenKey(parent, relative, access_, false, &key) == RegStatus::Ok) {
+    const RegStatus opened = OpenBelow(parent, relative, access_, false, &key);
+    if (opened == RegStatus::Ok) {
         RemoveChildren(key);
         backend_.CloseKey(key);
+    } else if (backend_.LastErrorCode() == kErrorRegistryLink) {
+        // Removing a link by name would remove the key it leads to.
+        return opened;
     }
     return backend_.DeleteKey(parent, relative, access_ & kKeyWow64Res);
 }
@@ -319,18 +334,18 @@ RegText ReadValueOrDefault(RegistryBackend& backend,
         RegValue value;
         if (registry.QueryRawValue(valueName, &value) != RegStatus::Ok)
             return fallback;
-        switch (value.type) {
-            case ValueType::Sz:
-            case ValueType::ExpandSz:
-                return DecodeText(value, valueName);
-            case ValueType::Dword:
-                return FromUtf8(std::to_string(DecodeDword(value, valueName)));
-            default:
-                return fallback;
-        }
+        return TextOrDigits(value, fallback);
     } catch (...) {
         return fallback;
     }
+}
+
+RegText TextOrDigits(const RegValue& value, const RegText& fallback) {
+    if (std::optional<RegText> text = TextOf(value))
+        return std::move(*text);
+    if (value.type == ValueType::Dword && value.data.size() <= 4)
+        return FromUtf8(std::to_string(DecodeDword(value, RegText())));
+    return fallback;
 }
 
 std::string ToUtf8(const RegText& text) {

@@ -1,5 +1,7 @@
 // The registry object every subsystem uses: a root, an access mask and at
-// most one current key, over a RegistryBackend. Opening, tests, removals and
+// most one current key, over a RegistryBackend. Under HKEY_CURRENT_USER and
+// HKEY_USERS, whose keys their user can make registry links, a link on a
+// path is never followed: it fails the open (or removal) of that key. Opening, tests, removals and
 // listings report by their result, and a failed open, read, write or removal
 // leaves its LastFailure; writes and typed reads throw ERegistryException.
 #pragma once
@@ -105,6 +107,7 @@ public:
 private:
     KeyHandle ActiveKey() const;
     KeyHandle BaseFor(bool fromRoot) const;
+    RegStatus OpenBelow(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out);
     RegStatus OpenWithMask(const RegText& path, AccessMask mask, bool create);
     RegText PathOf(const RegText& path) const;
     RegStatus Failed(RegistryAction action, RegStatus status, RegText key, std::optional<RegText> value);
@@ -129,6 +132,11 @@ RegText ReadValueOrDefault(RegistryBackend& backend,
                            const RegText& valueName,
                            const RegText& fallback,
                            AccessMask access);
+
+// The text ReadValueOrDefault makes of a value it read: REG_SZ and
+// REG_EXPAND_SZ as their text, REG_DWORD as its decimal digits, anything else
+// as `fallback`.
+RegText TextOrDigits(const RegValue& value, const RegText& fallback);
 
 // The bytes of a text as the registry stores it: UTF-16LE code units and
 // one zero code unit.

@@ -27,6 +27,12 @@ enum class RegStatus {
     Failed,  // anything else: a bad handle, a key removed under the handle, a bad path
 };
 
+// The system's code for an open that met a registry link where links are
+// not followed (ERROR_REPARSE_POINT_ENCOUNTERED), and the text both backends
+// give for it.
+constexpr std::uint32_t kErrorRegistryLink = 4395;
+constexpr char16_t kRegistryLinkText[] = u"A key on this path is a registry link, which Lumaret does not follow.";
+
 class RegistryBackend {
 public:
     virtual ~RegistryBackend() = default;
@@ -35,6 +41,17 @@ public:
     // `parent`) below `parent`. With `create`, missing keys on the path are
     // created. On success *out holds a handle the caller must CloseKey.
     virtual RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) = 0;
+    // As OpenKey, for keys of a user's hive, which that user can turn into
+    // links to keys of the machine: a registry link among the keys of `path`
+    // is not followed and fails the open (status Failed, code
+    // kErrorRegistryLink). A backend without links opens as OpenKey does.
+    virtual RegStatus OpenKeyNoLinks(KeyHandle parent,
+                                     const RegText& path,
+                                     AccessMask mask,
+                                     bool create,
+                                     KeyHandle* out) {
+        return OpenKey(parent, path, mask, create, out);
+    }
     virtual void CloseKey(KeyHandle key) = 0;
 
     virtual RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) = 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "win/system_message.h"
+#include "win/token_user.h"
 
 #include <string>
 #include <utility>
@@ -84,6 +85,62 @@ LONG ListNames(EnumFunction enumerate, std::vector<RegText>* names) {
     }
 }
 
+// The names of a key path; empty names (doubled or trailing backslashes) are
+// skipped as the registry skips them.
+std::vector<std::wstring> PathNames(const RegText& path) {
+    std::vector<std::wstring> names;
+    std::wstring name;
+    for (char16_t unit : path) {
+        if (unit == u'\\') {
+            if (!name.empty())
+                names.push_back(name);
+            name.clear();
+        } else {
+            name.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    if (!name.empty())
+        names.push_back(name);
+    return names;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// A key opened with REG_OPTION_OPEN_LINK is a link when it holds the link's
+// target as "SymbolicLinkValue" of type REG_LINK. `target` receives it.
+bool IsLink(HKEY key, std::wstring* target) {
+    DWORD type = REG_NONE;
+    wchar_t buffer[512] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    const LONG error =
+        RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    if ((error != ERROR_SUCCESS && error != ERROR_MORE_DATA) || type != REG_LINK)
+        return false;
+    target->assign(buffer, error == ERROR_SUCCESS ? size / sizeof(wchar_t) : 0);
+    while (!target->empty() && target->back() == L'\0')
+        target->pop_back();
+    return true;
+}
+
+// The SID whose hive `names` start in below `parent` when `index` is the
+// "Classes" of that hive's "Software\Classes": the process's own user under
+// HKEY_CURRENT_USER, the first name under HKEY_USERS. Empty otherwise.
+std::wstring ClassesLinkOwner(KeyHandle parent, const std::vector<std::wstring>& names, std::size_t index) {
+    const std::size_t first = parent == RootHandle(RootKey::CurrentUser) ? 0
+                              : parent == RootHandle(RootKey::Users)     ? 1
+                                                                         : names.size();
+    if (index != first + 1 || !SameName(names[first], L"Software") || !SameName(names[index], L"Classes"))
+        return {};
+    if (first == 0) {
+        const std::u16string sid = win::ProcessUserSid();
+        return std::wstring(sid.begin(), sid.end());
+    }
+    return names[0];
+}
+
 }  // namespace
 
 RegStatus Advapi32RegistryBackend::Result(long error) {
@@ -92,6 +149,8 @@ RegStatus Advapi32RegistryBackend::Result(long error) {
 }
 
 std::u16string Advapi32RegistryBackend::ErrorText(std::uint32_t code) const {
+    if (code == kErrorRegistryLink)
+        return kRegistryLinkText;
     return win::SystemMessage(code);
 }
 
@@ -109,6 +168,55 @@ RegStatus Advapi32RegistryBackend::OpenKey(KeyHandle parent,
     if (error == ERROR_SUCCESS)
         *out = reinterpret_cast<KeyHandle>(key);
     return Result(error);
+}
+
+// One name at a time, each opened as itself rather than as what it may link
+// to: a single RegOpenKeyExW would follow a link anywhere on the path. Keys on
+// the way are opened to read their values only (to tell a link); the last
+// with `mask` and that right.
+RegStatus Advapi32RegistryBackend::OpenKeyNoLinks(KeyHandle parent,
+                                                  const RegText& path,
+                                                  AccessMask mask,
+                                                  bool create,
+                                                  KeyHandle* out) {
+    *out = 0;
+    const std::vector<std::wstring> names = PathNames(path);
+    if (names.empty())
+        return OpenKey(parent, path, mask, create, out);
+    HKEY current = ToHkey(parent);
+    bool owned = false;
+    const auto release = [&] {
+        if (owned)
+            RegCloseKey(current);
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        const REGSAM access = last ? (mask | KEY_QUERY_VALUE) : (KEY_QUERY_VALUE | (mask & KEY_WOW64_RES));
+        HKEY next = nullptr;
+        LONG error =
+            create ? RegCreateKeyExW(current, names[i].c_str(), 0, nullptr,
+                                     REG_OPTION_NON_VOLATILE | REG_OPTION_OPEN_LINK, access, nullptr, &next, nullptr)
+                   : RegOpenKeyExW(current, names[i].c_str(), REG_OPTION_OPEN_LINK, access, &next);
+        std::wstring target;
+        if (error == ERROR_SUCCESS && IsLink(next, &target)) {
+            RegCloseKey(next);
+            next = nullptr;
+            // Windows links each user's "Software\Classes" to the user's
+            // classes hive; that one is opened where it leads, by name.
+            const std::wstring sid = ClassesLinkOwner(parent, names, i);
+            const std::wstring classes = sid + L"_Classes";
+            error = !sid.empty() && SameName(target, L"\\REGISTRY\\USER\\" + classes)
+                        ? RegOpenKeyExW(HKEY_USERS, classes.c_str(), 0, access, &next)
+                        : static_cast<LONG>(kErrorRegistryLink);
+        }
+        release();
+        if (error != ERROR_SUCCESS)
+            return Result(error);
+        current = next;
+        owned = true;
+    }
+    *out = reinterpret_cast<KeyHandle>(current);
+    return Result(ERROR_SUCCESS);
 }
 
 void Advapi32RegistryBackend::CloseKey(KeyHandle key) {

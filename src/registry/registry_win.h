@@ -9,6 +9,14 @@ namespace lumaret {
 class Advapi32RegistryBackend : public RegistryBackend {
 public:
     RegStatus OpenKey(KeyHandle parent, const RegText& path, AccessMask mask, bool create, KeyHandle* out) override;
+    // Opens (or creates) one key at a time with REG_OPTION_OPEN_LINK and
+    // refuses any that is a link; the system's own link from a user's
+    // "Software\Classes" to that user's classes hive is taken to its target.
+    RegStatus OpenKeyNoLinks(KeyHandle parent,
+                             const RegText& path,
+                             AccessMask mask,
+                             bool create,
+                             KeyHandle* out) override;
     void CloseKey(KeyHandle key) override;
     RegStatus SetValue(KeyHandle key, const RegText& name, ValueType type, const Bytes& data) override;
     RegStatus QueryValue(KeyHandle key, const RegText& name, RegValue* out) override;
@@ -17,7 +25,7 @@ public:
     RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
     RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
     std::uint32_t LastErrorCode() const override { return lastError_; }
-    // FormatMessage's text for the code.
+    // FormatMessage's text for the code; kRegistryLinkText for a refused link.
     std::u16string ErrorText(std::uint32_t code) const override;
 
 private:

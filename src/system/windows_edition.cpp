@@ -82,6 +82,23 @@ bool DecimalAtLeast(const std::u16string& text, std::uint32_t least) {
     return value >= least;
 }
 
+// A value of the product record as text: empty when its key or value is
+// missing or holds no text, and the table names the edition. A record that
+// is there but cannot be read throws, naming it, rather than pass for a
+// missing one (the same as the server test's record).
+std::u16string ReadProductRecord(RegistryBackend& backend, const char16_t* valueName, AccessMask access) {
+    Registry registry(backend, RootKey::LocalMachine, access);
+    RegStatus status = registry.OpenForReading(kProductNameKey);
+    RegValue value;
+    if (status == RegStatus::Ok)
+        status = registry.QueryRawValue(valueName, &value);
+    if (status == RegStatus::NotFound)
+        return u"";
+    if (status != RegStatus::Ok)
+        throw ERegistryException(std::vector<RegistryFailure>{registry.LastFailure()});
+    return TextOrDigits(value, u"");
+}
+
 }  // namespace
 
 std::string EditionSuffix(const OsVersion& version, bool isServer) {
@@ -156,10 +173,8 @@ std::u16string GetWindowsEdition(SystemInfoSource& system) {
         // A 32-bit process on 64-bit Windows reads the 64-bit view, where the
         // real product name and build number live.
         const AccessMask access = kKeyQueryValue | (system.DetectWow64() ? kKeyWow64_64Key : 0);
-        productName = ReadValueOrDefault(system.Backend(), RootKey::LocalMachine, kProductNameKey, kProductNameValue,
-                                         u"", access);
-        buildNumber = ReadValueOrDefault(system.Backend(), RootKey::LocalMachine, kProductNameKey, kBuildNumberValue,
-                                         u"", access);
+        productName = ReadProductRecord(system.Backend(), kProductNameValue, access);
+        buildNumber = ReadProductRecord(system.Backend(), kBuildNumberValue, access);
     }
     return NameWindows11(EditionName(version, server, productName), version, buildNumber);
 }

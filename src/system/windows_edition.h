@@ -53,7 +53,10 @@ public:
 
 // The edition name of the running system. Asks the server test once, and only
 // on the NT platform; reads "ProductName" and "CurrentBuildNumber" (64-bit view
-// for a WOW64 process) only from 6.2 on. Throws what the server test throws.
+// for a WOW64 process) only from 6.2 on. Throws what the server test throws,
+// and ERegistryException naming the key and value when "ProductName" or
+// "CurrentBuildNumber" is there but cannot be read (a missing one, or one that
+// holds no text, leaves the name to the table).
 std::u16string GetWindowsEdition(SystemInfoSource& system);
 
 }  // namespace lumaret

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include "win/com_entry_points.h"
+#include "win/dialog_port.h"
 #include "win/late_bound.h"
 #include "win/wide_text.h"
 
@@ -126,6 +127,14 @@ bool Win32ShellStart::OpenThroughDesktopShell(const std::u16string& file, int sh
     show.vt = VT_I4;
     show.lVal = showCommand;
     return SUCCEEDED(shell->ShellExecute(fileText.Get(), arguments, folder, verb, show));
+}
+
+bool Win32ShellStart::HasDesktopShell() {
+    return GetShellWindow() != nullptr;
+}
+
+void Win32ShellStart::ShowAddressToCopy(NativeWindow owner, const std::u16string& text) {
+    MessageBoxW(static_cast<HWND>(owner), Wide(text), Wide(kApplicationTitle), MB_OK | MB_ICONINFORMATION);
 }
 
 void Win32ShellStart::OpenInThisProcess(NativeWindow owner, const std::u16string& file, int showCommand) {

@@ -155,6 +155,25 @@ TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
     }
 }
 
+// A registry link in the user's hive is a key that cannot be read: the
+// console's restore stops at its undo file before any change, naming the key
+// (exit 7, as for any unreadable key the undo file must hold), and
+// nothing reaches the machine's key the link leads to.
+TEST_F(CliRunTest, ALinkInTheUsersHiveStopsTheRestoreBeforeAnyChange) {
+    const RegText target = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    system_.registry.Set(RootKey::LocalMachine, target, u"Existing", {ValueType::Sz, TextValueBytes(u"x.exe")});
+    system_.registry.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u"",
+                         {ValueType::Sz, TextValueBytes(u"OtherViewer.jpg")});
+    system_.registry.MakeLink(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret\\Previous", RootKey::LocalMachine,
+                              target);
+    const RegistrySnapshot before = system_.registry.Snapshot();
+    EXPECT_EQ(Run({u"restore", u"--types", u"jpeg"}), 7);
+    EXPECT_TRUE(Contains(output_.err, "HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous")) << output_.err[0];
+    EXPECT_TRUE(Contains(output_.err, "Nothing was changed."));
+    EXPECT_EQ(system_.registry.Snapshot(), before);
+    EXPECT_EQ(system_.notifications, 0);
+}
+
 TEST_F(CliRunTest, AdministratorRefusalPrintsEachLineOfTheMessage) {
     system_.administrator = false;
     EXPECT_EQ(Run({u"revert"}), 5);

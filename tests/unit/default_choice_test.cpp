@@ -144,6 +144,45 @@ TEST(DefaultChoiceTest, OnlyTheViewersOwnProgIdsCountAsTheViewer) {
         EXPECT_FALSE(IsViewerProgId(progId)) << ToUtf8(progId);
 }
 
+// Another program (or user) chose the ProgId's text: a control character in
+// it is shown as an escape on the console, and as a \u escape in the JSON,
+// so it can neither end the line nor forge one nor reach the terminal.
+TEST(DefaultChoiceTest, ControlCharactersOfAnotherProgramsProgIdAreEscaped) {
+    struct Case {
+        RegText progId;
+        std::string line;
+        std::string json;
+    };
+    const Case cases[] = {
+        {u"Evil\r\nVerdict: in place", "another program (Evil\\r\\nVerdict: in place)",
+         "\"Evil\\u000d\\u000aVerdict: in place\""},
+        {u"Tab\there", "another program (Tab\\there)", "\"Tab\\u0009here\""},
+        {u"\x1b[2JCleared", "another program (\\u001B[2JCleared)", "\"\\u001b[2JCleared\""},
+        {u"Next\u2028Line\u0085", "another program (Next\\u2028Line\\u0085)", "\"Next\\u2028Line\\u0085\""},
+        {u"Plain.Viewer.1", "another program (Plain.Viewer.1)", "\"Plain.Viewer.1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        MemoryRegistryBackend backend;
+        Choose(backend, u".png", u"UserChoice", Text(c.progId));
+        const std::vector<ExtensionChoice> choices =
+            ReadDefaultChoices(backend, Only(FileTypeGroup::Png), RegistryView::Native);
+        ASSERT_EQ(choices.size(), 1u);
+        EXPECT_EQ(choices[0].progId, c.progId);
+        EXPECT_EQ(ToUtf8(DefaultChoiceLines(choices, DefaultAssociationsPolicy()).front()), ".png default: " + c.line);
+        const AssociationStatus status =
+            ReadAssociationStatus(backend, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::CurrentUser);
+        const std::string json = StatusJson(status, choices, DefaultAssociationsPolicy());
+        EXPECT_NE(json.find("\"progId\":" + c.json), std::string::npos) << json;
+        EXPECT_EQ(json.find_first_of("\r\n\t\x1b"), std::string::npos) << json;
+    }
+    DefaultAssociationsPolicy policy;
+    policy.state = DefaultAssociationsPolicy::State::Set;
+    policy.file = u"C:\\a.xml\r\nDefault associations policy: not set";
+    EXPECT_EQ(ToUtf8(DefaultChoiceLines({}, policy).back()),
+              "Default associations policy: set (C:\\a.xml\\r\\nDefault associations policy: not set)");
+}
+
 TEST(DefaultChoiceTest, ThePolicyNamesItsFile) {
     MemoryRegistryBackend backend;
     EXPECT_EQ(ReadDefaultAssociationsPolicy(backend, RegistryView::Native).state,

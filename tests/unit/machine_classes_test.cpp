@@ -123,6 +123,27 @@ TEST(MachineClassesTest, AUsersOwnCopyOfAProgIdIsReportedAndLeftAlone) {
         EXPECT_EQ(reg.Snapshot().at(key), values) << key;
 }
 
+// A copy that may be there but cannot be read is said to be unreadable, with
+// the system's reason: it is not counted as absent (no copy) nor as there.
+TEST(MachineClassesTest, AUsersCopyThatCannotBeReadIsReportedUnreadable) {
+    MemoryRegistryBackend reg;
+    RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+    reg.AddKey(RootKey::CurrentUser, u"SOFTWARE\\Classes\\" + kJpegProgId);
+    reg.FailOpen(RootKey::CurrentUser, u"SOFTWARE\\Classes\\" + kJpegProgId);
+    const AssociationStatus status =
+        ReadAssociationStatus(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
+    EXPECT_TRUE(status.perUserCopies.empty());
+    ASSERT_EQ(status.unreadablePerUserCopies.size(), 1u);
+    EXPECT_EQ(status.unreadablePerUserCopies[0].openKey, kJpegProgId);
+    EXPECT_TRUE(status.AllInPlace());
+    const std::vector<std::u16string> lines = StatusReportLines(status);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(ToUtf8(lines[lines.size() - 2]),
+              "PhotoViewer.FileAssoc.Jpeg per-user copy: HKEY_CURRENT_USER\\SOFTWARE\\Classes\\"
+              "PhotoViewer.FileAssoc.Jpeg unreadable (Access is denied.); it may hide the machine's entry from this "
+              "user");
+}
+
 TEST(MachineClassesTest, WithoutACopyStatusPrintsNoCopyLine) {
     MemoryRegistryBackend reg;
     RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);

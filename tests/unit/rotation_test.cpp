@@ -265,10 +265,22 @@ TEST_F(RotationStoreTest, ValueOfAnotherTypeCountsAsMissing) {
     EXPECT_EQ(backend_.OpenHandleCount(), 0u);
 }
 
-TEST_F(RotationStoreTest, KeyThatCannotBeOpenedLoadsZero) {
-    backend_.Set(RootKey::CurrentUser, kKey, u"Rotation", Dword(12));
-    backend_.FailOpen(RootKey::CurrentUser, kKey);
-    EXPECT_EQ(LoadRotationCounter(backend_), 0);
+// A key or value that is there but cannot be read does not start the
+// rotation over: the load says so, and what is stored stays as it is.
+TEST_F(RotationStoreTest, ACounterThatCannotBeReadIsNotTakenForMissing) {
+    for (int refused = 0; refused < 3; ++refused) {
+        SCOPED_TRACE(refused);
+        MemoryRegistryBackend backend;
+        backend.Set(RootKey::CurrentUser, kKey, u"Rotation", Dword(12));
+        if (refused == 0)
+            backend.FailOpen(RootKey::CurrentUser, kKey);
+        else if (refused == 1)
+            backend.FailQueryValue(RootKey::CurrentUser, kKey, u"Rotation");
+        else
+            backend.MakeLink(RootKey::CurrentUser, kKey, RootKey::LocalMachine, u"SOFTWARE\\Scratch");
+        EXPECT_NO_THROW(EXPECT_EQ(LoadRotationCounter(backend), std::nullopt));
+        EXPECT_EQ(backend.OpenHandleCount(), 0u);
+    }
 }
 
 TEST_F(RotationStoreTest, SaveCreatesTheKeyAndWritesADword) {

@@ -243,6 +243,40 @@ TEST(GetWindowsEditionTest, EmptyOrMissingProductNameFallsBackToTheTable) {
     EXPECT_EQ(ToUtf8(GetWindowsEdition(binary)), "Microsoft Windows 10");
 }
 
+// A record that is there but cannot be read is not a missing one: the
+// edition is not guessed from the table, the query fails naming the value.
+TEST(GetWindowsEditionTest, AnUnreadableProductRecordIsAnErrorNotTheTable) {
+    struct Case {
+        const char16_t* failingValue;  // nullptr: the key itself cannot be opened
+        const char* named;
+    };
+    const Case cases[] = {
+        {u"ProductName", "value 'ProductName'"},
+        {u"CurrentBuildNumber", "value 'CurrentBuildNumber'"},
+        {nullptr, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        FakeSystem system;
+        system.version = Version(2, 10, 0);
+        system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"ProductName", Sz(u"Windows 10 Pro"));
+        system.backend.Set(RootKey::LocalMachine, kCurrentVersion, u"CurrentBuildNumber", Sz(u"22631"));
+        if (c.failingValue)
+            system.backend.FailQueryValue(RootKey::LocalMachine, kCurrentVersion, c.failingValue);
+        else
+            system.backend.FailOpen(RootKey::LocalMachine, kCurrentVersion);
+        try {
+            const std::u16string name = GetWindowsEdition(system);
+            ADD_FAILURE() << "named " << ToUtf8(name);
+        } catch (const ERegistryException& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.named), std::string::npos) << message;
+            EXPECT_NE(message.find("Access is denied."), std::string::npos) << message;
+        }
+        EXPECT_EQ(system.backend.OpenHandleCount(), 0u);
+    }
+}
+
 TEST(GetWindowsEditionTest, Wow64ProcessReadsTheSixtyFourBitView) {
     for (bool wow64 : {false, true}) {
         FakeSystem system;

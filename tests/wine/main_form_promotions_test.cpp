@@ -242,8 +242,9 @@ TEST_F(MainFormPromotionTest, AFailingSaveStillClosesWithoutABox) {
     for (const Case& c : {Case{"the write fails", false}, Case{"the key cannot be created", true}}) {
         SCOPED_TRACE(c.name);
         MemoryRegistryBackend& registry = FreshRegistry();
+        // A missing key whose creation fails: its parent cannot be opened.
         if (c.keyFails)
-            registry.FailOpen(RootKey::CurrentUser, kKey);
+            registry.FailOpen(RootKey::CurrentUser, u"Software\\Morvane");
         else
             registry.FailSetValue(RootKey::CurrentUser, kKey);
         CreateFormOn(registry);
@@ -254,6 +255,21 @@ TEST_F(MainFormPromotionTest, AFailingSaveStillClosesWithoutABox) {
         EXPECT_EQ(boxes[0].caption, u"Offering");
         EXPECT_FALSE(Stored(registry)) << Describe(Stored(registry));
     }
+}
+
+// A counter that is there but cannot be read is not a rotation begun anew:
+// the close shows no prompt, opens nothing and stores nothing over it.
+TEST_F(MainFormPromotionTest, ACounterThatCannotBeReadIsLeftAsItIs) {
+    MemoryRegistryBackend& registry = FreshRegistry();
+    registry.Set(RootKey::CurrentUser, kKey, u"Rotation", Dword(12));
+    registry.FailQueryValue(RootKey::CurrentUser, kKey, u"Rotation");
+    TMainForm& form = CreateFormOn(registry);
+    EXPECT_EQ(form.RotationCounter(), std::nullopt);
+    Close();
+
+    EXPECT_TRUE(Events("box").empty()) << ToUtf8(Events("box").front().text);
+    EXPECT_TRUE(Events("open").empty());
+    EXPECT_EQ(Describe(Stored(registry)), Describe(Dword(12)));
 }
 
 // The product page of an old system can fail to be worked out: the error is

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "registry/registry.h"
+#include "win/wide_text.h"
 #include "win/win32_shell_start.h"
 #include "wine/program_run.h"
 #include "wine/scratch_files.h"
@@ -42,6 +44,40 @@ TEST(ShellStartWineTest, TheElevatedProcessHandsTheOpenToTheDesktopShell) {
     EXPECT_TRUE(WaitForFile(program + L".ran")) << "the desktop shell did not start the program";
     Sleep(500);
     RemoveScratchFolder(folder);
+}
+
+// Where the desktop shell does not take a page, the address is shown in the
+// system's message box (whose whole text Windows copies on Ctrl+C; Wine 8's
+// box does not copy, so that part is the system's and not tested here); the
+// box is answered from a second thread as a user would.
+TEST(ShellStartWineTest, TheAddressToCopyIsShownInTheSystemsMessageBox) {
+    const std::u16string address = u"https://example.test/products?lumaret=1";
+    std::wstring caption;
+    std::u16string text;
+    bool hasIcon = false;
+    std::thread watcher([&] {
+        for (int attempt = 0; attempt < 1200; ++attempt) {
+            HWND box = FindWindowW(L"#32770", L"Lumaret");
+            if (box && IsWindowVisible(box)) {
+                wchar_t title[64] = {};
+                GetWindowTextW(box, title, 64);
+                caption = title;
+                text = win::GetWindowTextOf(GetDlgItem(box, 0xFFFF));
+                for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                    hasIcon = hasIcon || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(25);
+        }
+    });
+    win::Win32ShellStart start;
+    start.ShowAddressToCopy(nullptr, AddressToCopyText(address));
+    watcher.join();
+
+    EXPECT_EQ(caption, L"Lumaret");
+    EXPECT_EQ(text, AddressToCopyText(address));
+    EXPECT_TRUE(hasIcon);
 }
 
 }  // namespace
