@@ -13,15 +13,15 @@ bool IsTrustedAccount(const std::u16string& sid, const std::u16string& soleUserS
 
 }  // namespace
 
-bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const std::u16string& soleUserSid) {
-    return IsTrustedAccount(security.ownerSid, soleUserSid);
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const SoleFileOwner& soleOwner) {
+    return IsTrustedAccount(security.ownerSid, soleOwner.sid);
 }
 
-bool IsProgramsOwn(const ObjectSecurity& security, const std::u16string& soleUserSid) {
-    if (!IsOwnedByTrustedAccount(security, soleUserSid) || !security.hasDacl)
+bool IsProgramsOwn(const ObjectSecurity& security, const SoleFileOwner& soleOwner) {
+    if (!IsOwnedByTrustedAccount(security, soleOwner) || !security.hasDacl)
         return false;
     for (const AccessEntry& entry : security.dacl) {
-        if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, soleUserSid))
+        if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, soleOwner.sid))
             return false;
     }
     return true;

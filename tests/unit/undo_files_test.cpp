@@ -89,9 +89,9 @@ TEST(UndoFilesTest, OnlyFilesOfTheAdministratorsAndSystemAreTheProgramsOwn) {
     EXPECT_FALSE(IsOwnedByTrustedAccount({self, true, {system, admins}}));
     // Where the system keeps no owners, its one user counts as the
     // administrators do, and nobody else.
-    EXPECT_TRUE(IsProgramsOwn({self, true, {system, {true, self, 0x1F01FF}}}, self));
-    EXPECT_FALSE(IsProgramsOwn({self, true, {system, {true, user, 0x2}}}, self));
-    EXPECT_FALSE(IsProgramsOwn({user, true, {system, admins}}, self));
+    EXPECT_TRUE(IsProgramsOwn({self, true, {system, {true, self, 0x1F01FF}}}, {self}));
+    EXPECT_FALSE(IsProgramsOwn({self, true, {system, {true, user, 0x2}}}, {self}));
+    EXPECT_FALSE(IsProgramsOwn({user, true, {system, admins}}, {self}));
 }
 
 class UndoCommandTest : public ::testing::Test {
