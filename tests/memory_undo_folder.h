@@ -46,6 +46,7 @@ public:
         return true;
     }
     bool ReadTrusted(const std::u16string& full, Bytes* bytes, std::u16string* reason) override {
+        reads.push_back(full);
         const std::u16string prefix = path + u"\\";
         const auto found =
             full.compare(0, prefix.size(), prefix) == 0 ? files.find(full.substr(prefix.size())) : files.end();
@@ -67,6 +68,7 @@ public:
     bool writable = true;
     bool prepared = false;
     std::map<std::u16string, File> files;
+    std::vector<std::u16string> reads;  // every path ReadTrusted was asked for
 };
 
 }  // namespace lumaret::test

@@ -6,6 +6,7 @@
 #include "association/reg_file_parser.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "association/snapshot.h"
 #include "association/undo_files.h"
 
 #include "registry/registry.h"
@@ -28,6 +29,30 @@ public:
 private:
     CommandFrontDoor& frontDoor_;
 };
+
+// The user hive of the first key below HKEY_USERS that `sections` name, when
+// that key's first part is a SID: the hive an undo file was taken of.
+std::optional<UserHive> UserHiveNamedIn(const std::vector<RegFileSection>& sections) {
+    for (const RegFileSection& section : sections) {
+        if (section.key.root != RootKey::Users)
+            continue;
+        const std::u16string sid = section.key.path.substr(0, section.key.path.find(u'\\'));
+        if (!IsSidText(sid))
+            return std::nullopt;
+        return UserHive{RootKey::Users, u"\\" + sid};
+    }
+    return std::nullopt;
+}
+
+// Whether the user hive is there (another user's is loaded only while they
+// are signed in); false with the failure when it cannot be opened.
+bool HiveOpens(RegistryBackend& registry, RegistryView view, const UserHive& hive, RegistryFailure* failure) {
+    Registry reg(registry, hive.root, ReadAccessOf(view));
+    if (reg.OpenForReading(hive.prefix) == RegStatus::Ok)
+        return true;
+    *failure = reg.LastFailure();
+    return false;
+}
 
 }  // namespace
 
@@ -96,13 +121,41 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     std::u16string reason;
     if (!system_.UndoFiles().ReadTrusted(path, &bytes, &reason))
         return unusable(u"The undo file '" + path + u"' cannot be used: " + reason);
-    const std::optional<std::vector<RegFileEntry>> entries = ParseRegFile(bytes, &reason);
+    const std::optional<std::vector<RegFileSection>> entries = ParseRegFile(bytes, &reason);
     if (!entries)
         return unusable(u"The undo file '" + path + u"' cannot be used: " + reason);
-    outcome.undoneFrom = path;
     const RegistryView view = RegistryView::Wide64;
+    // The file goes back into the user hive it names, whoever runs the undo:
+    // it was taken of that hive. A file that names none works on the hive of
+    // the user signed in to the desktop, as the commands do.
     UserHive hive;
-    if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"undo", view, hive))
+    if (const std::optional<UserHive> named = UserHiveNamedIn(*entries)) {
+        hive = *named;
+        RegistryFailure failure;
+        if (!HiveOpens(registry_, view, hive, &failure)) {
+            outcome.result = CommandResult::RegistryWriteFailed;
+            outcome.error = std::make_exception_ptr(ERegistryException(
+                ToUtf8(u"The hive " + HiveName(hive) + u", which the undo file '" + path +
+                       u"' names, cannot be opened. " + DescribeRegistryFailure(failure) + u" Nothing was changed.")));
+            return outcome;
+        }
+    } else if (!ChooseUserHive(outcome, view, &hive)) {
+        return outcome;
+    }
+    // Only what the commands touch, in that hive.
+    if (const std::optional<UserHive> undoHive = HiveUnderUsers(hive, system_.ProcessUserSid())) {
+        if (const std::optional<RegKeyName> foreign = FirstKeyBeyondTheSnapshot(*entries, registry_, view, *undoHive)) {
+            return unusable(u"The undo file '" + path + u"' cannot be used: " +
+                            (foreign->root == RootKey::CurrentUser
+                                 ? std::u16string(u"it names HKEY_CURRENT_USER, where an undo file names the user's "
+                                                  u"hive by its SID")
+                                 : u"it touches " + VisibleName(foreign->FullName()) +
+                                       u", which is not among the keys Lumaret's commands change") +
+                            u". Nothing was changed.");
+        }
+    }
+    outcome.undoneFrom = path;
+    if (!TakeUndoFile(outcome, u"undo", view, hive))
         return outcome;
     if (!RegistryWork(outcome, [&] {
             const std::vector<RegistryFailure> failures = ApplyRegFileEntries(registry_, view, *entries);
@@ -135,14 +188,14 @@ bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView v
             return false;
         }
         *hive = HiveOf(outcome.user);
-        Registry reg(registry_, hive->root, ReadAccessOf(view));
-        if (reg.OpenForReading(hive->prefix) != RegStatus::Ok) {
+        RegistryFailure failure;
+        if (!HiveOpens(registry_, view, *hive, &failure)) {
             outcome.result = CommandResult::RegistryWriteFailed;
             outcome.error = std::make_exception_ptr(
                 ERegistryException(ToUtf8(u"The hive of " + VisibleName(outcome.user.name) +
                                           u", the user signed in to the desktop, "
                                           u"cannot be opened. " +
-                                          DescribeRegistryFailure(reg.LastFailure()) + u" Nothing was changed.")));
+                                          DescribeRegistryFailure(failure) + u" Nothing was changed.")));
             return false;
         }
     }
@@ -157,7 +210,14 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
                                        RegistryView view,
                                        const UserHive& hive) {
     const SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
-    const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, hive);
+    // The per-user keys are named by the hive's SID, never HKEY_CURRENT_USER,
+    // which would be whoever's puts the file back.
+    const std::optional<UserHive> undoHive = HiveUnderUsers(hive, system_.ProcessUserSid());
+    UndoFileWritten written;
+    if (undoHive)
+        written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, *undoHive);
+    else
+        written.reason = u"the SID of the process's user cannot be read.";
     if (written.written) {
         outcome.undoFile = written.path;
         frontDoor_.UndoFileTaken(written.path);

@@ -42,7 +42,8 @@ enum class CommandResult {
     // (the error names the file and the reason); nothing was changed.
     UndoFileNotWritten,
     // The undo asked for no file the program wrote, or a file it cannot read
-    // (missing, not written by the program, not a file it writes); nothing
+    // (missing, not written by the program, not a file it writes), or one
+    // that reaches beyond the keys and values the commands touch; nothing
     // was changed.
     UndoFileUnusable,
 };
@@ -116,9 +117,10 @@ public:
 
     CommandOutcome Restore(FileTypeGroupSet ticked, UserScope scope, const CommandSettings& settings);
     CommandOutcome Revert(const CommandSettings& settings);
-    // Puts the undo file `file` back (empty: the program's newest), after
-    // both checks and an undo file of its own; every entry it could not put
-    // back is listed (RegistryWriteFailed).
+    // Puts the undo file `file` back (empty: the program's newest) into the
+    // user hive it names, after both checks, the check of every entry
+    // against what the commands touch, and an undo file of its own; every
+    // entry it could not put back is listed (RegistryWriteFailed).
     CommandOutcome Undo(const std::u16string& file, const CommandSettings& settings);
 
 private:

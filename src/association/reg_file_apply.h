@@ -14,11 +14,11 @@
 
 namespace lumaret {
 
-// Applies every entry, in file order, through `view`, whatever fails; returns
-// each key or value that could not be put back (a value of a key that could
-// not be opened is not tried: the key's failure stands for it).
+// Applies every section, in file order, through `view`, whatever fails;
+// returns each key or value that could not be put back (the values of a key
+// that could not be opened are not tried: the key's failure stands for them).
 std::vector<RegistryFailure> ApplyRegFileEntries(RegistryBackend& backend,
                                                  RegistryView view,
-                                                 const std::vector<RegFileEntry>& entries);
+                                                 const std::vector<RegFileSection>& sections);
 
 }  // namespace lumaret

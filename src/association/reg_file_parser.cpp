@@ -37,7 +37,7 @@ std::optional<RootKey> RootNamed(const std::u16string& name) {
 // One logical line at a time, with what is wrong kept for the message.
 class Parser {
 public:
-    std::optional<std::vector<RegFileEntry>> Run(const std::vector<std::u16string>& lines, std::u16string* error) {
+    std::optional<std::vector<RegFileSection>> Run(const std::vector<std::u16string>& lines, std::u16string* error) {
         if (lines.empty() || lines[0] != kHeader) {
             *error = u"line 1: not a Windows Registry Editor 5.00 file";
             return std::nullopt;
@@ -56,7 +56,7 @@ public:
             if (!Line(line))
                 return Fail(first, what_, error);
         }
-        return std::move(entries_);
+        return std::move(sections_);
     }
 
 private:
@@ -90,6 +90,8 @@ private:
         if (!root)
             return Refuse(u"a key below a root that is not HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or HKEY_USERS");
         RegKeyName key{*root, full.substr(slash + 1)};
+        if (key.path.size() > kMaxRegKeyPathLength)
+            return Refuse(u"a key name longer than the registry takes");
         if (key.path.empty() || key.path.back() == u'\\' || key.path.find(u"\\\\") != RegText::npos)
             return Refuse(u"a key name with an empty part");
         // What the writer never writes in a key name: a control character,
@@ -98,14 +100,10 @@ private:
             if (IsControlCharacter(c) || c == u']')
                 return Refuse(u"a key name with a control character or a bracket");
         }
-        RegFileEntry entry;
-        entry.kind = removal ? RegFileEntry::Kind::KeyRemoval : RegFileEntry::Kind::Key;
-        entry.key = key;
-        entries_.push_back(entry);
-        if (removal)
-            section_.reset();
-        else
-            section_ = key;
+        RegFileSection section;
+        section.key = std::move(key);
+        section.removal = removal;
+        sections_.push_back(std::move(section));
         return true;
     }
 
@@ -198,38 +196,36 @@ private:
     }
 
     bool ValueLine(const std::u16string& line) {
-        if (!section_)
+        if (sections_.empty() || sections_.back().removal)
             return Refuse(u"a value outside a [key] section");
-        RegFileEntry entry;
-        entry.key = *section_;
+        RegFileValue entry;
         std::size_t pos = 0;
         if (line[0] == u'@') {
             pos = 1;
         } else if (!Quoted(line, pos, &entry.name)) {
             return false;
         }
+        if (entry.name.size() > kMaxRegValueNameLength)
+            return Refuse(u"a value name longer than the registry takes");
         if (pos >= line.size() || line[pos] != u'=')
             return Refuse(u"a value name without '='");
         const std::u16string data = line.substr(pos + 1);
         if (data == u"-") {
-            entry.kind = RegFileEntry::Kind::ValueRemoval;
-        } else {
-            entry.kind = RegFileEntry::Kind::Value;
-            if (!Data(data, &entry.value))
-                return false;
+            entry.removal = true;
+        } else if (!Data(data, &entry.value)) {
+            return false;
         }
-        entries_.push_back(std::move(entry));
+        sections_.back().values.push_back(std::move(entry));
         return true;
     }
 
-    std::vector<RegFileEntry> entries_;
-    std::optional<RegKeyName> section_;
+    std::vector<RegFileSection> sections_;
     std::u16string what_;
 };
 
 }  // namespace
 
-std::optional<std::vector<RegFileEntry>> ParseRegFile(const Bytes& bytes, std::u16string* error) {
+std::optional<std::vector<RegFileSection>> ParseRegFile(const Bytes& bytes, std::u16string* error) {
     if (bytes.size() > kMaxRegFileBytes) {
         *error = u"the file is larger than any the program writes";
         return std::nullopt;

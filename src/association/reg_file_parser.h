@@ -15,26 +15,36 @@
 
 namespace lumaret {
 
-struct RegFileEntry {
-    enum class Kind {
-        Key,           // [key]: the key is there (created when missing)
-        KeyRemoval,    // [-key]: the key goes with everything below it
-        Value,         // "name"=data in the last [key]
-        ValueRemoval,  // "name"=- in the last [key]
-    };
-    Kind kind = Kind::Key;
-    RegKeyName key;
-    RegText name;    // value entries; empty for the default value
-    RegValue value;  // Value entries
+// A value line of a [key] section: "name"=data, or "name"=- for a value
+// that goes.
+struct RegFileValue {
+    bool removal = false;
+    RegText name;    // empty for the default value
+    RegValue value;  // when not a removal
 };
+
+// One key line of the file: [key], with the value lines that follow it, or
+// [-key]. Each section holds its key once, whatever number of values it has.
+struct RegFileSection {
+    RegKeyName key;
+    // [-key]: the key goes with everything below it; else the key is there
+    // (created when missing).
+    bool removal = false;
+    std::vector<RegFileValue> values;  // never for a removal
+};
+
+// The longest key path (below its root) and value name the registry takes.
+constexpr std::size_t kMaxRegKeyPathLength = 32767;
+constexpr std::size_t kMaxRegValueNameLength = 16383;
 
 // The largest file read: far above any snapshot the commands can make.
 constexpr std::size_t kMaxRegFileBytes = 8u * 1024u * 1024u;
 
-// The file's entries in file order; nullopt with `*error` naming the line and
+// The file's sections in file order; nullopt with `*error` naming the line and
 // what is wrong when the file is not one the writer makes. Only the roots the
 // commands write to are accepted (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
-// HKEY_USERS); the merged HKEY_CLASSES_ROOT view is refused.
-std::optional<std::vector<RegFileEntry>> ParseRegFile(const Bytes& bytes, std::u16string* error);
+// HKEY_USERS); the merged HKEY_CLASSES_ROOT view is refused, and so is a key
+// path or value name longer than the registry takes.
+std::optional<std::vector<RegFileSection>> ParseRegFile(const Bytes& bytes, std::u16string* error);
 
 }  // namespace lumaret

@@ -250,4 +250,110 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry,
     return RegFileText(Header(origin), lines);
 }
 
+namespace {
+
+// Whether `key` is `tree` or lies below it.
+bool IsWithin(const RegKeyName& key, const RegKeyName& tree) {
+    if (key.root != tree.root)
+        return false;
+    const RegText path = AsciiLower(key.path);
+    const RegText top = AsciiLower(tree.path);
+    return path == top ||
+           (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == u'\\');
+}
+
+// What the commands touch, asked key by key and value by value.
+class SnapshotReach {
+public:
+    SnapshotReach(TouchedKeys touched, RegistryBackend& registry, RegistryView view)
+        : touched_(std::move(touched)), registry_(registry), view_(view) {
+        for (const auto& [key, entry] : touched_) {
+            if (entry.wholeTree)
+                trees_.push_back(entry.name);
+        }
+    }
+
+    bool HoldsKey(const RegKeyName& key) const { return InTree(key) || touched_.count(key) != 0; }
+
+    bool HoldsValue(const RegKeyName& key, const RegText& name) const {
+        if (InTree(key))
+            return true;
+        const auto found = touched_.find(key);
+        if (found == touched_.end())
+            return false;
+        for (const RegText& value : found->second.values) {
+            if (AsciiLower(value) == AsciiLower(name))
+                return true;
+        }
+        return false;
+    }
+
+    // The first key at or below `key` in the registry now that holds a key
+    // or value beyond the reach, or cannot be read; nullopt when there is
+    // none (or `key` is not there).
+    std::optional<RegKeyName> FirstForeignBelow(const RegKeyName& key) {
+        if (InTree(key))
+            return std::nullopt;
+        Registry reg(registry_, key.root, ReadAccessOf(view_));
+        const RegStatus status = reg.OpenForReading(u"\\" + key.path);
+        if (status == RegStatus::NotFound)
+            return std::nullopt;
+        std::vector<RegText> values;
+        std::vector<RegText> children;
+        if (status != RegStatus::Ok || reg.ListValueNames(&values) != RegStatus::Ok ||
+            reg.ListSubkeyNames(&children) != RegStatus::Ok) {
+            return key;
+        }
+        for (const RegText& value : values) {
+            if (!HoldsValue(key, value))
+                return key;
+        }
+        for (const RegText& child : children) {
+            const RegKeyName childKey{key.root, key.path + u"\\" + child};
+            if (!HoldsKey(childKey))
+                return childKey;
+            if (std::optional<RegKeyName> foreign = FirstForeignBelow(childKey))
+                return foreign;
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool InTree(const RegKeyName& key) const {
+        for (const RegKeyName& tree : trees_) {
+            if (IsWithin(key, tree))
+                return true;
+        }
+        return false;
+    }
+
+    TouchedKeys touched_;
+    std::vector<RegKeyName> trees_;
+    RegistryBackend& registry_;
+    RegistryView view_;
+};
+
+}  // namespace
+
+std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
+                                                    RegistryBackend& registry,
+                                                    RegistryView view,
+                                                    const UserHive& hive) {
+    SnapshotReach reach(KeysTheCommandsTouch(view, hive), registry, view);
+    for (const RegFileSection& section : sections) {
+        if (!reach.HoldsKey(section.key))
+            return section.key;
+        if (section.removal) {
+            if (std::optional<RegKeyName> foreign = reach.FirstForeignBelow(section.key))
+                return foreign;
+            continue;
+        }
+        for (const RegFileValue& value : section.values) {
+            if (!reach.HoldsValue(section.key, value.name))
+                return section.key;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace lumaret

@@ -5,8 +5,11 @@
 // snapshot covers whatever the commands touch, with no list of its own.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "association/reg_file_parser.h"
 #include "association/user_hive.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
@@ -33,5 +36,18 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
                                    const UserHive& hive = UserHive());
+
+// The first key that `sections` (an undo file's) would touch beyond what the
+// snapshot of `view` and `hive` covers; nullopt when every section stays
+// within it. A [key] must be one the restore or the revert opens or creates
+// (or one above it, which creating it makes), a value one they write, remove
+// or read in that key; inside a tree the revert removes whole, anything
+// goes. A [-key] takes along what is below it in `registry` now (read only),
+// so each key and value there must be within too: the first that is not, or
+// cannot be read, is the one named.
+std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
+                                                    RegistryBackend& registry,
+                                                    RegistryView view,
+                                                    const UserHive& hive);
 
 }  // namespace lumaret

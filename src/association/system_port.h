@@ -55,6 +55,9 @@ public:
     // whose hive the per-user entries belong in. An OtherUser answer carries
     // the SID in its text form.
     virtual DesktopUser SignedInDesktopUser() = 0;
+    // The SID, in its text form, of the user this process runs as; empty
+    // when it cannot be read. An undo file names that user's hive by it.
+    virtual std::u16string ProcessUserSid() = 0;
     // The hive of that user, for reads that need no account name (the
     // window's status line, read as the window is made).
     virtual UserHive SignedInUserHive() { return HiveOf(SignedInDesktopUser()); }

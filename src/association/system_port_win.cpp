@@ -172,4 +172,8 @@ UserHive Win32SystemPort::SignedInUserHive() {
     return user.kind == DesktopUser::Kind::OtherUser ? HiveOf(user) : UserHive();
 }
 
+std::u16string Win32SystemPort::ProcessUserSid() {
+    return win::ProcessUserSid();
+}
+
 }  // namespace lumaret

@@ -24,6 +24,7 @@ public:
     UndoFolder& UndoFiles() override { return undoFolder_; }
     DesktopUser SignedInDesktopUser() override;
     UserHive SignedInUserHive() override;
+    std::u16string ProcessUserSid() override;
 
 private:
     Win32UndoFolder undoFolder_;

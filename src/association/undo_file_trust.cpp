@@ -7,21 +7,21 @@ const char16_t* const kLocalSystemSid = u"S-1-5-18";
 
 namespace {
 
-bool IsTrustedAccount(const std::u16string& sid, const std::u16string& processUserSid) {
-    return sid == kAdministratorsSid || sid == kLocalSystemSid || (!processUserSid.empty() && sid == processUserSid);
+bool IsTrustedAccount(const std::u16string& sid, const std::u16string& soleUserSid) {
+    return sid == kAdministratorsSid || sid == kLocalSystemSid || (!soleUserSid.empty() && sid == soleUserSid);
 }
 
 }  // namespace
 
-bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const std::u16string& processUserSid) {
-    return IsTrustedAccount(security.ownerSid, processUserSid);
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const SoleFileOwner& soleOwner) {
+    return IsTrustedAccount(security.ownerSid, soleOwner.sid);
 }
 
-bool IsProgramsOwn(const ObjectSecurity& security, const std::u16string& processUserSid) {
-    if (!IsOwnedByTrustedAccount(security, processUserSid) || !security.hasDacl)
+bool IsProgramsOwn(const ObjectSecurity& security, const SoleFileOwner& soleOwner) {
+    if (!IsOwnedByTrustedAccount(security, soleOwner) || !security.hasDacl)
         return false;
     for (const AccessEntry& entry : security.dacl) {
-        if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, processUserSid))
+        if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, soleOwner.sid))
             return false;
     }
     return true;

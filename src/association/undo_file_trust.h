@@ -39,14 +39,24 @@ constexpr std::uint32_t kChangingRights = 0x00000002u |  // FILE_WRITE_DATA / FI
                                           0x40000000u |  // GENERIC_WRITE
                                           0x10000000u;   // GENERIC_ALL
 
-// True when the owner is Administrators, SYSTEM or `processUserSid` (the
-// account the program runs as, which owns what it writes on some systems),
-// and no allow entry gives any other account a changing right.
-bool IsProgramsOwn(const ObjectSecurity& security, const std::u16string& processUserSid);
+// The one user of a system that keeps no owners of files, where every file
+// and folder belongs to that user and nothing tells an administrator's file
+// from another (Wine): that user then counts as Administrators do. Empty on
+// Windows. A type of its own, so that no caller passes the process's user
+// for it by mistake.
+struct SoleFileOwner {
+    std::u16string sid;
+};
+
+// True when the owner is Administrators or SYSTEM and no allow entry gives
+// any other account a changing right. Never the account the program runs
+// as: an administrator's unelevated programs run as that same account, so
+// what it owns may have been written by any of them.
+bool IsProgramsOwn(const ObjectSecurity& security, const SoleFileOwner& soleOwner = {});
 
 // True when only the owner fails IsProgramsOwn's rule of access: the object
-// is owned by Administrators, SYSTEM or `processUserSid`, so no other account
-// made it, and its access may be narrowed to the program's own.
-bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const std::u16string& processUserSid);
+// is owned by Administrators or SYSTEM (or the sole owner, as above), so no
+// other account made it, and its access may be narrowed to the program's own.
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const SoleFileOwner& soleOwner = {});
 
 }  // namespace lumaret

@@ -1,6 +1,7 @@
 #include "association/undo_files.h"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "association/file_type_names.h"
@@ -165,6 +166,57 @@ std::vector<std::u16string> ForeignUndoFiles(UndoFolder& folder) {
             names.push_back(file.name);
     }
     return names;
+}
+
+namespace {
+
+// The parts of a full path from a drive letter, "." and ".." resolved;
+// nullopt for any other path, or a part Windows would read as something
+// else than its name.
+std::optional<std::vector<std::u16string>> FullPathParts(const std::u16string& path) {
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        const char16_t c = i < path.size() ? path[i] : u'\\';
+        if (c != u'\\' && c != u'/') {
+            part.push_back(c);
+            continue;
+        }
+        if (parts.empty()) {
+            // The drive: one letter and a colon, then a separator.
+            if (part.size() != 2 || part[1] != u':' ||
+                !((part[0] >= u'A' && part[0] <= u'Z') || (part[0] >= u'a' && part[0] <= u'z')))
+                return std::nullopt;
+            parts.push_back(AsciiLower(part));
+        } else if (part == u"..") {
+            if (parts.size() > 1)
+                parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            if (part.back() == u'.' || part.back() == u' ')
+                return std::nullopt;
+            for (char16_t unit : part) {
+                if (unit < 0x20 || std::u16string_view(u":*?\"<>|").find(unit) != std::u16string_view::npos)
+                    return std::nullopt;
+            }
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::optional<std::u16string> PathInUndoFolder(const std::u16string& folder, const std::u16string& path) {
+    const std::optional<std::vector<std::u16string>> folderParts = FullPathParts(folder);
+    const std::optional<std::vector<std::u16string>> pathParts = FullPathParts(path);
+    if (!folderParts || !pathParts || pathParts->size() != folderParts->size() + 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < folderParts->size(); ++i) {
+        if (AsciiLower((*pathParts)[i]) != AsciiLower((*folderParts)[i]))
+            return std::nullopt;
+    }
+    return Joined(folder, pathParts->back());
 }
 
 }  // namespace lumaret

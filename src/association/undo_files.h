@@ -50,4 +50,13 @@ std::vector<std::u16string> UndoFilesNewestFirst(UndoFolder& folder);
 // not written by the program (another owner, or wider access): never used.
 std::vector<std::u16string> ForeignUndoFiles(UndoFolder& folder);
 
+// The full path of the file that `path` names when that file is directly in
+// the undo folder `folder` (a full path as the system names it): `path` must
+// be a full path from a drive letter, read with "/" as "\\", "." and ".."
+// parts resolved, and compared without regard to ASCII case. nullopt for a
+// path that leads anywhere else, or that is spelt so that it could (a
+// network or device path, a stream, a part ending in a dot or blank, which
+// Windows would drop).
+std::optional<std::u16string> PathInUndoFolder(const std::u16string& folder, const std::u16string& path);
+
 }  // namespace lumaret

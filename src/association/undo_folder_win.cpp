@@ -44,8 +44,8 @@ struct FindTraits {
 };
 using UniqueFind = win::UniqueHandle<FindTraits>;
 
-using win::ProcessUserSid;
 using win::SidText;
+using win::SoleFileOwnerSid;
 using win::SystemMessage;
 
 // The owner and the allow and deny entries of a security descriptor.
@@ -86,7 +86,7 @@ bool IsOwnObject(HANDLE object) {
         return false;
     }
     const UniqueLocal owned(descriptor);
-    return IsProgramsOwn(SecurityOf(owner, dacl), ProcessUserSid());
+    return IsProgramsOwn(SecurityOf(owner, dacl), SoleFileOwner{SoleFileOwnerSid()});
 }
 
 // The security of the object at `path`; false when it cannot be read.
@@ -105,7 +105,7 @@ bool PathSecurity(const std::wstring& path, ObjectSecurity* security) {
 
 bool IsOwnPath(const std::wstring& path) {
     ObjectSecurity security;
-    return PathSecurity(path, &security) && IsProgramsOwn(security, ProcessUserSid());
+    return PathSecurity(path, &security) && IsProgramsOwn(security, SoleFileOwner{SoleFileOwnerSid()});
 }
 
 // A folder that Administrators or SYSTEM made but whose access is inherited
@@ -114,8 +114,8 @@ bool IsOwnPath(const std::wstring& path) {
 // it is: it is not the program's to take over.
 void NarrowAccessOfOwnFolder(const std::wstring& path, PSECURITY_DESCRIPTOR folderDescriptor) {
     ObjectSecurity security;
-    if (!PathSecurity(path, &security) || IsProgramsOwn(security, ProcessUserSid()) ||
-        !IsOwnedByTrustedAccount(security, ProcessUserSid())) {
+    if (!PathSecurity(path, &security) || IsProgramsOwn(security, SoleFileOwner{SoleFileOwnerSid()}) ||
+        !IsOwnedByTrustedAccount(security, SoleFileOwner{SoleFileOwnerSid()})) {
         return;
     }
     BOOL present = FALSE;

@@ -24,6 +24,14 @@ UserHive HiveOf(const DesktopUser& user) {
     return UserHive{RootKey::Users, u"\\" + user.sid};
 }
 
+std::optional<UserHive> HiveUnderUsers(const UserHive& hive, const std::u16string& processUserSid) {
+    if (!hive.IsCurrentUser())
+        return hive;
+    if (!IsSidText(processUserSid))
+        return std::nullopt;
+    return UserHive{RootKey::Users, u"\\" + processUserSid};
+}
+
 std::u16string HiveName(const UserHive& hive) {
     return RootKeyName(hive.root) + hive.prefix;
 }

@@ -6,6 +6,7 @@
 // hive is the key of their SID under HKEY_USERS.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "registry/registry_types.h"
@@ -51,6 +52,12 @@ bool IsSidText(const std::u16string& text);
 // The hive of `user`: theirs under HKEY_USERS for another user with a SID in
 // its text form, else HKEY_CURRENT_USER.
 UserHive HiveOf(const DesktopUser& user);
+
+// `hive` as an undo file names it, below HKEY_USERS: HKEY_CURRENT_USER is the
+// hive of `processUserSid`, the user the process runs as, so that the file
+// is put back into the hive it was taken of whoever applies it. nullopt when
+// that SID is not in its text form.
+std::optional<UserHive> HiveUnderUsers(const UserHive& hive, const std::u16string& processUserSid);
 
 // "HKEY_CURRENT_USER" or "HKEY_USERS\S-1-5-21-...".
 std::u16string HiveName(const UserHive& hive);

@@ -108,8 +108,22 @@ public:
                 output_.Out(u"Not used (not written by Lumaret): " + name);
             return Code(CliExitCode::Done);
         }
+        // A file named on the command line is read only from the undo
+        // folder: any other file could be anyone's.
+        std::u16string file = command_.file;
+        if (!file.empty()) {
+            std::u16string reason;
+            const std::u16string folder = system_.UndoFiles().Path(&reason);
+            const std::optional<std::u16string> inFolder = PathInUndoFolder(folder, file);
+            if (!inFolder) {
+                output_.Err(u"lumaret-cli: undo --file takes only a file in the undo folder (" +
+                            (folder.empty() ? reason : folder) + u"), not '" + VisibleName(file) + u"'");
+                return Code(CliExitCode::BadArguments);
+            }
+            file = *inFolder;
+        }
         AssociationCommands commands(registry_, system_, *this);
-        const CommandOutcome outcome = commands.Undo(command_.file, Settings());
+        const CommandOutcome outcome = commands.Undo(file, Settings());
         if (!outcome.undoneFrom.empty())
             output_.Out(u"Undo: from " + outcome.undoneFrom);
         return Ended(outcome);

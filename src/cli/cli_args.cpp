@@ -368,9 +368,10 @@ std::u16string CliUsageText() {
            u"      as a .reg file; importing it (reg import PATH) puts them all back.\n"
            u"      Changes nothing in the registry.\n"
            u"  undo [--list] [--file PATH]\n"
-           u"      Put back the newest undo file (or PATH): the state before the last\n"
-           u"      restore, revert or undo. Every restore, revert and undo first writes\n"
-           u"      one to %ProgramData%\\Morvane\\Lumaret\\Undo (the newest 20 are kept).\n"
+           u"      Put back the newest undo file (or PATH, a file in the undo folder):\n"
+           u"      the state before the last restore, revert or undo. Every restore,\n"
+           u"      revert and undo first writes one to\n"
+           u"      %ProgramData%\\Morvane\\Lumaret\\Undo (the newest 20 are kept).\n"
            u"      --list prints the undo files, newest first, and changes nothing.\n"
            u"  help, --help, /?\n"
            u"      Print this text.\n"
@@ -400,7 +401,7 @@ std::u16string CliUsageText() {
            u"  0  done (status: everything asked is in place)\n"
            u"  1  status: something asked is not in place, or could not be read (with\n"
            u"     --require-default: or the viewer is not the chosen default)\n"
-           u"  2  bad arguments\n"
+           u"  2  bad arguments (also: undo --file PATH outside the undo folder)\n"
            u"  3  unsupported system (Windows 7 or older)\n"
            u"  4  Windows Photo Viewer is missing (photoviewer.dll not found; see --force)\n"
            u"  5  no administrator rights\n"
@@ -412,7 +413,8 @@ std::u16string CliUsageText() {
            u"  7  the export or snapshot file could not be written (restore and revert\n"
            u"     change nothing when their --snapshot file cannot be written); the undo\n"
            u"     file of a restore, revert or undo could not be written, or the file\n"
-           u"     undo was to put back cannot be used (nothing was changed)\n";
+           u"     undo was to put back cannot be used: not an administrator's, or it\n"
+           u"     touches a key the commands never change (nothing was changed)\n";
 }
 
 }  // namespace lumaret

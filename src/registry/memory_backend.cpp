@@ -194,18 +194,18 @@ RegStatus MemoryRegistryBackend::OpenKey(KeyHandle parent,
     }
     if (existing < parts.size() && !create)
         return Record(kind, base, fullPath, RegText(), mask, RegStatus::NotFound);
-    if (existing == parts.size() && readOnly_.count({base->root, Fold(fullPath)}) &&
+    if (existing == parts.size() && readOnly_.count(Faulted(base->root, fullPath)) &&
         (mask & ~(kKeyRead | kKeyWow64Res)) != 0)
         return Record(kind, base, fullPath, RegText(), mask, RegStatus::AccessDenied);
 
     // A key that may not be opened can neither be the target nor be created
     // on the way to it; nothing is created when one is refused.
-    if (const auto fault = failOpen_.find({base->root, Fold(fullPath)}); fault != failOpen_.end())
+    if (const auto fault = failOpen_.find(Faulted(base->root, fullPath)); fault != failOpen_.end())
         return Record(kind, base, fullPath, RegText(), mask, StatusOf(fault->second), fault->second);
     RegText walked = base->path;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         walked = Join(walked, parts[i]);
-        const auto fault = failOpen_.find({base->root, Fold(walked)});
+        const auto fault = failOpen_.find(Faulted(base->root, walked));
         if (i >= existing && fault != failOpen_.end())
             return Record(kind, base, fullPath, RegText(), mask, StatusOf(fault->second), fault->second);
     }
@@ -262,8 +262,8 @@ RegStatus MemoryRegistryBackend::SetValue(KeyHandle key, const RegText& name, Va
                       state ? kErrorKeyDeleted : kErrorInvalidHandle);
     if (!(state->access & kKeySetValue))
         return Record(BackendCall::SetValue, state, state->path, name, 0, RegStatus::AccessDenied);
-    const auto faultAll = failSetAll_.find({state->root, Fold(state->path)});
-    const auto faultOne = failSetOne_.find({state->root, Fold(state->path), Fold(name)});
+    const auto faultAll = failSetAll_.find(Faulted(state->root, state->path));
+    const auto faultOne = failSetOne_.find(WithValue(Faulted(state->root, state->path), name));
     if (faultAll != failSetAll_.end() || faultOne != failSetOne_.end()) {
         const std::uint32_t code = faultOne != failSetOne_.end() ? faultOne->second : faultAll->second;
         return Record(BackendCall::SetValue, state, state->path, name, 0, StatusOf(code), code);
@@ -284,7 +284,7 @@ RegStatus MemoryRegistryBackend::QueryValue(KeyHandle key, const RegText& name, 
                       state ? kErrorKeyDeleted : kErrorInvalidHandle);
     if (!(state->access & kKeyQueryValue))
         return Record(BackendCall::QueryValue, state, state->path, name, 0, RegStatus::AccessDenied);
-    const auto fault = failQueryValue_.find({state->root, Fold(state->path), Fold(name)});
+    const auto fault = failQueryValue_.find(WithValue(Faulted(state->root, state->path), name));
     if (fault != failQueryValue_.end())
         return Record(BackendCall::QueryValue, state, state->path, name, 0, StatusOf(fault->second), fault->second);
     KeyValues& values = state->node->values;
@@ -306,7 +306,7 @@ RegStatus MemoryRegistryBackend::DeleteValue(KeyHandle key, const RegText& name)
     const auto it = FindValue(values, name);
     if (it == values.end())
         return Record(BackendCall::DeleteValue, state, state->path, name, 0, RegStatus::NotFound);
-    const auto fault = failDeleteValue_.find({state->root, Fold(state->path), Fold(name)});
+    const auto fault = failDeleteValue_.find(WithValue(Faulted(state->root, state->path), name));
     if (fault != failDeleteValue_.end())
         return Record(BackendCall::DeleteValue, state, state->path, name, 0, StatusOf(fault->second), fault->second);
     values.erase(it);
@@ -335,9 +335,9 @@ RegStatus MemoryRegistryBackend::DeleteKey(KeyHandle parent, const RegText& name
         target = it->second;
     }
     // A root, a key with subkeys and a read-only key stay.
-    if (!target->parent || !target->children.empty() || readOnly_.count({base->root, Fold(fullPath)}))
+    if (!target->parent || !target->children.empty() || readOnly_.count(Faulted(base->root, fullPath)))
         return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, RegStatus::AccessDenied);
-    if (const auto fault = failDelete_.find({base->root, Fold(fullPath)}); fault != failDelete_.end())
+    if (const auto fault = failDelete_.find(Faulted(base->root, fullPath)); fault != failDelete_.end())
         return Record(BackendCall::DeleteKey, base, fullPath, RegText(), viewBits, StatusOf(fault->second),
                       fault->second);
     target->parent->children.erase(Fold(target->name));
@@ -394,6 +394,27 @@ MemoryRegistryBackend::Node* MemoryRegistryBackend::Make(RootKey root, const Reg
         node = child.get();
     }
     return node;
+}
+
+MemoryRegistryBackend::FaultKey MemoryRegistryBackend::Faulted(RootKey root, const RegText& path) const {
+    RegText folded = Fold(path);
+    const std::size_t sid = mountedSid_.size();
+    if (root == RootKey::Users && sid != 0 && folded.compare(0, sid, mountedSid_) == 0 &&
+        (folded.size() == sid || folded[sid] == u'\\')) {
+        return {RootKey::CurrentUser, folded.substr(std::min(folded.size(), sid + 1))};
+    }
+    return {root, folded};
+}
+
+MemoryRegistryBackend::ValueFaultKey MemoryRegistryBackend::WithValue(const FaultKey& key, const RegText& name) {
+    return {key.first, key.second, Fold(name)};
+}
+
+void MemoryRegistryBackend::MountCurrentUser(const RegText& sid) {
+    Make(RootKey::Users, sid);
+    mountedSid_ = Fold(sid);
+    roots_[RootKey::CurrentUser] = roots_.at(RootKey::Users)->children.at(mountedSid_);
+    rootStates_[RootKey::CurrentUser].node = roots_[RootKey::CurrentUser];
 }
 
 void MemoryRegistryBackend::AddKey(RootKey root, const RegText& path) {
@@ -456,8 +477,10 @@ RegistrySnapshot MemoryRegistryBackend::Snapshot() const {
         const std::string name = RootName(root.first);
         if (!root.second->values.empty())
             snapshot[name] = root.second->values;
-        for (const auto& child : root.second->children)
-            walker.Walk(*child.second, name + "\\" + ToUtf8(child.second->name));
+        for (const auto& child : root.second->children) {
+            if (root.first != RootKey::Users || child.first != mountedSid_ || mountedSid_.empty())
+                walker.Walk(*child.second, name + "\\" + ToUtf8(child.second->name));
+        }
     }
     return snapshot;
 }
@@ -482,40 +505,40 @@ std::string MemoryRegistryBackend::Dump() const {
 }
 
 void MemoryRegistryBackend::FailOpen(RootKey root, const RegText& path, std::uint32_t errorCode) {
-    failOpen_[{root, FaultPath(path)}] = errorCode;
+    failOpen_[Faulted(root, FaultPath(path))] = errorCode;
 }
 
 void MemoryRegistryBackend::FailSetValue(RootKey root, const RegText& path, std::uint32_t errorCode) {
-    failSetAll_[{root, FaultPath(path)}] = errorCode;
+    failSetAll_[Faulted(root, FaultPath(path))] = errorCode;
 }
 
 void MemoryRegistryBackend::FailSetValue(RootKey root,
                                          const RegText& path,
                                          const RegText& valueName,
                                          std::uint32_t errorCode) {
-    failSetOne_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
+    failSetOne_[WithValue(Faulted(root, FaultPath(path)), valueName)] = errorCode;
 }
 
 void MemoryRegistryBackend::FailQueryValue(RootKey root,
                                            const RegText& path,
                                            const RegText& valueName,
                                            std::uint32_t errorCode) {
-    failQueryValue_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
+    failQueryValue_[WithValue(Faulted(root, FaultPath(path)), valueName)] = errorCode;
 }
 
 void MemoryRegistryBackend::FailDeleteValue(RootKey root,
                                             const RegText& path,
                                             const RegText& valueName,
                                             std::uint32_t errorCode) {
-    failDeleteValue_[{root, FaultPath(path), Fold(valueName)}] = errorCode;
+    failDeleteValue_[WithValue(Faulted(root, FaultPath(path)), valueName)] = errorCode;
 }
 
 void MemoryRegistryBackend::FailDeleteKey(RootKey root, const RegText& path, std::uint32_t errorCode) {
-    failDelete_[{root, FaultPath(path)}] = errorCode;
+    failDelete_[Faulted(root, FaultPath(path))] = errorCode;
 }
 
 void MemoryRegistryBackend::MakeReadOnly(RootKey root, const RegText& path) {
-    readOnly_.insert({root, FaultPath(path)});
+    readOnly_.insert(Faulted(root, FaultPath(path)));
 }
 
 // The link's place holds the target's own node, so every walk through it

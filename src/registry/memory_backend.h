@@ -74,6 +74,13 @@ public:
     RegStatus ListSubkeys(KeyHandle key, std::vector<RegText>* names) override;
     RegStatus ListValues(KeyHandle key, std::vector<RegText>* names) override;
 
+    // Makes HKEY_CURRENT_USER the hive of the user `sid` under HKEY_USERS, as
+    // the system does for a process of that user: both roots then lead to
+    // the same keys, and a fault set on a key through one is met through
+    // either.
+    // Snapshot lists those keys once, under HKCU.
+    void MountCurrentUser(const RegText& sid);
+
     // Direct access to the store for tests: no faults, no call log. Paths are
     // from the root (a leading backslash is allowed).
     void AddKey(RootKey root, const RegText& path);
@@ -143,8 +150,13 @@ private:
         AccessMask access;
     };
     using FaultKey = std::pair<RootKey, RegText>;
+    using ValueFaultKey = std::tuple<RootKey, RegText, RegText>;
 
     const OpenKeyState* Resolve(KeyHandle key) const;
+    // Where a fault on `path` below `root` is kept: a key of the mounted
+    // user's hive under HKEY_USERS as the same key under HKCU.
+    FaultKey Faulted(RootKey root, const RegText& path) const;
+    static ValueFaultKey WithValue(const FaultKey& key, const RegText& name);
     Node* Find(RootKey root, const RegText& path) const;
     Node* Make(RootKey root, const RegText& path);
     RegStatus Record(BackendCall kind,
@@ -156,10 +168,10 @@ private:
                      std::uint32_t code = 0);
 
     std::map<RootKey, std::shared_ptr<Node>> roots_;
+    RegText mountedSid_;  // folded; empty while HKCU is a tree of its own
     std::map<KeyHandle, OpenKeyState> handles_;
     std::map<RootKey, OpenKeyState> rootStates_;
     KeyHandle nextHandle_ = 0x1000;
-    using ValueFaultKey = std::tuple<RootKey, RegText, RegText>;
 
     std::map<FaultKey, std::uint32_t> failOpen_;
     std::map<FaultKey, std::uint32_t> failSetAll_;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "win/late_bound.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -42,6 +43,15 @@ std::u16string ProcessUserSid() {
         return {};
     const UniqueKernelHandle token(raw);
     return TokenUserSid(token.Get());
+}
+
+// Wine's ntdll, always the one the system loaded first, names its version;
+// Windows' does not.
+std::u16string SoleFileOwnerSid() {
+    using VersionFn = const char* (*)();
+    if (!LookUp<VersionFn>(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return {};
+    return ProcessUserSid();
 }
 
 std::u16string AccountNameOf(const std::u16string& sid) {

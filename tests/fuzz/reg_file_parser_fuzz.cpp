@@ -16,25 +16,20 @@ namespace {
 
 using namespace lumaret;
 
-// The entries as the writer writes them; nullopt when it refuses a name.
-std::optional<Bytes> Written(const std::vector<RegFileEntry>& entries) {
+// The sections as the writer writes them; nullopt when it refuses a name.
+std::optional<Bytes> Written(const std::vector<RegFileSection>& sections) {
     RegFileLines lines;
-    for (const RegFileEntry& entry : entries) {
-        switch (entry.kind) {
-            case RegFileEntry::Kind::Key:
-                lines.Section(entry.key);
-                break;
-            case RegFileEntry::Kind::KeyRemoval:
-                lines.KeyRemoval(entry.key);
-                break;
-            case RegFileEntry::Kind::Value:
-                lines.Section(entry.key);
-                lines.Value(entry.name, entry.value);
-                break;
-            case RegFileEntry::Kind::ValueRemoval:
-                lines.Section(entry.key);
-                lines.ValueRemoval(entry.name);
-                break;
+    for (const RegFileSection& section : sections) {
+        if (section.removal) {
+            lines.KeyRemoval(section.key);
+            continue;
+        }
+        lines.Section(section.key);
+        for (const RegFileValue& value : section.values) {
+            if (value.removal)
+                lines.ValueRemoval(value.name);
+            else
+                lines.Value(value.name, value.value);
         }
     }
     try {
@@ -48,7 +43,7 @@ std::optional<Bytes> Written(const std::vector<RegFileEntry>& entries) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::u16string error;
-    const std::optional<std::vector<RegFileEntry>> entries = ParseRegFile(Bytes(data, data + size), &error);
+    const std::optional<std::vector<RegFileSection>> entries = ParseRegFile(Bytes(data, data + size), &error);
     if (!entries) {
         FUZZ_CHECK(!error.empty());
         return 0;
@@ -56,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the reader takes, the writer can write...
     const std::optional<Bytes> once = Written(*entries);
     FUZZ_CHECK(once.has_value());
-    // ...and read back to entries that write the same file again.
+    // ...and read back to sections that write the same file again.
     std::u16string again;
-    const std::optional<std::vector<RegFileEntry>> reread = ParseRegFile(*once, &again);
+    const std::optional<std::vector<RegFileSection>> reread = ParseRegFile(*once, &again);
     FUZZ_CHECK(reread.has_value());
     const std::optional<Bytes> twice = Written(*reread);
     FUZZ_CHECK(twice.has_value() && *twice == *once);

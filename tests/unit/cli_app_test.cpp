@@ -251,7 +251,8 @@ TEST_F(CliRunTest, IncompleteRegistryWorkExitsSixWithEachPlaceOnItsLine) {
 
 // A value that cannot be read is a failure in every verb: the restore and
 // the revert stop before changing anything (their undo file, which must hold
-// every entry they may change, cannot be taken: exit 7 naming it), and status
+// every entry they may change, cannot be taken: exit 7 naming it, in the
+// user's hive by its SID), and status
 // does not count it as missing. The commands' own stop at such a value is
 // tested with the restore and the revert.
 TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
@@ -263,7 +264,7 @@ TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
     ASSERT_EQ(output_.err.size(), 1u);
     EXPECT_TRUE(Contains(output_.err,
                          "could not be written: The snapshot cannot read "
-                         "'HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg' value ''"))
+                         "'HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg' value ''"))
         << output_.err[0];
     EXPECT_TRUE(Contains(output_.err, "Nothing was changed."));
     EXPECT_EQ(system_.registry.Snapshot(), before);
@@ -281,8 +282,8 @@ TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
     output_ = RecordingOutput();
     EXPECT_EQ(Run({u"revert"}), 7);
     EXPECT_TRUE(Contains(output_.err,
-                         "The snapshot cannot read 'HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
-                         "Previous' value '.jpg'"));
+                         "The snapshot cannot read 'HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane\\"
+                         "Lumaret\\Previous' value '.jpg'"));
     EXPECT_FALSE(Contains(output_.out, "Reverted"));
 }
 

@@ -14,8 +14,13 @@
 
 namespace lumaret::test {
 
+// The SID of the fake's process user.
+inline constexpr char16_t kProcessUserSid[] = u"S-1-5-21-7-7-7-1001";
+
 class FakeSystem : public SystemPort {
 public:
+    FakeSystem() { registry.MountCurrentUser(kProcessUserSid); }
+
     std::u16string GetWindowsEdition() override {
         ++editionQueries;
         if (editionFails)
@@ -50,6 +55,7 @@ public:
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return undoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
+    std::u16string ProcessUserSid() override { return processUserSid; }
 
     MemoryRegistryBackend registry;
     MemoryUndoFolder undoFolder;
@@ -64,6 +70,8 @@ public:
     int viewerLookups = 0;
     int notifications = 0;
     DesktopUser desktopUser{DesktopUser::Kind::ProcessUser, u"", u"DESK-7\\ann", u""};
+    // Ann's: her hive is HKEY_CURRENT_USER and HKEY_USERS\<her SID> alike.
+    std::u16string processUserSid = kProcessUserSid;
     std::vector<std::u16string> settingsOpenedFor;
     bool settingsWow64 = false;
     DefaultAppsStart settingsStart = DefaultAppsStart::Opened;

@@ -37,11 +37,11 @@ RegistrySnapshot Sorted(const MemoryRegistryBackend& reg) {
     return state;
 }
 
-std::vector<RegFileEntry> Parsed(const std::u16string& text) {
+std::vector<RegFileSection> Parsed(const std::u16string& text) {
     std::u16string error;
-    const auto entries = ParseRegFile(RegFileBytes(text), &error);
-    EXPECT_TRUE(entries) << ToUtf8(error);
-    return entries.value_or(std::vector<RegFileEntry>{});
+    const auto sections = ParseRegFile(RegFileBytes(text), &error);
+    EXPECT_TRUE(sections) << ToUtf8(error);
+    return sections.value_or(std::vector<RegFileSection>{});
 }
 
 TEST(RegFileParserTest, ASnapshotPutBackAfterTheCommandsGivesBackTheSeed) {
@@ -74,22 +74,59 @@ TEST(RegFileParserTest, ReadsEveryKindOfLineTheWriterMakes) {
     lines.Value(u"none", {ValueType::None, {}});
     lines.Value(u"odd", {static_cast<ValueType>(0x1234), {7}});
     lines.ValueRemoval(u"gone");
-    const std::vector<RegFileEntry> entries = Parsed(RegFileText({u"; comment"}, lines));
-    ASSERT_EQ(entries.size(), 9u);
-    EXPECT_EQ(entries[0].kind, RegFileEntry::Kind::KeyRemoval);
-    EXPECT_EQ(ToUtf8(entries[0].key.FullName()), "HKEY_CURRENT_USER\\Software\\Gone");
-    EXPECT_EQ(entries[1].kind, RegFileEntry::Kind::Key);
-    EXPECT_EQ(entries[1].key.root, key.root);
-    EXPECT_EQ(entries[1].key.path, key.path);
-    EXPECT_EQ(entries[2].value, Sz(u"He said \"hi\" \\ caf\u00e9"));
-    EXPECT_EQ(entries[3].name, u"q\"uote\\d");
-    EXPECT_EQ(entries[3].value, test::Dword(0x01020304));
-    EXPECT_EQ(entries[4].value, (RegValue{ValueType::Binary, Bytes(100, 0xAB)}));
-    EXPECT_EQ(entries[5].value, Sz(u"a\r\nb"));
-    EXPECT_EQ(entries[6].value, (RegValue{ValueType::None, {}}));
-    EXPECT_EQ(entries[7].value, (RegValue{static_cast<ValueType>(0x1234), {7}}));
-    EXPECT_EQ(entries[8].kind, RegFileEntry::Kind::ValueRemoval);
-    EXPECT_EQ(entries[8].name, u"gone");
+    const std::vector<RegFileSection> sections = Parsed(RegFileText({u"; comment"}, lines));
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_TRUE(sections[0].removal);
+    EXPECT_EQ(ToUtf8(sections[0].key.FullName()), "HKEY_CURRENT_USER\\Software\\Gone");
+    EXPECT_TRUE(sections[0].values.empty());
+    EXPECT_FALSE(sections[1].removal);
+    EXPECT_EQ(sections[1].key.root, key.root);
+    EXPECT_EQ(sections[1].key.path, key.path);
+    const std::vector<RegFileValue>& values = sections[1].values;
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[0].value, Sz(u"He said \"hi\" \\ caf\u00e9"));
+    EXPECT_EQ(values[1].name, u"q\"uote\\d");
+    EXPECT_EQ(values[1].value, test::Dword(0x01020304));
+    EXPECT_EQ(values[2].value, (RegValue{ValueType::Binary, Bytes(100, 0xAB)}));
+    EXPECT_EQ(values[3].value, Sz(u"a\r\nb"));
+    EXPECT_EQ(values[4].value, (RegValue{ValueType::None, {}}));
+    EXPECT_EQ(values[5].value, (RegValue{static_cast<ValueType>(0x1234), {7}}));
+    EXPECT_TRUE(values[6].removal);
+    EXPECT_EQ(values[6].name, u"gone");
+}
+
+// The longest key path and value name the registry takes are read; one more
+// character is refused. A long key is held once for its section, however
+// many values follow it.
+TEST(RegFileParserTest, TakesNamesOnlyUpToTheRegistrysLengths) {
+    const std::u16string head = u"Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::u16string longest(kMaxRegKeyPathLength - 9, u'k');
+    const std::u16string key = u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\" + longest + u"]\r\n";
+    std::u16string text = head + key;
+    for (int i = 0; i < 50; ++i)
+        text += u"\"v" + FromUtf8(std::to_string(i)) + u"\"=-\r\n";
+    text += u"\"" + std::u16string(kMaxRegValueNameLength, u'n') + u"\"=-\r\n";
+    const std::vector<RegFileSection> sections = Parsed(text);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].key.path.size(), kMaxRegKeyPathLength);
+    EXPECT_EQ(sections[0].values.size(), 51u);
+
+    struct Case {
+        const char* name;
+        std::u16string text;
+        const char* error;
+    } const cases[] = {
+        {"key path", head + u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\" + longest + u"k]\r\n",
+         "line 3: a key name longer than the registry takes"},
+        {"value name", head + key + u"\"" + std::u16string(kMaxRegValueNameLength + 1, u'n') + u"\"=-\r\n",
+         "line 4: a value name longer than the registry takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string error;
+        EXPECT_FALSE(ParseRegFile(RegFileBytes(c.text), &error));
+        EXPECT_EQ(ToUtf8(error), c.error);
+    }
 }
 
 TEST(RegFileParserTest, RefusesWhatTheWriterWouldNotMake) {

@@ -26,6 +26,8 @@ using test::FakeSystem;
 using test::Sz;
 
 const char16_t kFolder[] = u"C:\\ProgramData\\Morvane\\Lumaret\\Undo";
+// A tree the revert removes whole: an undo file may put back anything in it.
+const std::u16string kViewersTree = u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]";
 
 TEST(UndoFilesTest, NamesSortByTimeAndTellTheCommand) {
     EXPECT_EQ(ToUtf8(UndoFileName(u"2021-03-14 09:26:53", u"restore")), "lumaret-20210314-092653-restore.reg");
@@ -49,7 +51,9 @@ TEST(UndoFilesTest, NamesSortByTimeAndTellTheCommand) {
         EXPECT_EQ(IsUndoFileName(c.name), c.undoFile) << ToUtf8(c.name);
 }
 
-// Owner and access, as read from a file's security descriptor.
+// Owner and access, as read from a file's security descriptor. The account
+// the program runs as is no administrator's: its unelevated programs run as
+// that same account.
 TEST(UndoFilesTest, OnlyFilesOfTheAdministratorsAndSystemAreTheProgramsOwn) {
     const std::u16string self = u"S-1-5-21-1-2-3-500";
     const std::u16string user = u"S-1-5-21-1-2-3-1001";
@@ -62,7 +66,8 @@ TEST(UndoFilesTest, OnlyFilesOfTheAdministratorsAndSystemAreTheProgramsOwn) {
     } const cases[] = {
         {"as written", {kAdministratorsSid, true, {system, admins}}, true},
         {"owned by SYSTEM", {kLocalSystemSid, true, {system, admins}}, true},
-        {"owned by the program's account", {self, true, {system, admins, {true, self, 0x1F01FF}}}, true},
+        {"owned by the program's account", {self, true, {system, admins}}, false},
+        {"the program's account may write", {kAdministratorsSid, true, {system, admins, {true, self, 0x2}}}, false},
         {"owned by a user", {user, true, {system, admins}}, false},
         {"a user may write", {kAdministratorsSid, true, {system, admins, {true, user, 0x2}}}, false},
         {"everyone may delete", {kAdministratorsSid, true, {system, {true, u"S-1-1-0", 0x10000}}}, false},
@@ -76,11 +81,17 @@ TEST(UndoFilesTest, OnlyFilesOfTheAdministratorsAndSystemAreTheProgramsOwn) {
         {"no owner", {u"", true, {admins}}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsProgramsOwn(c.security, self), c.own) << c.name;
+        EXPECT_EQ(IsProgramsOwn(c.security), c.own) << c.name;
     // A folder of the administrators with access inherited from above may be
-    // narrowed; one a user owns may not.
-    EXPECT_TRUE(IsOwnedByTrustedAccount({kAdministratorsSid, true, {{true, user, 0x2}}}, self));
-    EXPECT_FALSE(IsOwnedByTrustedAccount({user, true, {system, admins}}, self));
+    // narrowed; one a user owns may not, nor one the program's account owns.
+    EXPECT_TRUE(IsOwnedByTrustedAccount({kAdministratorsSid, true, {{true, user, 0x2}}}));
+    EXPECT_FALSE(IsOwnedByTrustedAccount({user, true, {system, admins}}));
+    EXPECT_FALSE(IsOwnedByTrustedAccount({self, true, {system, admins}}));
+    // Where the system keeps no owners, its one user counts as the
+    // administrators do, and nobody else.
+    EXPECT_TRUE(IsProgramsOwn({self, true, {system, {true, self, 0x1F01FF}}}, {self}));
+    EXPECT_FALSE(IsProgramsOwn({self, true, {system, {true, user, 0x2}}}, {self}));
+    EXPECT_FALSE(IsProgramsOwn({user, true, {system, admins}}, {self}));
 }
 
 class UndoCommandTest : public ::testing::Test {
@@ -191,8 +202,7 @@ TEST_F(UndoCommandTest, AnUndoFileThatCannotBeWrittenChangesNothing) {
             SCOPED_TRACE(std::string(c.name) + " " + ToUtf8(verb));
             FakeSystem system;
             system.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
-                RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\X]\r\n"),
-                true};
+                RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n" + kViewersTree + u"\r\n"), true};
             test::SeedUpgradedSystem(system.registry);
             system.registry.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.gif", u"", Sz(kExtensionProgId));
             const RegistrySnapshot before = system.registry.Snapshot();
@@ -245,7 +255,7 @@ TEST_F(UndoCommandTest, RefusesAFileItDidNotWrite) {
         u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Evil]\r\n@=\"x\"\r\n");
     system_.undoFolder.files[u"lumaret-20990101-000000-restore.reg"] = {takeOver, false};
     system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
-        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Own]\r\n"), true};
+        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n" + kViewersTree + u"\r\n"), true};
     system_.undoFolder.files[u"lumaret-20200101-000001-restore.reg"] = {
         RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT\\Evil]\r\n"), true};
     const std::u16string folder = kFolder;
@@ -258,9 +268,6 @@ TEST_F(UndoCommandTest, RefusesAFileItDidNotWrite) {
          7,
          "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20990101-000000-restore.reg' cannot be "
          "used: it was not written by Lumaret (another owner, or others may change it)"},
-        {{u"undo", u"--file", u"D:\\elsewhere.reg"},
-         7,
-         "The undo file 'D:\\elsewhere.reg' cannot be used: The system cannot find the file specified."},
         {{u"undo"},
          7,
          "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20200101-000001-restore.reg' cannot be "
@@ -276,7 +283,7 @@ TEST_F(UndoCommandTest, RefusesAFileItDidNotWrite) {
     // The newest of its own is the one put back.
     system_.undoFolder.files.erase(u"lumaret-20200101-000001-restore.reg");
     EXPECT_EQ(Run({u"undo"}), 0);
-    EXPECT_TRUE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Own"));
+    EXPECT_TRUE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
     EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Evil"));
     // Without administrator rights nothing is read or written.
     system_.administrator = false;
@@ -284,16 +291,156 @@ TEST_F(UndoCommandTest, RefusesAFileItDidNotWrite) {
 }
 
 TEST_F(UndoCommandTest, ListsEveryEntryItCouldNotPutBack) {
-    std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Locked]\r\n";
+    std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n" + kViewersTree + u"\r\n";
     for (int i = 0; i < 12; ++i)
         text += u"\"v" + FromUtf8(std::to_string(i)) + u"\"=\"x\"\r\n";
     system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {RegFileBytes(text), true};
-    system_.registry.FailSetValue(RootKey::CurrentUser, u"Software\\Locked");
+    system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg");
     EXPECT_EQ(Run({u"undo"}), 6);
     ASSERT_EQ(output_.err.size(), 12u);
     EXPECT_EQ(output_.err[11],
-              "Failed to set data for 'v11' at HKEY_CURRENT_USER\\Software\\Locked, value 'v11': "
-              "Access is denied.");
+              "Failed to set data for 'v11' at HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg, "
+              "value 'v11': Access is denied.");
+}
+
+// An undo file names the user's hive by the SID of the process's user, never
+// HKEY_CURRENT_USER, which is whoever's puts it back.
+TEST_F(UndoCommandTest, UndoFilesNameTheUsersHiveByItsSid) {
+    test::SeedUpgradedSystem(system_.registry);
+    EXPECT_EQ(Run({u"restore"}), 0);
+    const auto& file = system_.undoFolder.files.at(u"lumaret-20210314-092653-restore.reg");
+    const std::string text =
+        ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(file.bytes.data() + 2), (file.bytes.size() - 2) / 2));
+    EXPECT_NE(text.find("\r\n[HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg]\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("HKEY_CURRENT_USER"), std::string::npos) << text;
+    // Without the SID there is no hive to name: nothing is changed.
+    system_.processUserSid.clear();
+    const RegistrySnapshot before = system_.registry.Snapshot();
+    EXPECT_EQ(Run({u"revert"}), 7);
+    EXPECT_EQ(output_.err, std::vector<std::string>{"The undo file in the undo folder could not be written: the SID "
+                                                    "of the process's user cannot be read. Nothing was changed."});
+    EXPECT_EQ(system_.registry.Snapshot(), before);
+}
+
+// Only the keys and values the commands touch may be in an undo file, in the
+// one user hive it names; anything else refuses the whole file before any
+// change, naming the first key beyond them.
+TEST_F(UndoCommandTest, RefusesAFileThatReachesBeyondTheCommands) {
+    test::SeedUpgradedSystem(system_.registry);
+    system_.registry.AddKey(RootKey::LocalMachine, u"SOFTWARE\\Classes\\*\\shellex");
+    const std::u16string head = u"Windows Registry Editor Version 5.00\r\n\r\n" + kViewersTree +
+                                u"\r\n@=\"put back\"\r\n[HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg]\r\n"
+                                u"@=\"PhotoViewer.FileAssoc.Jpeg\"\r\n";
+    const std::string refused =
+        "The undo file 'C:\\ProgramData\\Morvane\\Lumaret\\Undo\\"
+        "lumaret-20200101-000000-restore.reg' cannot be used: ";
+    struct Case {
+        const char* name;
+        std::u16string lines;
+        std::string error;
+    } const cases[] = {
+        {"a Run key", u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n\"x\"=\"y\"\r\n",
+         "it touches HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run, which is not among the "
+         "keys Lumaret's commands change. Nothing was changed."},
+        {"another value of a class key", u"[HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg]\r\n\"x\"=-\r\n",
+         "it touches HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg, which is not among the keys Lumaret's "
+         "commands change. Nothing was changed."},
+        {"the current user's hive", u"[HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg]\r\n@=\"x\"\r\n",
+         "it names HKEY_CURRENT_USER, where an undo file names the user's hive by its SID. Nothing was changed."},
+        {"another user's hive", u"[HKEY_USERS\\S-1-5-21-9-9-9-1002\\SOFTWARE\\Classes\\.jpg]\r\n@=\"x\"\r\n",
+         "it touches HKEY_USERS\\S-1-5-21-9-9-9-1002\\SOFTWARE\\Classes\\.jpg, which is not among the keys "
+         "Lumaret's commands change. Nothing was changed."},
+        {"the user's whole hive", u"[-HKEY_USERS\\S-1-5-21-7-7-7-1001]\r\n",
+         "it touches HKEY_USERS\\S-1-5-21-7-7-7-1001, which is not among the keys Lumaret's commands change. Nothing "
+         "was changed."},
+        // A key above the commands' keys may be named, but its removal would
+        // take along what is below it.
+        {"a removal that takes more along", u"[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n",
+         "it touches HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\*, which is not among the keys Lumaret's commands "
+         "change. Nothing was changed."},
+        {"a removal that takes the rotation along", u"[-HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane]\r\n",
+         "it touches HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane\\Lumaret, which is not among the keys "
+         "Lumaret's commands change. Nothing was changed."},
+    };
+    const RegistrySnapshot before = system_.registry.Snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_.undoFolder.files.clear();
+        system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {RegFileBytes(head + c.lines), true};
+        EXPECT_EQ(Run({u"undo"}), 7);
+        EXPECT_EQ(output_.err, std::vector<std::string>{refused + c.error});
+        EXPECT_EQ(system_.registry.Snapshot(), before);
+        EXPECT_EQ(system_.undoFolder.files.size(), 1u) << "no undo file of its own";
+        EXPECT_EQ(system_.notifications, 0);
+    }
+    // The hive a file names must be there: a signed-out user's is not loaded.
+    system_.undoFolder.files.clear();
+    system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
+        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS\\S-1-5-21-9-9-9-1002\\SOFTWARE\\"
+                     u"Classes\\.jpg]\r\n@=\"x\"\r\n"),
+        true};
+    EXPECT_EQ(Run({u"undo"}), 6);
+    ASSERT_EQ(output_.err.size(), 1u);
+    EXPECT_EQ(output_.err[0].rfind("The hive HKEY_USERS\\S-1-5-21-9-9-9-1002, which the undo file 'C:\\ProgramData\\"
+                                   "Morvane\\Lumaret\\Undo\\lumaret-20200101-000000-restore.reg' names, cannot be "
+                                   "opened. ",
+                                   0),
+              0u)
+        << output_.err[0];
+    EXPECT_EQ(system_.registry.Snapshot(), before);
+    EXPECT_EQ(system_.undoFolder.files.size(), 1u);
+
+    // Within the commands' keys, and removals that take along only those, it
+    // is put back.
+    system_.undoFolder.files.clear();
+    system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
+        RegFileBytes(head + u"[-HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane\\Lumaret\\Previous]\r\n"), true};
+    system_.registry.Set(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret\\Previous", u".jpg", Sz(u"Other.jpg"));
+    EXPECT_EQ(Run({u"undo"}), 0) << testing::PrintToString(output_.err);
+    EXPECT_EQ(system_.registry.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u""),
+              Sz(u"PhotoViewer.FileAssoc.Jpeg"));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret\\Previous"));
+    EXPECT_EQ(system_.registry.Get(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret", u"Rotation"), test::Dword(3));
+}
+
+// `undo --file` reads only files of the undo folder, however the path is
+// spelt; a path that leads elsewhere is a bad argument, and nothing is read.
+TEST_F(UndoCommandTest, TakesOnlyAFileOfTheUndoFolder) {
+    system_.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {
+        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n" + kViewersTree + u"\r\n"), true};
+    const std::u16string folder = kFolder;
+    for (const std::u16string& path : std::vector<std::u16string>{
+             u"D:\\elsewhere.reg",
+             folder + u"\\..\\lumaret-20200101-000000-restore.reg",
+             folder + u"\\..\\..\\Lumaret\\lumaret-20200101-000000-restore.reg",
+             folder + u"\\sub\\lumaret-20200101-000000-restore.reg",
+             folder + u"2\\lumaret-20200101-000000-restore.reg",
+             u"lumaret-20200101-000000-restore.reg",
+             u"\\\\server\\share\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20200101-000000-restore.reg",
+             u"\\\\?\\" + folder + u"\\lumaret-20200101-000000-restore.reg",
+             u"C:lumaret-20200101-000000-restore.reg",
+             folder + u"\\lumaret-20200101-000000-restore.reg:hidden",
+             folder + u"\\lumaret-20200101-000000-restore.reg.",
+             folder,
+         }) {
+        SCOPED_TRACE(ToUtf8(path));
+        EXPECT_EQ(Run({u"undo", u"--file", path}), 2);
+        EXPECT_EQ(output_.err, std::vector<std::string>{"lumaret-cli: undo --file takes only a file in the undo folder "
+                                                        "(C:\\ProgramData\\Morvane\\Lumaret\\Undo), not '" +
+                                                        ToUtf8(path) + "'"});
+        EXPECT_TRUE(output_.out.empty());
+    }
+    EXPECT_TRUE(system_.undoFolder.reads.empty());
+    // Other spellings of a file in the folder are read as that file.
+    for (const std::u16string& path : std::vector<std::u16string>{
+             u"c:/programdata/MORVANE/lumaret/undo/./lumaret-20200101-000000-restore.reg",
+             folder + u"\\..\\Undo\\\\lumaret-20200101-000000-restore.reg",
+         }) {
+        SCOPED_TRACE(ToUtf8(path));
+        EXPECT_EQ(Run({u"undo", u"--file", path}), 0) << testing::PrintToString(output_.err);
+        EXPECT_EQ(system_.undoFolder.reads.back(), folder + u"\\lumaret-20200101-000000-restore.reg");
+    }
 }
 
 }  // namespace

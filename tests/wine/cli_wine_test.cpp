@@ -19,6 +19,7 @@
 #include "registry_values.h"
 #include "upgraded_system.h"
 #include "win/system_message.h"
+#include "win/token_user.h"
 #include "wine/program_folder_override.h"
 #include "wine/program_run.h"
 #include "wine/read_only_key.h"
@@ -595,8 +596,9 @@ TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
         const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
         const ProgramRun restore = Cli(L"restore --types jpeg");
         EXPECT_EQ(restore.exitCode, 7u) << restore.out << restore.err;
-        EXPECT_NE(restore.err.find("The snapshot cannot read 'HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\"
-                                   "Previous'"),
+        // The undo file names the user's hive by the SID, the same hive.
+        EXPECT_NE(restore.err.find("The snapshot cannot read 'HKEY_USERS\\" + ToUtf8(win::ProcessUserSid()) +
+                                   "\\Software\\Morvane\\Lumaret\\Previous'"),
                   std::string::npos)
             << restore.err;
         EXPECT_EQ(restore.out.find("Restored"), std::string::npos) << restore.out;

@@ -25,6 +25,7 @@
 #include "registry/registry.h"
 #include "system/os_error.h"
 #include "win/dialog_port.h"
+#include "win/token_user.h"
 #include "win/wide_text.h"
 
 namespace lumaret::main_form_test {
@@ -142,6 +143,7 @@ public:
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
+    std::u16string ProcessUserSid() override { return win::ProcessUserSid(); }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
     int editionQueries = 0;
