@@ -171,6 +171,63 @@ TEST_F(PictureLoaderTest, MetafilesArePlayedIntoPixels) {
     }
 }
 
+// A metafile that names a colour profile or a colour space would have GDI open that file as the administrator, a
+// share's included: such a metafile is not shown at all, while the same drawing without the record is.
+TEST_F(PictureLoaderTest, MetafilesNamingAProfileOrColourSpaceAreNoPicture) {
+    ASSERT_TRUE(DrawMetafile(Path(L"plain.emf"), RGB(255, 0, 0)));
+    const std::string plain = ReadBytes(Path(L"plain.emf"));
+    const std::wstring share = L"\\\\127.0.0.1\\lumaret\\profile.icm";
+    // The colour space's handle and its fields up to its file name, the name (MAX_PATH characters), flags, no data.
+    std::string colourSpace(4 + 5 * 4 + 36 + 12, '\0');
+    colourSpace += std::string(reinterpret_cast<const char*>(share.c_str()), (share.size() + 1) * sizeof(wchar_t));
+    colourSpace.resize(72 + MAX_PATH * sizeof(wchar_t) + 8, '\0');
+    const struct {
+        const wchar_t* name;
+        unsigned type;
+        std::string body;
+    } cases[] = {
+        {L"unicode-profile.emf", 113, ProfileRecordBody(share)},                 // EMR_SETICMPROFILEW
+        {L"ansi-profile.emf", 112, std::string(12, '\0') + "\\\\127.0.0.1\\p.icm"},  // EMR_SETICMPROFILEA
+        {L"colour-space.emf", 122, colourSpace},                                // EMR_CREATECOLORSPACEW
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        ASSERT_TRUE(WriteBytes(Path(c.name), WithMetafileRecord(plain, c.type, c.body)));
+        EXPECT_FALSE(win::LoadPictureFile(Path(c.name)).has_value());
+        EXPECT_FALSE(win::LoadPictureFile(Path(c.name), test::Scene(true, true, true, 1), 24, 12).has_value());
+    }
+    // A comment is left out and the drawing shows.
+    ASSERT_TRUE(WriteBytes(Path(L"comment.emf"), WithMetafileRecord(plain, 70, std::string(8, 'c'))));
+    for (const wchar_t* name : {L"plain.emf", L"comment.emf"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        const auto shown = win::LoadPictureFile(Path(name));
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->At(shown->width / 2, shown->height / 2), 0xFF0000u);
+    }
+}
+
+// A link in a picture folder leads elsewhere: it is neither listed nor read, and a folder that is a link or junction
+// is not listed.
+TEST_F(PictureLoaderTest, LinksAreNoPictureAndLinkedFoldersAreNotListed) {
+    const std::wstring elsewhere = Path(L"elsewhere");
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(Encode(elsewhere + L"\\target.bmp", GUID_ContainerFormatBmp, TestPattern(8, 8)));
+    ASSERT_TRUE(Encode(Path(L"plain.bmp"), GUID_ContainerFormatBmp, TestPattern(8, 8)));
+    ASSERT_TRUE(MakeSymbolicLink(Path(L"link.bmp"), elsewhere + L"\\target.bmp", false));
+    ASSERT_TRUE(MakeSymbolicLink(Path(L"linked-folder"), elsewhere, true));
+    ASSERT_TRUE(MakeJunction(Path(L"junction"), elsewhere));
+
+    EXPECT_TRUE(win::LoadPictureFile(Path(L"plain.bmp")).has_value());
+    EXPECT_FALSE(win::LoadPictureFile(Path(L"link.bmp")).has_value());
+    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(folder_)), std::vector<std::u16string>{u"plain.bmp"});
+    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(elsewhere)), std::vector<std::u16string>{u"target.bmp"});
+    for (const wchar_t* name : {L"linked-folder", L"junction"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        EXPECT_TRUE(win::ListFolderEntries(Path(name)).empty());
+        EXPECT_FALSE(win::FolderExists(Path(name)));
+    }
+}
+
 TEST_F(PictureLoaderTest, UnreadableFilesAreNoPicture) {
     WriteBytes(Path(L"text.jpg"), "this is not a picture");
     WriteBytes(Path(L"text.emf"), "this is not a metafile either");
