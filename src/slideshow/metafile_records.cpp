@@ -76,7 +76,9 @@ constexpr BitmapFields kEnhancedBitmaps[] = {
 
 // The bitmaps of a kept enhanced-metafile record: kPlay when none asks for a colour profile, kRefuse when one does,
 // nullopt when a bitmap's place does not fit the record.
-std::optional<MetafileRecordUse> CheckEnhancedBitmaps(std::uint32_t type, const std::uint8_t* record, std::size_t size) {
+std::optional<MetafileRecordUse> CheckEnhancedBitmaps(std::uint32_t type,
+                                                      const std::uint8_t* record,
+                                                      std::size_t size) {
     for (const auto& fields : kEnhancedBitmaps) {
         if (fields.type != type)
             continue;
@@ -97,19 +99,25 @@ std::optional<MetafileRecordUse> CheckEnhancedBitmaps(std::uint32_t type, const 
 // Where a Windows-metafile record's device-independent bitmap starts; it runs to the record's end.
 std::size_t WindowsBitmapOffset(std::uint16_t function) {
     switch (function) {
-    case 0x0142: return 10;  // META_DIBCREATEPATTERNBRUSH
-    case 0x0940: return 22;  // META_DIBBITBLT
-    case 0x0B41: return 26;  // META_DIBSTRETCHBLT
-    case 0x0D33: return 24;  // META_SETDIBTODEV
-    case 0x0F43: return 28;  // META_STRETCHDIB
-    default: return 0;
+        case 0x0142:
+            return 10;  // META_DIBCREATEPATTERNBRUSH
+        case 0x0940:
+            return 22;  // META_DIBBITBLT
+        case 0x0B41:
+            return 26;  // META_DIBSTRETCHBLT
+        case 0x0D33:
+            return 24;  // META_SETDIBTODEV
+        case 0x0F43:
+            return 28;  // META_STRETCHDIB
+        default:
+            return 0;
     }
 }
 
 constexpr std::uint32_t kEnhancedHeader = 1;
 constexpr std::uint32_t kEnhancedEnd = 14;
 constexpr std::uint32_t kEnhancedSignature = 0x464D4520;  // " EMF"
-constexpr std::size_t kEnhancedHeaderSize = 88;          // the header's fields up to its millimetre size
+constexpr std::size_t kEnhancedHeaderSize = 88;           // the header's fields up to its millimetre size
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22;
@@ -125,92 +133,92 @@ MetafileRecordUse EnhancedRecordUse(std::uint32_t type) {
         type == 114 || type == 115 || type == 116 || type == 118 || type == 120)
         return MetafileRecordUse::kPlay;
     switch (type) {
-    case 70:  // EMR_GDICOMMENT: private data of the program that wrote the file, nothing GDI draws
-    case 98:  // EMR_SETICMMODE: colour management is left as the banner's bitmap has it
-        return MetafileRecordUse::kLeave;
-    default:
-        // The colour-space and colour-profile records (99-101, 111-113, 121, 122) name files, UNC paths included;
-        // OpenGL records (102-104), escapes to a driver (105, 106, 110), font-mapping records (109, 119), a second
-        // header, an end record out of place and any type not defined.
-        return MetafileRecordUse::kRefuse;
+        case 70:  // EMR_GDICOMMENT: private data of the program that wrote the file, nothing GDI draws
+        case 98:  // EMR_SETICMMODE: colour management is left as the banner's bitmap has it
+            return MetafileRecordUse::kLeave;
+        default:
+            // The colour-space and colour-profile records (99-101, 111-113, 121, 122) name files, UNC paths included;
+            // OpenGL records (102-104), escapes to a driver (105, 106, 110), font-mapping records (109, 119), a second
+            // header, an end record out of place and any type not defined.
+            return MetafileRecordUse::kRefuse;
     }
 }
 
 MetafileRecordUse WindowsRecordUse(std::uint16_t function) {
     switch (function) {
-    case 0x001E:  // META_SAVEDC
-    case 0x0035:  // META_REALIZEPALETTE
-    case 0x0037:  // META_SETPALENTRIES
-    case 0x00F7:  // META_CREATEPALETTE
-    case 0x0102:  // META_SETBKMODE
-    case 0x0103:  // META_SETMAPMODE
-    case 0x0104:  // META_SETROP2
-    case 0x0105:  // META_SETRELABS
-    case 0x0106:  // META_SETPOLYFILLMODE
-    case 0x0107:  // META_SETSTRETCHBLTMODE
-    case 0x0108:  // META_SETTEXTCHAREXTRA
-    case 0x0127:  // META_RESTOREDC
-    case 0x012A:  // META_INVERTREGION
-    case 0x012B:  // META_PAINTREGION
-    case 0x012C:  // META_SELECTCLIPREGION
-    case 0x012D:  // META_SELECTOBJECT
-    case 0x012E:  // META_SETTEXTALIGN
-    case 0x0139:  // META_RESIZEPALETTE
-    case 0x0142:  // META_DIBCREATEPATTERNBRUSH
-    case 0x0149:  // META_SETLAYOUT
-    case 0x01F0:  // META_DELETEOBJECT
-    case 0x01F9:  // META_CREATEPATTERNBRUSH
-    case 0x0201:  // META_SETBKCOLOR
-    case 0x0209:  // META_SETTEXTCOLOR
-    case 0x020A:  // META_SETTEXTJUSTIFICATION
-    case 0x020B:  // META_SETWINDOWORG
-    case 0x020C:  // META_SETWINDOWEXT
-    case 0x020D:  // META_SETVIEWPORTORG
-    case 0x020E:  // META_SETVIEWPORTEXT
-    case 0x020F:  // META_OFFSETWINDOWORG
-    case 0x0211:  // META_OFFSETVIEWPORTORG
-    case 0x0213:  // META_LINETO
-    case 0x0214:  // META_MOVETO
-    case 0x0220:  // META_OFFSETCLIPRGN
-    case 0x0228:  // META_FILLREGION
-    case 0x0231:  // META_SETMAPPERFLAGS
-    case 0x0234:  // META_SELECTPALETTE
-    case 0x02FA:  // META_CREATEPENINDIRECT
-    case 0x02FB:  // META_CREATEFONTINDIRECT
-    case 0x02FC:  // META_CREATEBRUSHINDIRECT
-    case 0x0324:  // META_POLYGON
-    case 0x0325:  // META_POLYLINE
-    case 0x0410:  // META_SCALEWINDOWEXT
-    case 0x0412:  // META_SCALEVIEWPORTEXT
-    case 0x0415:  // META_EXCLUDECLIPRECT
-    case 0x0416:  // META_INTERSECTCLIPRECT
-    case 0x0418:  // META_ELLIPSE
-    case 0x0419:  // META_FLOODFILL
-    case 0x041B:  // META_RECTANGLE
-    case 0x041F:  // META_SETPIXEL
-    case 0x0429:  // META_FRAMEREGION
-    case 0x0436:  // META_ANIMATEPALETTE
-    case 0x0521:  // META_TEXTOUT
-    case 0x0538:  // META_POLYPOLYGON
-    case 0x0548:  // META_EXTFLOODFILL
-    case 0x061C:  // META_ROUNDRECT
-    case 0x061D:  // META_PATBLT
-    case 0x06FF:  // META_CREATEREGION
-    case 0x0817:  // META_ARC
-    case 0x081A:  // META_PIE
-    case 0x0830:  // META_CHORD
-    case 0x0922:  // META_BITBLT
-    case 0x0940:  // META_DIBBITBLT
-    case 0x0A32:  // META_EXTTEXTOUT
-    case 0x0B23:  // META_STRETCHBLT
-    case 0x0B41:  // META_DIBSTRETCHBLT
-    case 0x0D33:  // META_SETDIBTODEV
-    case 0x0F43:  // META_STRETCHDIB
-        return MetafileRecordUse::kPlay;
-    case 0x0626:  // META_ESCAPE: driver data and comments, among them a whole enhanced metafile GDI would rebuild
-        return MetafileRecordUse::kLeave;
-    default:
-        return MetafileRecordUse::kRefuse;
+        case 0x001E:  // META_SAVEDC
+        case 0x0035:  // META_REALIZEPALETTE
+        case 0x0037:  // META_SETPALENTRIES
+        case 0x00F7:  // META_CREATEPALETTE
+        case 0x0102:  // META_SETBKMODE
+        case 0x0103:  // META_SETMAPMODE
+        case 0x0104:  // META_SETROP2
+        case 0x0105:  // META_SETRELABS
+        case 0x0106:  // META_SETPOLYFILLMODE
+        case 0x0107:  // META_SETSTRETCHBLTMODE
+        case 0x0108:  // META_SETTEXTCHAREXTRA
+        case 0x0127:  // META_RESTOREDC
+        case 0x012A:  // META_INVERTREGION
+        case 0x012B:  // META_PAINTREGION
+        case 0x012C:  // META_SELECTCLIPREGION
+        case 0x012D:  // META_SELECTOBJECT
+        case 0x012E:  // META_SETTEXTALIGN
+        case 0x0139:  // META_RESIZEPALETTE
+        case 0x0142:  // META_DIBCREATEPATTERNBRUSH
+        case 0x0149:  // META_SETLAYOUT
+        case 0x01F0:  // META_DELETEOBJECT
+        case 0x01F9:  // META_CREATEPATTERNBRUSH
+        case 0x0201:  // META_SETBKCOLOR
+        case 0x0209:  // META_SETTEXTCOLOR
+        case 0x020A:  // META_SETTEXTJUSTIFICATION
+        case 0x020B:  // META_SETWINDOWORG
+        case 0x020C:  // META_SETWINDOWEXT
+        case 0x020D:  // META_SETVIEWPORTORG
+        case 0x020E:  // META_SETVIEWPORTEXT
+        case 0x020F:  // META_OFFSETWINDOWORG
+        case 0x0211:  // META_OFFSETVIEWPORTORG
+        case 0x0213:  // META_LINETO
+        case 0x0214:  // META_MOVETO
+        case 0x0220:  // META_OFFSETCLIPRGN
+        case 0x0228:  // META_FILLREGION
+        case 0x0231:  // META_SETMAPPERFLAGS
+        case 0x0234:  // META_SELECTPALETTE
+        case 0x02FA:  // META_CREATEPENINDIRECT
+        case 0x02FB:  // META_CREATEFONTINDIRECT
+        case 0x02FC:  // META_CREATEBRUSHINDIRECT
+        case 0x0324:  // META_POLYGON
+        case 0x0325:  // META_POLYLINE
+        case 0x0410:  // META_SCALEWINDOWEXT
+        case 0x0412:  // META_SCALEVIEWPORTEXT
+        case 0x0415:  // META_EXCLUDECLIPRECT
+        case 0x0416:  // META_INTERSECTCLIPRECT
+        case 0x0418:  // META_ELLIPSE
+        case 0x0419:  // META_FLOODFILL
+        case 0x041B:  // META_RECTANGLE
+        case 0x041F:  // META_SETPIXEL
+        case 0x0429:  // META_FRAMEREGION
+        case 0x0436:  // META_ANIMATEPALETTE
+        case 0x0521:  // META_TEXTOUT
+        case 0x0538:  // META_POLYPOLYGON
+        case 0x0548:  // META_EXTFLOODFILL
+        case 0x061C:  // META_ROUNDRECT
+        case 0x061D:  // META_PATBLT
+        case 0x06FF:  // META_CREATEREGION
+        case 0x0817:  // META_ARC
+        case 0x081A:  // META_PIE
+        case 0x0830:  // META_CHORD
+        case 0x0922:  // META_BITBLT
+        case 0x0940:  // META_DIBBITBLT
+        case 0x0A32:  // META_EXTTEXTOUT
+        case 0x0B23:  // META_STRETCHBLT
+        case 0x0B41:  // META_DIBSTRETCHBLT
+        case 0x0D33:  // META_SETDIBTODEV
+        case 0x0F43:  // META_STRETCHDIB
+            return MetafileRecordUse::kPlay;
+        case 0x0626:  // META_ESCAPE: driver data and comments, among them a whole enhanced metafile GDI would rebuild
+            return MetafileRecordUse::kLeave;
+        default:
+            return MetafileRecordUse::kRefuse;
     }
 }
 

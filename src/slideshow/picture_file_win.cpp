@@ -15,21 +15,31 @@ namespace {
 
 VolumeKind DriveKind(const std::u16string& root) {
     switch (GetDriveTypeW(ToWide(root).c_str())) {
-    case DRIVE_FIXED: return VolumeKind::kFixed;
-    case DRIVE_REMOVABLE: return VolumeKind::kRemovable;
-    case DRIVE_REMOTE: return VolumeKind::kRemote;
-    case DRIVE_CDROM: return VolumeKind::kOptical;
-    case DRIVE_RAMDISK: return VolumeKind::kRamDisk;
-    default: return VolumeKind::kUnknown;
+        case DRIVE_FIXED:
+            return VolumeKind::kFixed;
+        case DRIVE_REMOVABLE:
+            return VolumeKind::kRemovable;
+        case DRIVE_REMOTE:
+            return VolumeKind::kRemote;
+        case DRIVE_CDROM:
+            return VolumeKind::kOptical;
+        case DRIVE_RAMDISK:
+            return VolumeKind::kRamDisk;
+        default:
+            return VolumeKind::kUnknown;
     }
 }
 
 OpenedObjectKind ObjectKind(HANDLE handle) {
     switch (GetFileType(handle)) {
-    case FILE_TYPE_DISK: return OpenedObjectKind::kDisk;
-    case FILE_TYPE_PIPE: return OpenedObjectKind::kPipe;
-    case FILE_TYPE_CHAR: return OpenedObjectKind::kCharacter;
-    default: return OpenedObjectKind::kUnknown;
+        case FILE_TYPE_DISK:
+            return OpenedObjectKind::kDisk;
+        case FILE_TYPE_PIPE:
+            return OpenedObjectKind::kPipe;
+        case FILE_TYPE_CHAR:
+            return OpenedObjectKind::kCharacter;
+        default:
+            return OpenedObjectKind::kUnknown;
     }
 }
 

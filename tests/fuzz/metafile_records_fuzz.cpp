@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t records = 0;
         for (std::size_t at = U32(out.data() + 4); at < out.size(); at += U32(out.data() + at + 4), ++records) {
             const std::uint32_t type = U32(out.data() + at);
-            FUZZ_CHECK(EnhancedRecordUse(type) == MetafileRecordUse::kPlay || (type == 14 && at + U32(out.data() + at + 4) == out.size()));
+            FUZZ_CHECK(EnhancedRecordUse(type) == MetafileRecordUse::kPlay ||
+                       (type == 14 && at + U32(out.data() + at + 4) == out.size()));
         }
         FUZZ_CHECK(records + 1 == U32(out.data() + 52));
     } else {

@@ -54,11 +54,11 @@ Bytes Wide(const std::u16string& text) {
 Bytes BitmapHeader(std::uint32_t size, std::uint32_t colourSpace) {
     Bytes header;
     Put32(header, size);
-    Put32(header, 1);       // width
-    Put32(header, 1);       // height
-    Put16(header, 1);       // planes
-    Put16(header, 32);      // bits per pixel
-    header.resize(56, 0);   // compression, image size, resolutions, colours, masks
+    Put32(header, 1);      // width
+    Put32(header, 1);      // height
+    Put16(header, 1);      // planes
+    Put16(header, 32);     // bits per pixel
+    header.resize(56, 0);  // compression, image size, resolutions, colours, masks
     Put32(header, colourSpace);
     header.resize(size, 0);
     return header;
@@ -132,14 +132,15 @@ TEST(MetafileRecords, RecordsThatNameFilesProfilesOrColourSpacesRefuseThePicture
         const char* what;
         Bytes record;
     } cases[] = {
-        {"EMR_SETICMPROFILEW naming a share", EnhancedRecord(113, [&] {
-             Bytes b;
-             Put32(b, 0);
-             Put32(b, static_cast<std::uint32_t>(unc.size()));
-             Put32(b, 0);
-             b.insert(b.end(), unc.begin(), unc.end());
-             return b;
-         }())},
+        {"EMR_SETICMPROFILEW naming a share", EnhancedRecord(113,
+                                                             [&] {
+                                                                 Bytes b;
+                                                                 Put32(b, 0);
+                                                                 Put32(b, static_cast<std::uint32_t>(unc.size()));
+                                                                 Put32(b, 0);
+                                                                 b.insert(b.end(), unc.begin(), unc.end());
+                                                                 return b;
+                                                             }())},
         {"EMR_SETICMPROFILEA", EnhancedRecord(112, Bytes(32, 'a'))},
         {"EMR_CREATECOLORSPACE", EnhancedRecord(99, Bytes(332, 0))},
         {"EMR_CREATECOLORSPACEW", EnhancedRecord(122, Bytes(600, 0))},
@@ -221,8 +222,10 @@ TEST(MetafileRecords, TheOwnSizeComesFromBoundsOrFrameWithoutOverflow) {
         {"bounds away from the origin", {-10, 5, 9, 14}, {0, 0, 0, 0}, std::make_pair(20, 10)},
         {"no bounds: the frame at 96 DPI", {0, 0, 0, 0}, {0, 0, 2000, 1000}, std::make_pair(76, 38)},
         {"widest bounds", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 0, 0}, std::make_pair(4096, 4096)},
-        {"reversed bounds, widest frame", {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
-         {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, std::make_pair(4096, 4096)},
+        {"reversed bounds, widest frame",
+         {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+         std::make_pair(4096, 4096)},
         {"reversed bounds and frame", {INT_MAX, 0, INT_MIN, 10}, {INT_MAX, 0, INT_MIN, 100}, std::nullopt},
         {"a frame under one pixel", {0, 0, 0, 0}, {0, 0, 10, 10}, std::nullopt},
     };

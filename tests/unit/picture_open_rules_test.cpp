@@ -34,7 +34,9 @@ TEST(PictureOpenRules, OnlyPlainLocalFilesAndFoldersAreRead) {
     const std::u16string local = u"\\\\?\\C:\\Lumaret\\Photos\\a.jpg";
     const std::u16string share = u"\\\\?\\UNC\\server\\share\\a.jpg";
     const auto facts = [](bool reparse, bool directory, OpenedObjectKind object, std::u16string path,
-                          VolumeKind volume) { return OpenedFileFacts{reparse, directory, object, path, volume}; };
+                          VolumeKind volume) {
+        return OpenedFileFacts{reparse, directory, object, path, volume};
+    };
     const struct {
         const char* what;
         OpenedFileFacts facts;
@@ -45,8 +47,9 @@ TEST(PictureOpenRules, OnlyPlainLocalFilesAndFoldersAreRead) {
          OpenedKind::kFile, true},
         {"a file on a removable drive", facts(false, false, OpenedObjectKind::kDisk, local, VolumeKind::kRemovable),
          OpenedKind::kFile, true},
-        {"a folder on a fixed drive", facts(false, true, OpenedObjectKind::kDisk, u"\\\\?\\C:\\Photos", VolumeKind::kFixed),
-         OpenedKind::kFolder, true},
+        {"a folder on a fixed drive",
+         facts(false, true, OpenedObjectKind::kDisk, u"\\\\?\\C:\\Photos", VolumeKind::kFixed), OpenedKind::kFolder,
+         true},
         {"a link", facts(true, false, OpenedObjectKind::kDisk, local, VolumeKind::kFixed), OpenedKind::kFile, false},
         {"a junction as the folder", facts(true, true, OpenedObjectKind::kDisk, local, VolumeKind::kFixed),
          OpenedKind::kFolder, false},

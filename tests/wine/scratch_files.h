@@ -7,7 +7,6 @@
 #include <wincodec.h>
 #include <winioctl.h>
 
-#include <cstring>
 #include <string>
 
 #include "slideshow/pixels.h"
@@ -157,40 +156,6 @@ inline std::string ProfileRecordBody(const std::wstring& name) {
 // A symbolic link at `link` to `target` (a file, or a folder when `folder`).
 inline bool MakeSymbolicLink(const std::wstring& link, const std::wstring& target, bool folder) {
     return CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
-}
-
-// A junction at `folder` (made here) that leads to the folder `target` (a full path).
-inline bool MakeJunction(const std::wstring& folder, const std::wstring& target) {
-    if (!CreateDirectoryW(folder.c_str(), nullptr))
-        return false;
-    HANDLE handle = CreateFileW(folder.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    // The mount-point reparse data: the name the system follows ("\??\C:\..."), then the one it shows.
-    const std::wstring substitute = L"\\??\\" + target;
-    const std::wstring names = substitute + L'\0' + target + L'\0';
-    const WORD substituteBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
-    const WORD printBytes = static_cast<WORD>(target.size() * sizeof(wchar_t));
-    const WORD pathBytes = static_cast<WORD>(names.size() * sizeof(wchar_t));
-    std::string data(8 + 8 + pathBytes, '\0');
-    const auto put16 = [&](size_t at, WORD v) {
-        data[at] = static_cast<char>(v & 0xFF);
-        data[at + 1] = static_cast<char>(v >> 8);
-    };
-    put16(0, static_cast<WORD>(IO_REPARSE_TAG_MOUNT_POINT & 0xFFFF));
-    put16(2, static_cast<WORD>(IO_REPARSE_TAG_MOUNT_POINT >> 16));
-    put16(4, static_cast<WORD>(8 + pathBytes));
-    put16(8, 0);
-    put16(10, substituteBytes);
-    put16(12, static_cast<WORD>(substituteBytes + sizeof(wchar_t)));
-    put16(14, printBytes);
-    std::memcpy(&data[16], names.data(), pathBytes);
-    DWORD returned = 0;
-    const bool ok = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
-                                    nullptr, 0, &returned, nullptr) != 0;
-    CloseHandle(handle);
-    return ok;
 }
 
 // A picture with a horizontal and a vertical colour ramp, so that a mirrored,
