@@ -834,7 +834,8 @@ TEST_F(BannerHostileFilesTest, HostilePicturesLeaveTheShowWithoutABoxWhileTheWin
 }
 
 // A metafile that names a colour profile on a share, and a link to a picture elsewhere: the link is not listed, the
-// metafile is decoded and dropped without playing the record, and the show goes on with the photo.
+// metafile is decoded and dropped without playing the record, and the show goes on with the photo. (Under Wine 8,
+// which makes no symbolic links, only the metafile is there to skip.)
 TEST_F(BannerHostileFilesTest, PicturesThatReachOutAreSkippedAndTheShowGoesOn) {
     const std::u16string photos = MakeFolder(L"Reaching", {L"photo.bmp"});
     const Argb good = colour_;

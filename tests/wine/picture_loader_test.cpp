@@ -207,7 +207,8 @@ TEST_F(PictureLoaderTest, MetafilesNamingAProfileOrColourSpaceAreNoPicture) {
 }
 
 // A link in a picture folder leads elsewhere: it is neither listed nor read, and a folder that is a link is not listed.
-// (Wine 8 makes symbolic links but refuses to make a junction; a junction is the same reparse point to the check.)
+// Wine 10 makes symbolic links; Wine 8 answers CreateSymbolicLinkW with success and makes nothing, so there the test
+// has no link to show and says so.
 TEST_F(PictureLoaderTest, LinksAreNoPictureAndLinkedFoldersAreNotListed) {
     const std::wstring elsewhere = Path(L"elsewhere");
     ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
@@ -215,6 +216,8 @@ TEST_F(PictureLoaderTest, LinksAreNoPictureAndLinkedFoldersAreNotListed) {
     ASSERT_TRUE(Encode(Path(L"plain.bmp"), GUID_ContainerFormatBmp, TestPattern(8, 8)));
     ASSERT_TRUE(MakeSymbolicLink(Path(L"link.bmp"), elsewhere + L"\\target.bmp", false));
     ASSERT_TRUE(MakeSymbolicLink(Path(L"linked-folder"), elsewhere, true));
+    if (!IsLink(Path(L"link.bmp")) || !IsLink(Path(L"linked-folder")))
+        GTEST_SKIP() << "this Wine makes no symbolic links";
 
     EXPECT_TRUE(win::LoadPictureFile(Path(L"plain.bmp")).has_value());
     EXPECT_FALSE(win::LoadPictureFile(Path(L"link.bmp")).has_value());

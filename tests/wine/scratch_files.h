@@ -158,6 +158,12 @@ inline bool MakeSymbolicLink(const std::wstring& link, const std::wstring& targe
     return CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
 }
 
+// True when `path` is there as a link (a reparse point), not followed.
+inline bool IsLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // A picture with a horizontal and a vertical colour ramp, so that a mirrored,
 // shifted or channel-swapped decode shows.
 inline Pixels TestPattern(int width, int height) {
