@@ -227,6 +227,40 @@ TEST_F(PictureLoaderTest, LinksAreNoPictureAndLinkedFoldersAreNotListed) {
     EXPECT_FALSE(win::FolderExists(Path(L"linked-folder")));
 }
 
+// A format without a signature of the common ones goes to the search among the system's own decoders: a block-
+// compressed surface of 4 x 4 red pixels.
+TEST_F(PictureLoaderTest, AFormatOnlyTheSearchKnowsIsDecodedByABuiltInDecoder) {
+    std::string surface("DDS ", 4);
+    const auto put32 = [&](unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            surface += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(124);                                 // header size
+    put32(0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+    put32(4);                                   // height
+    put32(4);                                   // width
+    put32(8);                                   // bytes of the one block
+    put32(0);                                   // depth
+    put32(1);                                   // mipmaps
+    for (int i = 0; i < 11; ++i)
+        put32(0);
+    put32(32);  // pixel format: size, four-character code
+    put32(0x4);
+    surface += "DXT1";
+    for (int i = 0; i < 5; ++i)
+        put32(0);
+    put32(0x1000);  // a texture
+    for (int i = 0; i < 4; ++i)
+        put32(0);
+    surface += std::string("\x00\xF8\x00\xF8\0\0\0\0", 8);  // both colours red (5-6-5), every pixel the first
+    ASSERT_TRUE(WriteBytes(Path(L"red.dds"), surface));
+    const auto shown = win::LoadPictureFile(Path(L"red.dds"));
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(shown->width, 4);
+    ASSERT_EQ(shown->height, 4);
+    EXPECT_LE(ChannelDistance(shown->At(2, 2), 0xFF0000), 8);
+}
+
 TEST_F(PictureLoaderTest, UnreadableFilesAreNoPicture) {
     WriteBytes(Path(L"text.jpg"), "this is not a picture");
     WriteBytes(Path(L"text.emf"), "this is not a metafile either");
