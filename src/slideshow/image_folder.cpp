@@ -75,7 +75,8 @@ bool MatchesPictureFileMask(const std::u16string& name) {
 std::vector<std::u16string> FilterPictureNames(const std::vector<DirEntry>& entries) {
     std::vector<std::u16string> names;
     for (const auto& entry : entries) {
-        if (entry.isDirectory || entry.hidden || entry.system || !MatchesPictureFileMask(entry.name)) {
+        if (entry.isDirectory || entry.hidden || entry.system || entry.reparsePoint ||
+            !MatchesPictureFileMask(entry.name)) {
             continue;
         }
         names.push_back(entry.name);

@@ -17,6 +17,7 @@ struct DirEntry {
     bool isDirectory = false;
     bool hidden = false;
     bool system = false;
+    bool reparsePoint = false;  // a link or any other reparse point: never a picture of the banner
 };
 
 // The extensions the picture loader reads, the ones every loader of the
@@ -29,8 +30,8 @@ std::u16string PictureFileMask();
 // True when `name` matches one pattern of the mask (case-insensitive).
 bool MatchesPictureFileMask(const std::u16string& name);
 
-// The picture names of a listing: no folders, no hidden or system files,
-// only names matching the mask, each once, sorted by name.
+// The picture names of a listing: no folders, no hidden or system files, no
+// links, only names matching the mask, each once, sorted by name.
 std::vector<std::u16string> FilterPictureNames(const std::vector<DirEntry>& entries);
 
 // The folder as ImageFolder keeps it: one trailing backslash removed.

@@ -11,7 +11,8 @@ namespace lumaret::win {
 
 // The metafile in `path` (".emf") or Windows metafile (".wmf", with or without its placeable header) played on white:
 // at its own size (at most 4096 pixels a side) when `place` is null, else at the size and part its place asks for.
-// nullopt when the file cannot be read or played.
+// nullopt when the file cannot be read or played, or holds a record that names something outside it (see
+// metafile_records.h).
 std::optional<Pixels> PlayEnhancedMetafile(const std::wstring& path, const PicturePlace* place);
 std::optional<Pixels> PlayWindowsMetafile(const std::wstring& path, const PicturePlace* place);
 

@@ -1,25 +1,106 @@
-// Reading a picture file's bytes and listing a picture folder.
+// Reading a picture file's bytes and listing a picture folder, each through a handle checked before it is used.
 #include "slideshow/picture_file_win.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "slideshow/picture_loader_win.h"
+#include "slideshow/picture_open_rules.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
 namespace lumaret::win {
 
-// Read whole rather than mapped: the codecs and the JPEG reader then work on memory that stays readable. A file mapped
-// into memory instead would raise an in-page fault, which no C++ handler catches, where a file on a network share is
-// cut short or its server goes away during the decode.
-std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes) {
-    UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
-        file.Release();
-        return std::nullopt;
+namespace {
+
+VolumeKind DriveKind(const std::u16string& root) {
+    switch (GetDriveTypeW(ToWide(root).c_str())) {
+        case DRIVE_FIXED:
+            return VolumeKind::kFixed;
+        case DRIVE_REMOVABLE:
+            return VolumeKind::kRemovable;
+        case DRIVE_REMOTE:
+            return VolumeKind::kRemote;
+        case DRIVE_CDROM:
+            return VolumeKind::kOptical;
+        case DRIVE_RAMDISK:
+            return VolumeKind::kRamDisk;
+        default:
+            return VolumeKind::kUnknown;
     }
+}
+
+OpenedObjectKind ObjectKind(HANDLE handle) {
+    switch (GetFileType(handle)) {
+        case FILE_TYPE_DISK:
+            return OpenedObjectKind::kDisk;
+        case FILE_TYPE_PIPE:
+            return OpenedObjectKind::kPipe;
+        case FILE_TYPE_CHAR:
+            return OpenedObjectKind::kCharacter;
+        default:
+            return OpenedObjectKind::kUnknown;
+    }
+}
+
+// What the system says about the object behind `handle`; nullopt when it cannot say.
+std::optional<OpenedFileFacts> FactsOf(HANDLE handle) {
+    OpenedFileFacts facts;
+    facts.object = ObjectKind(handle);
+    if (facts.object != OpenedObjectKind::kDisk)
+        return facts;  // a pipe or device: its attributes and path are not asked
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    facts.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::nullopt;
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length);  // the length asked for, its terminator included
+    }
+    facts.finalPath = FromWide(path);
+    const std::u16string root = FinalPathDriveRoot(facts.finalPath);
+    facts.volume = root.empty() ? VolumeKind::kNone : DriveKind(root);
+    return facts;
+}
+
+// `path` opened for reading, or an invalid handle when it cannot be opened or may not be read as `wanted`. The open
+// itself stops at a link in its last part (the link is opened, not what it names), and a named pipe reached on the
+// way may identify the program's user but never act as it.
+UniqueKernelHandle OpenChecked(const std::wstring& path, OpenedKind wanted) {
+    const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION |
+                        (wanted == OpenedKind::kFolder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN);
+    const bool folder = wanted == OpenedKind::kFolder;
+    // A picture cannot change while it is read; a folder stays open to changes of its entries.
+    const DWORD share = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+    const HANDLE opened = CreateFileW(path.c_str(), folder ? FILE_LIST_DIRECTORY : GENERIC_READ, share, nullptr,
+                                      OPEN_EXISTING, flags, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return UniqueKernelHandle();
+    UniqueKernelHandle handle(opened);
+    const auto facts = FactsOf(handle.Get());
+    if (!facts || !MayReadOpened(*facts, wanted))
+        return UniqueKernelHandle();
+    return handle;
+}
+
+}  // namespace
+
+// Read whole rather than mapped: the codecs and the JPEG reader then work on memory that stays readable. A file mapped
+// into memory instead would raise an in-page fault, which no C++ handler catches, where the file is cut short during
+// the decode.
+std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes) {
+    const UniqueKernelHandle file = OpenChecked(path, OpenedKind::kFile);
+    if (!file)
+        return std::nullopt;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > maxBytes)
         return std::nullopt;
@@ -36,34 +117,38 @@ std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long lo
     }
     return bytes;
 }
+
+// Listed through the checked folder's own handle, so the listing cannot be sent elsewhere between the check and the
+// read. Links among the entries are marked; the banner leaves them out.
 std::vector<DirEntry> ListFolderEntries(const std::wstring& folder) {
     std::vector<DirEntry> entries;
-    std::wstring pattern = folder;
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
-        pattern += L'\\';
-    pattern += L'*';
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const UniqueKernelHandle handle = OpenChecked(folder, OpenedKind::kFolder);
+    if (!handle)
         return entries;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        DirEntry entry;
-        entry.name = FromWide(name);
-        entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry.hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-        entry.system = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-        entries.push_back(std::move(entry));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    alignas(8) BYTE buffer[64 * 1024];
+    while (GetFileInformationByHandleEx(handle.Get(), FileIdBothDirectoryInfo, buffer, sizeof buffer)) {
+        for (size_t at = 0;;) {
+            const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+            const std::wstring name(found->FileName, found->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") {
+                DirEntry entry;
+                entry.name = FromWide(name);
+                entry.isDirectory = (found->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                entry.hidden = (found->FileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+                entry.system = (found->FileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+                entry.reparsePoint = (found->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+                entries.push_back(std::move(entry));
+            }
+            if (found->NextEntryOffset == 0)
+                break;
+            at += found->NextEntryOffset;
+        }
+    }
     return entries;
 }
 
 bool FolderExists(const std::wstring& folder) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return static_cast<bool>(OpenChecked(folder, OpenedKind::kFolder));
 }
 
 }  // namespace lumaret::win

@@ -223,10 +223,36 @@ bool Rewind(IStream* stream) {
     return SUCCEEDED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr));
 }
 
+// A decoder of the system's own for the picture in `stream`: the first built-in decoder whose patterns match it.
+// Decoders that other programs installed are never asked, since a picture from the banner's folders is hostile input
+// and the banner runs elevated.
+bool OpenBuiltInDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmapDecoder>& decoder) {
+    ComPtr<IEnumUnknown> components;
+    if (FAILED(factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateBuiltInOnly, &components)))
+        return false;
+    ComPtr<IUnknown> component;
+    while (components->Next(1, &component, nullptr) == S_OK) {
+        ComPtr<IWICBitmapDecoderInfo> info;
+        BOOL matches = FALSE;
+        ComPtr<IWICBitmapDecoder> candidate;
+        const bool opened = SUCCEEDED(component.As(&info)) && SUCCEEDED(info->MatchesPattern(stream, &matches)) &&
+                            Rewind(stream) && matches && SUCCEEDED(info->CreateInstance(&candidate)) &&
+                            SUCCEEDED(candidate->Initialize(stream, WICDecodeMetadataCacheOnDemand));
+        if (opened) {
+            decoder = std::move(candidate);
+            return true;
+        }
+        if (!Rewind(stream))
+            return false;
+        component.Reset();
+    }
+    return false;
+}
+
 // A decoder for the picture in `stream`. The common formats go straight to
-// their decoder: the factory's own search makes and asks every installed
-// decoder, which costs more than the decoding of a banner-sized picture. Any
-// other file, or one its signature decoder refuses, takes the search.
+// their decoder: the search makes and asks every built-in decoder, which costs
+// more than the decoding of a banner-sized picture. Any other file, or one its
+// signature decoder refuses, takes the search.
 bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmapDecoder>& decoder) {
     BYTE head[8] = {};
     ULONG read = 0;
@@ -243,7 +269,7 @@ bool OpenDecoder(IWICImagingFactory* factory, IStream* stream, ComPtr<IWICBitmap
         if (!Rewind(stream))
             return false;
     }
-    return SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder));
+    return OpenBuiltInDecoder(factory, stream, decoder);
 }
 
 }  // namespace
@@ -275,7 +301,11 @@ std::optional<Pixels> DecodeWithCodecs(const std::uint8_t* data,
         !PlausiblePictureSize(storedWidth, storedHeight, static_cast<long long>(size)))
         return std::nullopt;
 
-    const int orientation = jpeg ? jpeg->orientation : TiffOrientation(frame.Get());
+    // Only a TIFF file keeps its orientation in the directory the metadata reader is asked for; other formats are
+    // not handed to the metadata readers at all.
+    GUID container{};
+    const bool tiff = SUCCEEDED(decoder->GetContainerFormat(&container)) && container == GUID_ContainerFormatTiff;
+    const int orientation = jpeg ? jpeg->orientation : tiff ? TiffOrientation(frame.Get()) : 1;
     const bool swap = SwapsAxes(orientation);
     const int uprightWidth = static_cast<int>(swap ? storedHeight : storedWidth);
     const int uprightHeight = static_cast<int>(swap ? storedWidth : storedHeight);

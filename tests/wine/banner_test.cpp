@@ -833,5 +833,37 @@ TEST_F(BannerHostileFilesTest, HostilePicturesLeaveTheShowWithoutABoxWhileTheWin
     EXPECT_TRUE(dialogs_.warnings.empty());
 }
 
+// A metafile that names a colour profile on a share, and a link to a picture elsewhere: the link is not listed, the
+// metafile is decoded and dropped without playing the record, and the show goes on with the photo. (Under Wine 8,
+// which makes no symbolic links, only the metafile is there to skip.)
+TEST_F(BannerHostileFilesTest, PicturesThatReachOutAreSkippedAndTheShowGoesOn) {
+    const std::u16string photos = MakeFolder(L"Reaching", {L"photo.bmp"});
+    const Argb good = colour_;
+    const std::wstring folder = win::ToWide(photos);
+    const std::wstring elsewhere = folder_ + L"\\Elsewhere";
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(Encode(elsewhere + L"\\other.bmp", GUID_ContainerFormatBmp, Pixels(64, 32, 0x0000FF)));
+    ASSERT_TRUE(MakeSymbolicLink(folder + L"\\linked.bmp", elsewhere + L"\\other.bmp", false));
+    ASSERT_TRUE(DrawMetafile(elsewhere + L"\\plain.emf", RGB(255, 0, 0)));
+    ASSERT_TRUE(WriteBytes(folder + L"\\colour-profile.emf",
+                           WithMetafileRecord(ReadBytes(elsewhere + L"\\plain.emf"), 113,  // EMR_SETICMPROFILEW
+                                              ProfileRecordBody(L"\\\\127.0.0.1\\lumaret\\profile.icm"))));
+
+    SetUpAndDecode(photos);
+    EXPECT_EQ(probe_->Decodes(),
+              (std::vector<AnswerProbe::Decode>{{L"colour-profile.emf", true}, {L"photo.bmp", true}}));
+    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"photo.bmp"});
+    EXPECT_TRUE(banner_->SlideTimerOn());
+
+    Tick();
+    PumpUntilIdle();
+    EXPECT_EQ(banner_->CurrentImage(), u"photo.bmp");
+    ASSERT_TRUE(banner_->PicShow().Picture());
+    EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), good);
+    EXPECT_TRUE(banner_->SlideTimerOn());
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_TRUE(dialogs_.warnings.empty());
+}
+
 }  // namespace
 }  // namespace lumaret

@@ -171,6 +171,96 @@ TEST_F(PictureLoaderTest, MetafilesArePlayedIntoPixels) {
     }
 }
 
+// A metafile that names a colour profile or a colour space would have GDI open that file as the administrator, a
+// share's included: such a metafile is not shown at all, while the same drawing without the record is.
+TEST_F(PictureLoaderTest, MetafilesNamingAProfileOrColourSpaceAreNoPicture) {
+    ASSERT_TRUE(DrawMetafile(Path(L"plain.emf"), RGB(255, 0, 0)));
+    const std::string plain = ReadBytes(Path(L"plain.emf"));
+    const std::wstring share = L"\\\\127.0.0.1\\lumaret\\profile.icm";
+    // The colour space's handle and its fields up to its file name, the name (MAX_PATH characters), flags, no data.
+    std::string colourSpace(4 + 5 * 4 + 36 + 12, '\0');
+    colourSpace += std::string(reinterpret_cast<const char*>(share.c_str()), (share.size() + 1) * sizeof(wchar_t));
+    colourSpace.resize(72 + MAX_PATH * sizeof(wchar_t) + 8, '\0');
+    const struct {
+        const wchar_t* name;
+        unsigned type;
+        std::string body;
+    } cases[] = {
+        {L"unicode-profile.emf", 113, ProfileRecordBody(share)},                     // EMR_SETICMPROFILEW
+        {L"ansi-profile.emf", 112, std::string(12, '\0') + "\\\\127.0.0.1\\p.icm"},  // EMR_SETICMPROFILEA
+        {L"colour-space.emf", 122, colourSpace},                                     // EMR_CREATECOLORSPACEW
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        ASSERT_TRUE(WriteBytes(Path(c.name), WithMetafileRecord(plain, c.type, c.body)));
+        EXPECT_FALSE(win::LoadPictureFile(Path(c.name)).has_value());
+        EXPECT_FALSE(win::LoadPictureFile(Path(c.name), test::Scene(true, true, true, 1), 24, 12).has_value());
+    }
+    // A comment is left out and the drawing shows.
+    ASSERT_TRUE(WriteBytes(Path(L"comment.emf"), WithMetafileRecord(plain, 70, std::string(8, 'c'))));
+    for (const wchar_t* name : {L"plain.emf", L"comment.emf"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        const auto shown = win::LoadPictureFile(Path(name));
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->At(shown->width / 2, shown->height / 2), 0xFF0000u);
+    }
+}
+
+// A link in a picture folder leads elsewhere: it is neither listed nor read, and a folder that is a link is not listed.
+// Wine 10 makes symbolic links; Wine 8 answers CreateSymbolicLinkW with success and makes nothing, so there the test
+// has no link to show and says so.
+TEST_F(PictureLoaderTest, LinksAreNoPictureAndLinkedFoldersAreNotListed) {
+    const std::wstring elsewhere = Path(L"elsewhere");
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(Encode(elsewhere + L"\\target.bmp", GUID_ContainerFormatBmp, TestPattern(8, 8)));
+    ASSERT_TRUE(Encode(Path(L"plain.bmp"), GUID_ContainerFormatBmp, TestPattern(8, 8)));
+    ASSERT_TRUE(MakeSymbolicLink(Path(L"link.bmp"), elsewhere + L"\\target.bmp", false));
+    ASSERT_TRUE(MakeSymbolicLink(Path(L"linked-folder"), elsewhere, true));
+    if (!IsLink(Path(L"link.bmp")) || !IsLink(Path(L"linked-folder")))
+        GTEST_SKIP() << "this Wine makes no symbolic links";
+
+    EXPECT_TRUE(win::LoadPictureFile(Path(L"plain.bmp")).has_value());
+    EXPECT_FALSE(win::LoadPictureFile(Path(L"link.bmp")).has_value());
+    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(folder_)), std::vector<std::u16string>{u"plain.bmp"});
+    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(elsewhere)), std::vector<std::u16string>{u"target.bmp"});
+    EXPECT_TRUE(win::ListFolderEntries(Path(L"linked-folder")).empty());
+    EXPECT_FALSE(win::FolderExists(Path(L"linked-folder")));
+}
+
+// A format without a signature of the common ones goes to the search among the system's own decoders: a block-
+// compressed surface of 4 x 4 red pixels.
+TEST_F(PictureLoaderTest, AFormatOnlyTheSearchKnowsIsDecodedByABuiltInDecoder) {
+    std::string surface("DDS ", 4);
+    const auto put32 = [&](unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            surface += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(124);                                 // header size
+    put32(0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+    put32(4);                                   // height
+    put32(4);                                   // width
+    put32(8);                                   // bytes of the one block
+    put32(0);                                   // depth
+    put32(1);                                   // mipmaps
+    for (int i = 0; i < 11; ++i)
+        put32(0);
+    put32(32);  // pixel format: size, four-character code
+    put32(0x4);
+    surface += "DXT1";
+    for (int i = 0; i < 5; ++i)
+        put32(0);
+    put32(0x1000);  // a texture
+    for (int i = 0; i < 4; ++i)
+        put32(0);
+    surface += std::string("\x00\xF8\x00\xF8\0\0\0\0", 8);  // both colours red (5-6-5), every pixel the first
+    ASSERT_TRUE(WriteBytes(Path(L"red.dds"), surface));
+    const auto shown = win::LoadPictureFile(Path(L"red.dds"));
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(shown->width, 4);
+    ASSERT_EQ(shown->height, 4);
+    EXPECT_LE(ChannelDistance(shown->At(2, 2), 0xFF0000), 8);
+}
+
 TEST_F(PictureLoaderTest, UnreadableFilesAreNoPicture) {
     WriteBytes(Path(L"text.jpg"), "this is not a picture");
     WriteBytes(Path(L"text.emf"), "this is not a metafile either");

@@ -103,6 +103,67 @@ inline bool MakeLongFile(const std::wstring& path, const std::string& head, long
     return ok;
 }
 
+// An enhanced metafile of 20 x 10 mm filled with `colour`, drawn by GDI.
+inline bool DrawMetafile(const std::wstring& path, COLORREF colour) {
+    HDC reference = GetDC(nullptr);
+    RECT frame{0, 0, 2000, 1000};
+    HDC dc = CreateEnhMetaFileW(reference, path.c_str(), &frame, nullptr);
+    ReleaseDC(nullptr, reference);
+    if (!dc)
+        return false;
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT all{0, 0, 60, 30};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+    DeleteEnhMetaFile(metafile);
+    return metafile != nullptr;
+}
+
+// The enhanced metafile `emf` with a record of `type` holding `body` placed first after its header, and the header's
+// byte and record counts set to match.
+inline std::string WithMetafileRecord(std::string emf, unsigned type, std::string body) {
+    const auto put32 = [](std::string& to, size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            to[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto get32 = [&](size_t at) {
+        unsigned v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(emf[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    body.resize((body.size() + 3) / 4 * 4, '\0');
+    std::string record(8, '\0');
+    put32(record, 0, type);
+    put32(record, 4, static_cast<unsigned>(8 + body.size()));
+    emf.insert(get32(4), record + body);
+    put32(emf, 48, static_cast<unsigned>(emf.size()));
+    put32(emf, 52, get32(52) + 1);
+    return emf;
+}
+
+// The body of a record that names the colour profile `name`: its mode, the name's length in bytes and the data's,
+// then the name (UTF-16, with its terminator), as the colour-profile record of an enhanced metafile holds them.
+inline std::string ProfileRecordBody(const std::wstring& name) {
+    const std::string text(reinterpret_cast<const char*>(name.c_str()), (name.size() + 1) * sizeof(wchar_t));
+    std::string body(12, '\0');
+    body[4] = static_cast<char>(text.size() & 0xFF);
+    body[5] = static_cast<char>(text.size() >> 8);
+    return body + text;
+}
+
+// A symbolic link at `link` to `target` (a file, or a folder when `folder`).
+inline bool MakeSymbolicLink(const std::wstring& link, const std::wstring& target, bool folder) {
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
+}
+
+// True when `path` is there as a link (a reparse point), not followed.
+inline bool IsLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // A picture with a horizontal and a vertical colour ramp, so that a mirrored,
 // shifted or channel-swapped decode shows.
 inline Pixels TestPattern(int width, int height) {
