@@ -156,9 +156,15 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
                                        const std::u16string& command,
                                        RegistryView view,
                                        const UserHive& hive) {
-    const SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
+    // An undo file newer than the last command that finished belongs to a
+    // command that stopped half-way (the program was ended, the computer went
+    // off): the registry may hold half of its change.
+    if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(system_.UndoFiles()))
+        frontDoor_.EarlierChangeUnfinished(*unfinished);
+    const SnapshotOrigin origin{system_.UtcTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
     const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, hive);
     if (written.written) {
+        undoSequence_ = written.sequence;
         outcome.undoFile = written.path;
         frontDoor_.UndoFileTaken(written.path);
         return true;
@@ -203,17 +209,22 @@ bool AssociationCommands::Checks(CommandOutcome& outcome) {
     return true;
 }
 
+// The work is recorded as finished when it ran to its end, also when it
+// stopped at registry errors that it reports; anything else that ends it
+// leaves its undo file the newest unfinished one.
 template <typename Work>
 bool AssociationCommands::RegistryWork(CommandOutcome& outcome, Work work) {
     const RegistryWorkEnd end(frontDoor_);
+    bool finished = true;
     try {
         work();
     } catch (const ERegistryException&) {
         outcome.result = CommandResult::RegistryWriteFailed;
         outcome.error = std::current_exception();
-        return false;
+        finished = false;
     }
-    return true;
+    RecordFinishedCommand(system_.UndoFiles(), undoSequence_);
+    return finished;
 }
 
 void AssociationCommands::Finish(CommandOutcome& outcome, const CommandSettings& settings) {

@@ -9,6 +9,7 @@
 // each front door turns into its own message boxes or lines and exit code.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ public:
     virtual void UserHiveChosen(const DesktopUser& user) { (void)user; }
     // The undo file of the command is written, before any registry work.
     virtual void UndoFileTaken(const std::u16string& path) { (void)path; }
+    // The newest undo file, at `path`, is of a command that never finished
+    // its registry work: that change may have been left half-way. Told before
+    // the command's own undo file is taken.
+    virtual void EarlierChangeUnfinished(const std::u16string& path) = 0;
     // The registry work ended, finished or stopped by an error. Must not throw.
     virtual void RegistryWorkEnded() noexcept = 0;
     // The registry work is done and the shell told; the Default-apps hand-off
@@ -132,6 +137,8 @@ private:
     RegistryBackend& registry_;
     SystemPort& system_;
     CommandFrontDoor& frontDoor_;
+    // The number of the undo file the running command took.
+    std::uint64_t undoSequence_ = 0;
 };
 
 }  // namespace lumaret

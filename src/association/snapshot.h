@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "association/user_hive.h"
 #include "registry/registry_backend.h"
@@ -15,9 +16,11 @@ namespace lumaret {
 
 // Where and when a snapshot was taken, for its comment header.
 struct SnapshotOrigin {
-    std::u16string takenAt;   // the local date and time
+    std::u16string takenAt;   // the date and time in UTC
     std::u16string computer;  // the computer's name
     std::u16string system;    // the Windows edition
+    // Further comment lines after the header's own, each starting with ';'.
+    std::vector<std::u16string> comments;
 };
 
 // Reads, read-only through `registry` in `view`, every key and value that
@@ -25,8 +28,10 @@ struct SnapshotOrigin {
 // can write, remove or reset (the per-user entries in the user hive `hive`),
 // and returns the text of a .reg file that brings each back to its state now:
 // a value that exists with its exact type and bytes, a value that does not
-// exist deleted ("name"=-), and the topmost key of a missing chain removed
-// ([-key]); a key that exists is never removed.
+// exist deleted ("name"=-), and a missing key that the commands create or
+// remove whole removed ([-key], the topmost such key of a chain), never a
+// key above it that they only create on the way; a key that exists is never
+// removed.
 // Throws ERegistryException naming the key or value when one exists but
 // cannot be read.
 std::u16string SnapshotRegFileText(RegistryBackend& registry,
