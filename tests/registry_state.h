@@ -27,8 +27,15 @@ inline ::testing::AssertionResult AsBefore(const RegistrySnapshot& before, const
         const auto found = after.find(key);
         if (found == after.end())
             return ::testing::AssertionFailure() << "the key " << key << " is gone";
-        if (sorted(found->second) != sorted(values))
-            return ::testing::AssertionFailure() << "the values of " << key << " differ";
+        if (sorted(found->second) != sorted(values)) {
+            std::string names;
+            for (const auto& [name, value] : sorted(found->second))
+                names += " \"" + ToUtf8(name) + "\"";
+            names += " where there were";
+            for (const auto& [name, value] : sorted(values))
+                names += " \"" + ToUtf8(name) + "\"";
+            return ::testing::AssertionFailure() << "the values of " << key << " differ:" << names;
+        }
     }
     for (const auto& [key, values] : after) {
         if (before.count(key) == 0 && !values.empty())

@@ -102,7 +102,9 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     outcome.undoneFrom = path;
     const RegistryView view = RegistryView::Wide64;
     UserHive hive;
-    if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"undo", view, hive))
+    // The undo's own undo file covers what the file it puts back writes, so
+    // that it can take back any part of it.
+    if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"undo", view, hive, *entries))
         return outcome;
     if (!RegistryWork(outcome, [&] {
             const std::vector<RegistryFailure> failures = ApplyRegFileEntries(registry_, view, *entries);
@@ -155,14 +157,15 @@ bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView v
 bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
                                        const std::u16string& command,
                                        RegistryView view,
-                                       const UserHive& hive) {
+                                       const UserHive& hive,
+                                       const std::vector<RegFileEntry>& alsoWritten) {
     // An undo file newer than the last command that finished belongs to a
     // command that stopped half-way (the program was ended, the computer went
     // off): the registry may hold half of its change.
     if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(system_.UndoFiles()))
         frontDoor_.EarlierChangeUnfinished(*unfinished);
     const SnapshotOrigin origin{system_.UtcTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
-    const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, hive);
+    const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, hive, alsoWritten);
     if (written.written) {
         undoSequence_ = written.sequence;
         outcome.undoFile = written.path;

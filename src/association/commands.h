@@ -15,6 +15,7 @@
 #include <string>
 
 #include "association/catalogue.h"
+#include "association/reg_file_parser.h"
 #include "association/system_port.h"
 #include "association/user_hive.h"
 #include "association/viewer_presence.h"
@@ -129,7 +130,11 @@ public:
 private:
     bool Checks(CommandOutcome& outcome);
     bool ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive);
-    bool TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view, const UserHive& hive);
+    bool TakeUndoFile(CommandOutcome& outcome,
+                      const std::u16string& command,
+                      RegistryView view,
+                      const UserHive& hive,
+                      const std::vector<RegFileEntry>& alsoWritten = {});
     template <typename Work>
     bool RegistryWork(CommandOutcome& outcome, Work work);
     void Finish(CommandOutcome& outcome, const CommandSettings& settings);

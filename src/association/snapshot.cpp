@@ -83,6 +83,16 @@ public:
 
     TouchedKeys& Touched() { return touched_; }
 
+    // What an entry of a .reg file put back writes: its key and the keys
+    // above it, its value, or the whole tree it removes.
+    void NoteEntry(const RegFileEntry& entry) {
+        KeyOpened(entry.key, entry.kind == RegFileEntry::Kind::Key);
+        if (entry.kind == RegFileEntry::Kind::KeyRemoval)
+            Note(entry.key).wholeTree = true;
+        if (entry.kind == RegFileEntry::Kind::Value || entry.kind == RegFileEntry::Kind::ValueRemoval)
+            Note(entry.key).AddValue(entry.name);
+    }
+
 protected:
     // A user's hive itself (HKEY_USERS\<SID>) is not the commands' to put
     // back or remove: only the keys below it are noted.
@@ -117,8 +127,10 @@ private:
     TouchedKeys touched_;
 };
 
-TouchedKeys KeysTheCommandsTouch(RegistryView view, const UserHive& hive) {
+TouchedKeys KeysTheCommandsTouch(RegistryView view, const UserHive& hive, const std::vector<RegFileEntry>& alsoWritten) {
     TouchRecorder recorder;
+    for (const RegFileEntry& entry : alsoWritten)
+        recorder.NoteEntry(entry);
     for (TouchRecorder::Answer answer : {TouchRecorder::Answer::Missing, TouchRecorder::Answer::ViewersValue,
                                          TouchRecorder::Answer::AnotherProgramsValue}) {
         recorder.SetAnswer(answer);
@@ -217,8 +229,9 @@ std::vector<std::u16string> Header(const SnapshotOrigin& origin) {
 std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
-                                   const UserHive& hive) {
-    TouchedKeys touched = KeysTheCommandsTouch(view, hive);
+                                   const UserHive& hive,
+                                   const std::vector<RegFileEntry>& alsoWritten) {
+    TouchedKeys touched = KeysTheCommandsTouch(view, hive, alsoWritten);
     SnapshotReader reader(registry, view);
 
     // A key the revert removes comes back with everything that is below it

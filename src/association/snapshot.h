@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "association/reg_file_parser.h"
 #include "association/user_hive.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
@@ -32,11 +33,15 @@ struct SnapshotOrigin {
 // remove whole removed ([-key], the topmost such key of a chain), never a
 // key above it that they only create on the way; a key that exists is never
 // removed.
+// The entries of `alsoWritten` (the undo file an undo puts back) are covered
+// as well: their keys as keys the command makes, their values, and the keys
+// they remove whole.
 // Throws ERegistryException naming the key or value when one exists but
 // cannot be read.
 std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
-                                   const UserHive& hive = UserHive());
+                                   const UserHive& hive = UserHive(),
+                                   const std::vector<RegFileEntry>& alsoWritten = {});
 
 }  // namespace lumaret

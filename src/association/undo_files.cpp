@@ -218,7 +218,8 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               UndoFolder& folder,
                               const SnapshotOrigin& origin,
                               const std::u16string& command,
-                              const UserHive& hive) {
+                              const UserHive& hive,
+                              const std::vector<RegFileEntry>& alsoWritten) {
     UndoFileWritten result;
     const std::u16string path = folder.Path(&result.reason);
     if (path.empty())
@@ -250,7 +251,7 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     numbered.comments.push_back(kSequenceComment + FromUtf8(std::to_string(result.sequence)) + kSequenceCommentEnd);
     Bytes bytes;
     try {
-        bytes = RegFileBytes(SnapshotRegFileText(registry, view, numbered, hive));
+        bytes = RegFileBytes(SnapshotRegFileText(registry, view, numbered, hive, alsoWritten));
     } catch (const ERegistryException& error) {
         result.reason = FromUtf8(error.what());
         return result;

@@ -37,7 +37,7 @@ struct UndoFileWritten {
 };
 
 // Takes the snapshot through `registry` in `view` (the per-user entries of
-// `hive`), writes it as a new undo
+// `hive`, and what the entries `alsoWritten` write), writes it as a new undo
 // file of `command`, then removes the program's oldest undo files beyond
 // kUndoFilesKept (files it did not write are left alone and not counted; the
 // new file is never among those removed).
@@ -46,7 +46,8 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               UndoFolder& folder,
                               const SnapshotOrigin& origin,
                               const std::u16string& command,
-                              const UserHive& hive = UserHive());
+                              const UserHive& hive = UserHive(),
+                              const std::vector<RegFileEntry>& alsoWritten = {});
 
 // The program's undo files, newest first, as full paths; files of the folder
 // that it did not write are not among them. Numbered files come by their
