@@ -61,11 +61,18 @@ protected:
         return state;
     }
 
-    // The entries that differ, one per line.
+    // The entries that differ, one per line. A key that was not there may be
+    // left empty by the undo (one made only on the way to a key the commands
+    // make); a value in it still shows.
     static std::string Difference(const TreeSnapshot& got, const TreeSnapshot& want) {
+        const std::string keyMark = "|<key>";
         std::string text;
         for (const auto& [name, value] : got) {
             const auto other = want.find(name);
+            if (other == want.end() && name.size() > keyMark.size() &&
+                name.compare(name.size() - keyMark.size(), keyMark.size(), keyMark) == 0) {
+                continue;
+            }
             if (other == want.end() || other->second != value)
                 text += "differs or added: " + name + "\n";
         }
