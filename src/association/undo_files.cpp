@@ -160,10 +160,11 @@ std::vector<OwnUndoFile> OwnUndoFilesOldestFirst(UndoFolder& folder) {
 }
 
 // The record that the command of undo file number N finished its registry
-// work: an empty file "lumaret-finished-N.txt" of the program beside the
-// undo files. Only the highest is kept.
+// work: a file "lumaret-finished-N.reg" of the program beside the undo files
+// (the folder lists its .reg files), a .reg file that changes nothing when
+// imported. Only the highest is kept.
 constexpr char16_t kFinishedPrefix[] = u"lumaret-finished-";
-constexpr char16_t kFinishedSuffix[] = u".txt";
+constexpr char16_t kFinishedSuffix[] = u".reg";
 
 std::optional<std::uint64_t> FinishedNumberOf(const std::u16string& name) {
     const std::size_t prefix = std::char_traits<char16_t>::length(kFinishedPrefix);
@@ -283,7 +284,10 @@ std::vector<std::u16string> UndoFilesNewestFirst(UndoFolder& folder) {
 void RecordFinishedCommand(UndoFolder& folder, std::uint64_t sequence) {
     std::u16string reason;
     const std::u16string name = FinishedRecordName(sequence);
-    if (!folder.Write(name, Bytes(), &reason))
+    const std::u16string numberText = FromUtf8(std::to_string(sequence));
+    const Bytes record = RegFileBytes(RegFileText(
+        {u"; The command of Lumaret's undo file number " + numberText + u" finished its registry work."}, RegFileLines()));
+    if (!folder.Write(name, record, &reason))
         return;
     for (const UndoFolderFile& file : folder.List()) {
         const std::optional<std::uint64_t> number = file.trusted ? FinishedNumberOf(file.name) : std::nullopt;

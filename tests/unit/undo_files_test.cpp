@@ -115,7 +115,7 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     test::SeedUpgradedSystem(system_.registry);
     EXPECT_EQ(Run({u"restore"}), 0);
     // Beside it, the record that the command of file number 1 finished.
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.txt"}));
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
     EXPECT_EQ(output_.out[2],
               "Undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-restore.reg "
               "(lumaret-cli undo puts it back)");
@@ -125,7 +125,7 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     EXPECT_EQ(Names(), (std::vector<std::u16string>{
                            u"lumaret-20210314-092653-restore.reg", u"lumaret-20210314-092653-revert-2.reg",
                            u"lumaret-20210314-092653-revert-3.reg", u"lumaret-20210314-092653-undo-4.reg",
-                           u"lumaret-finished-4.txt"}));
+                           u"lumaret-finished-4.reg"}));
     // The last one written is the newest, whatever its command.
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
