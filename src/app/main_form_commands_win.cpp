@@ -59,6 +59,8 @@ public:
 
     void UserHiveChosen(const DesktopUser& user) override { user_ = user; }
 
+    void EarlierChangeUnfinished(const std::u16string& path) override { unfinished_ = path; }
+
     // When the per-user entries went to another user's hive (an
     // administrator's account started the program for the user signed in),
     // the confirmation names that user.
@@ -67,6 +69,12 @@ public:
         if (user_.kind == DesktopUser::Kind::OtherUser) {
             text += u"\r\n\r\nThe per-user entries are those of " + VisibleName(user_.name) +
                     u", the user signed in to the desktop.";
+        }
+        // A change before this one stopped half-way: its undo file brings
+        // back the state before it.
+        if (!unfinished_.empty()) {
+            text += u"\r\n\r\nThe last change before this one may not have finished; \"lumaret-cli undo --file " +
+                    unfinished_ + u"\", run as administrator, puts back the state before it.";
         }
         form_.dialogs_.ShowMessageBox(form_.Handle(), text, kApplicationTitle, mb::kOk);
         if (reloadsBanner_ && IsWindowEnabled(form_.PicShow))
@@ -78,6 +86,7 @@ private:
     const char16_t* successText_;
     bool reloadsBanner_;
     DesktopUser user_;
+    std::u16string unfinished_;
 };
 
 void TMainForm::btnLumaretClick() {

@@ -155,7 +155,9 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
         }
     }
     outcome.undoneFrom = path;
-    if (!TakeUndoFile(outcome, u"undo", view, hive))
+    // The undo's own undo file covers what the file it puts back writes, so
+    // that it can take back any part of it.
+    if (!TakeUndoFile(outcome, u"undo", view, hive, *entries))
         return outcome;
     if (!RegistryWork(outcome, [&] {
             const std::vector<RegistryFailure> failures = ApplyRegFileEntries(registry_, view, *entries);
@@ -208,17 +210,24 @@ bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView v
 bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
                                        const std::u16string& command,
                                        RegistryView view,
-                                       const UserHive& hive) {
-    const SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
+                                       const UserHive& hive,
+                                       const std::vector<RegFileSection>& alsoWritten) {
+    // An undo file newer than the last command that finished belongs to a
+    // command that stopped half-way (the program was ended, the computer went
+    // off): the registry may hold half of its change.
+    if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(system_.UndoFiles()))
+        frontDoor_.EarlierChangeUnfinished(*unfinished);
+    const SnapshotOrigin origin{system_.UtcTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
     // The per-user keys are named by the hive's SID, never HKEY_CURRENT_USER,
     // which would be whoever's puts the file back.
     const std::optional<UserHive> undoHive = HiveUnderUsers(hive, system_.ProcessUserSid());
     UndoFileWritten written;
     if (undoHive)
-        written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, *undoHive);
+        written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, *undoHive, alsoWritten);
     else
         written.reason = u"the SID of the process's user cannot be read.";
     if (written.written) {
+        undoSequence_ = written.sequence;
         outcome.undoFile = written.path;
         frontDoor_.UndoFileTaken(written.path);
         return true;
@@ -263,17 +272,22 @@ bool AssociationCommands::Checks(CommandOutcome& outcome) {
     return true;
 }
 
+// The work is recorded as finished when it ran to its end, also when it
+// stopped at registry errors that it reports; anything else that ends it
+// leaves its undo file the newest unfinished one.
 template <typename Work>
 bool AssociationCommands::RegistryWork(CommandOutcome& outcome, Work work) {
     const RegistryWorkEnd end(frontDoor_);
+    bool finished = true;
     try {
         work();
     } catch (const ERegistryException&) {
         outcome.result = CommandResult::RegistryWriteFailed;
         outcome.error = std::current_exception();
-        return false;
+        finished = false;
     }
-    return true;
+    RecordFinishedCommand(system_.UndoFiles(), undoSequence_);
+    return finished;
 }
 
 void AssociationCommands::Finish(CommandOutcome& outcome, const CommandSettings& settings) {

@@ -9,11 +9,13 @@
 // each front door turns into its own message boxes or lines and exit code.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
 
 #include "association/catalogue.h"
+#include "association/reg_file_parser.h"
 #include "association/system_port.h"
 #include "association/user_hive.h"
 #include "association/viewer_presence.h"
@@ -86,6 +88,10 @@ public:
     virtual void UserHiveChosen(const DesktopUser& user) { (void)user; }
     // The undo file of the command is written, before any registry work.
     virtual void UndoFileTaken(const std::u16string& path) { (void)path; }
+    // The newest undo file, at `path`, is of a command that never finished
+    // its registry work: that change may have been left half-way. Told before
+    // the command's own undo file is taken.
+    virtual void EarlierChangeUnfinished(const std::u16string& path) = 0;
     // The registry work ended, finished or stopped by an error. Must not throw.
     virtual void RegistryWorkEnded() noexcept = 0;
     // The registry work is done and the shell told; the Default-apps hand-off
@@ -126,7 +132,11 @@ public:
 private:
     bool Checks(CommandOutcome& outcome);
     bool ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive);
-    bool TakeUndoFile(CommandOutcome& outcome, const std::u16string& command, RegistryView view, const UserHive& hive);
+    bool TakeUndoFile(CommandOutcome& outcome,
+                      const std::u16string& command,
+                      RegistryView view,
+                      const UserHive& hive,
+                      const std::vector<RegFileSection>& alsoWritten = {});
     template <typename Work>
     bool RegistryWork(CommandOutcome& outcome, Work work);
     void Finish(CommandOutcome& outcome, const CommandSettings& settings);
@@ -134,6 +144,8 @@ private:
     RegistryBackend& registry_;
     SystemPort& system_;
     CommandFrontDoor& frontDoor_;
+    // The number of the undo file the running command took.
+    std::uint64_t undoSequence_ = 0;
 };
 
 }  // namespace lumaret

@@ -1,7 +1,6 @@
 #include "association/reg_file.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "association/file_type_names.h"
 #include "registry/registry.h"
@@ -93,18 +92,18 @@ std::optional<RegKeyName> RegKeyName::Parent() const {
 }
 
 bool RegKeyName::operator<(const RegKeyName& other) const {
-    // The separator sorts before every other character, so a key's subkeys
-    // follow it directly.
-    const auto sortable = [](const RegText& text) {
-        RegText out = AsciiLower(text);
-        for (char16_t& c : out) {
-            if (c == u'\\')
-                c = 1;
-        }
-        return out;
+    if (root != other.root)
+        return static_cast<std::uint32_t>(root) < static_cast<std::uint32_t>(other.root);
+    // ASCII letters without regard to case; the separator sorts before every
+    // other character, so a key's subkeys follow it directly. Compared in
+    // place: the snapshot's recorder orders thousands of keys.
+    const auto sortable = [](char16_t c) -> char16_t {
+        if (c == u'\\')
+            return 1;
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
     };
-    return std::make_tuple(static_cast<std::uint32_t>(root), sortable(path)) <
-           std::make_tuple(static_cast<std::uint32_t>(other.root), sortable(other.path));
+    return std::lexicographical_compare(path.begin(), path.end(), other.path.begin(), other.path.end(),
+                                        [&](char16_t a, char16_t b) { return sortable(a) < sortable(b); });
 }
 
 bool RegFileLines::KeyWritable(const RegKeyName& key) {

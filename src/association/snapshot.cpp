@@ -18,11 +18,13 @@ namespace lumaret {
 namespace {
 
 // What the commands touch in one key: the values they write, delete or
-// read, and whether they remove the key with everything below it.
+// read, whether they remove the key with everything below it, and whether
+// they create it themselves (rather than only on the way to a key below).
 struct TouchedKey {
     RegKeyName name;
     std::vector<RegText> values;
     bool wholeTree = false;
+    bool created = false;
 
     void AddValue(const RegText& value) {
         for (const RegText& known : values) {
@@ -81,12 +83,24 @@ public:
 
     TouchedKeys& Touched() { return touched_; }
 
+    // What a section of a .reg file put back writes: its key and the keys
+    // above it, its values, or the whole tree it removes.
+    void NoteSection(const RegFileSection& section) {
+        KeyOpened(section.key, !section.removal);
+        if (section.removal)
+            Note(section.key).wholeTree = true;
+        for (const RegFileValue& value : section.values)
+            Note(section.key).AddValue(value.name);
+    }
+
 protected:
     // A user's hive itself (HKEY_USERS\<SID>) is not the commands' to put
     // back or remove: only the keys below it are noted.
-    void KeyOpened(const RegKeyName& key, bool) override {
+    void KeyOpened(const RegKeyName& key, bool create) override {
         for (std::optional<RegKeyName> k = key; k && !k->path.empty() && !IsHiveRoot(*k); k = k->Parent())
             Note(*k);
+        if (create && !key.path.empty() && !IsHiveRoot(key))
+            Note(key).created = true;
     }
 
 private:
@@ -113,8 +127,10 @@ private:
     TouchedKeys touched_;
 };
 
-TouchedKeys KeysTheCommandsTouch(RegistryView view, const UserHive& hive) {
+TouchedKeys KeysTheCommandsTouch(RegistryView view, const UserHive& hive, const std::vector<RegFileSection>& alsoWritten) {
     TouchRecorder recorder;
+    for (const RegFileSection& section : alsoWritten)
+        recorder.NoteSection(section);
     for (TouchRecorder::Answer answer : {TouchRecorder::Answer::Missing, TouchRecorder::Answer::ViewersValue,
                                          TouchRecorder::Answer::AnotherProgramsValue}) {
         recorder.SetAnswer(answer);
@@ -196,7 +212,7 @@ private:
 };
 
 std::vector<std::u16string> Header(const SnapshotOrigin& origin) {
-    return {
+    std::vector<std::u16string> header = {
         u"; Snapshot of every registry entry that Lumaret's restore and revert can write, remove or reset, taken " +
             origin.takenAt + u" on " + origin.computer + u" (" + origin.system + u").",
         u"; Importing it (reg import FILE, or double-click the file) puts each entry back as it was then: values "
@@ -204,6 +220,8 @@ std::vector<std::u16string> Header(const SnapshotOrigin& origin) {
         u"removed.",
         kRegFileViewComment,
     };
+    header.insert(header.end(), origin.comments.begin(), origin.comments.end());
+    return header;
 }
 
 }  // namespace
@@ -211,8 +229,9 @@ std::vector<std::u16string> Header(const SnapshotOrigin& origin) {
 std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
-                                   const UserHive& hive) {
-    TouchedKeys touched = KeysTheCommandsTouch(view, hive);
+                                   const UserHive& hive,
+                                   const std::vector<RegFileSection>& alsoWritten) {
+    TouchedKeys touched = KeysTheCommandsTouch(view, hive, alsoWritten);
     SnapshotReader reader(registry, view);
 
     // A key the revert removes comes back with everything that is below it
@@ -227,13 +246,25 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry,
             reader.AddTree(tree, touched);
     }
 
+    // A missing key goes again only when it is one the commands make or
+    // remove whole (the kept-values key, a ProgID, a class key): a key above
+    // it, made only on the way, may hold what others write there later (the
+    // program's own settings beside the kept values), and stays, if empty.
+    const auto commandsOwn = [&touched](const RegKeyName& key) {
+        const auto found = touched.find(key);
+        return found != touched.end() && (found->second.created || found->second.wholeTree);
+    };
     RegFileLines lines;
     for (const auto& [key, entry] : touched) {
         if (!reader.Exists(entry.name)) {
-            // Only the topmost missing key of a chain; its removal takes the
-            // keys below it along.
-            const std::optional<RegKeyName> parent = entry.name.Parent();
-            if (!parent || reader.Exists(*parent))
+            if (!commandsOwn(entry.name))
+                continue;
+            // A missing key of the commands' above it goes with everything
+            // below it, this one included.
+            bool below = false;
+            for (std::optional<RegKeyName> up = entry.name.Parent(); up && !below; up = up->Parent())
+                below = commandsOwn(*up) && !reader.Exists(*up);
+            if (!below)
                 lines.KeyRemoval(entry.name);
             continue;
         }

@@ -18,9 +18,11 @@ namespace lumaret {
 
 // Where and when a snapshot was taken, for its comment header.
 struct SnapshotOrigin {
-    std::u16string takenAt;   // the local date and time
+    std::u16string takenAt;   // the date and time in UTC
     std::u16string computer;  // the computer's name
     std::u16string system;    // the Windows edition
+    // Further comment lines after the header's own, each starting with ';'.
+    std::vector<std::u16string> comments;
 };
 
 // Reads, read-only through `registry` in `view`, every key and value that
@@ -28,14 +30,20 @@ struct SnapshotOrigin {
 // can write, remove or reset (the per-user entries in the user hive `hive`),
 // and returns the text of a .reg file that brings each back to its state now:
 // a value that exists with its exact type and bytes, a value that does not
-// exist deleted ("name"=-), and the topmost key of a missing chain removed
-// ([-key]); a key that exists is never removed.
+// exist deleted ("name"=-), and a missing key that the commands create or
+// remove whole removed ([-key], the topmost such key of a chain), never a
+// key above it that they only create on the way; a key that exists is never
+// removed.
+// The entries of `alsoWritten` (the undo file an undo puts back) are covered
+// as well: their keys as keys the command makes, their values, and the keys
+// they remove whole.
 // Throws ERegistryException naming the key or value when one exists but
 // cannot be read.
 std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
-                                   const UserHive& hive = UserHive());
+                                   const UserHive& hive = UserHive(),
+                                   const std::vector<RegFileSection>& alsoWritten = {});
 
 // The first key that `sections` (an undo file's) would touch beyond what the
 // snapshot of `view` and `hive` covers; nullopt when every section stays

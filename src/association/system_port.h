@@ -45,9 +45,9 @@ public:
     virtual std::u16string ProgramDirectory() = 0;
     // The year of the local calendar date.
     virtual int CurrentYear() = 0;
-    // The local date and time, "2021-03-14 09:26:53", and the computer's
-    // name: where and when a snapshot was taken.
-    virtual std::u16string LocalTimeText() = 0;
+    // The date and time in UTC, "2021-03-14 09:26:53 UTC" (local time can go
+    // back), and the computer's name: where and when a snapshot was taken.
+    virtual std::u16string UtcTimeText() = 0;
     virtual std::u16string ComputerName() = 0;
     // The folder of the undo files; lives as long as the port.
     virtual UndoFolder& UndoFiles() = 0;

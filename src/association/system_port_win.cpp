@@ -96,11 +96,11 @@ int Win32SystemPort::CurrentYear() {
     return now.wYear;
 }
 
-std::u16string Win32SystemPort::LocalTimeText() {
+std::u16string Win32SystemPort::UtcTimeText() {
     SYSTEMTIME now{};
-    GetLocalTime(&now);
+    GetSystemTime(&now);
     wchar_t text[32] = {};
-    swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+    swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
              now.wSecond);
     return win::FromWide(text);
 }

@@ -19,7 +19,7 @@ public:
     bool IsServerEdition() override;
     std::u16string ProgramDirectory() override;
     int CurrentYear() override;
-    std::u16string LocalTimeText() override;
+    std::u16string UtcTimeText() override;
     std::u16string ComputerName() override;
     UndoFolder& UndoFiles() override { return undoFolder_; }
     DesktopUser SignedInDesktopUser() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <cstdint>
 #include <tuple>
 
 #include "association/file_type_names.h"
@@ -71,20 +72,128 @@ std::u16string Joined(const std::u16string& folder, const std::u16string& name) 
     return folder + u"\\" + name;
 }
 
-// The program's own undo files of the folder, oldest first.
-std::vector<std::u16string> OwnUndoFilesOldestFirst(UndoFolder& folder) {
-    std::vector<std::pair<UndoOrder, std::u16string>> files;
+// The comment line that numbers an undo file: each file the program writes
+// takes one more than the highest number it finds, so the numbers, not the
+// clock, tell which file is the newest.
+constexpr char16_t kSequenceComment[] = u"; Lumaret undo file number ";
+constexpr char16_t kSequenceCommentEnd[] = u" (the highest number is the newest undo file).";
+// Numbers of up to 18 digits, so that one more never overflows.
+constexpr std::size_t kMaxSequenceDigits = 18;
+// The comment lines are at the top: the reader looks no further.
+constexpr std::size_t kMaxHeaderLines = 16;
+constexpr std::size_t kMaxCommentLength = 128;
+
+std::optional<std::uint64_t> NumberOf(const std::u16string& digits) {
+    if (digits.empty() || digits.size() > kMaxSequenceDigits)
+        return std::nullopt;
+    std::uint64_t number = 0;
+    for (char16_t c : digits) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(c - u'0');
+    }
+    return number;
+}
+
+// The number in the numbering comment of an undo file's bytes (UTF-16LE with
+// its byte-order mark); nullopt for a file without one, as files of earlier
+// versions are.
+std::optional<std::uint64_t> SequenceOf(const Bytes& bytes) {
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
+        return std::nullopt;
+    std::u16string line;
+    std::size_t lines = 0;
+    for (std::size_t i = 2; i + 1 < bytes.size() && lines < kMaxHeaderLines; i += 2) {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit != u'\n') {
+            // A longer line is not the numbering comment: only its start is kept.
+            if (unit != u'\r' && line.size() < kMaxCommentLength)
+                line.push_back(unit);
+            continue;
+        }
+        ++lines;
+        const std::size_t prefix = std::char_traits<char16_t>::length(kSequenceComment);
+        const std::size_t suffix = std::char_traits<char16_t>::length(kSequenceCommentEnd);
+        if (line.size() > prefix + suffix && line.compare(0, prefix, kSequenceComment) == 0 &&
+            line.compare(line.size() - suffix, suffix, kSequenceCommentEnd) == 0) {
+            return NumberOf(line.substr(prefix, line.size() - prefix - suffix));
+        }
+        line.clear();
+    }
+    return std::nullopt;
+}
+
+// One of the program's own undo files, with where it comes in time: a
+// numbered file after every file without a number, numbered ones by their
+// number, the others by their names' stamps.
+struct OwnUndoFile {
+    std::optional<std::uint64_t> sequence;
+    UndoOrder order;
+    std::u16string name;
+
+    bool operator<(const OwnUndoFile& other) const {
+        return std::tie(sequence, order) < std::tie(other.sequence, other.order);
+    }
+};
+
+// The program's own undo files of the folder, oldest first. A file is read
+// for its number; one that cannot be read counts as a file without one.
+std::vector<OwnUndoFile> OwnUndoFilesOldestFirst(UndoFolder& folder) {
+    std::u16string reason;
+    const std::u16string path = folder.Path(&reason);
+    std::vector<OwnUndoFile> files;
+    if (path.empty())
+        return files;
     for (const UndoFolderFile& file : folder.List()) {
         if (!file.trusted)
             continue;
-        if (const std::optional<UndoOrder> order = OrderOf(file.name))
-            files.emplace_back(*order, file.name);
+        const std::optional<UndoOrder> order = OrderOf(file.name);
+        if (!order)
+            continue;
+        Bytes bytes;
+        std::optional<std::uint64_t> sequence;
+        if (folder.ReadTrusted(Joined(path, file.name), &bytes, &reason))
+            sequence = SequenceOf(bytes);
+        files.push_back({sequence, *order, file.name});
     }
     std::sort(files.begin(), files.end());
-    std::vector<std::u16string> names;
-    for (const auto& [order, name] : files)
-        names.push_back(name);
-    return names;
+    return files;
+}
+
+// The record that the command of undo file number N finished its registry
+// work: a file "lumaret-finished-N.reg" of the program beside the undo files
+// (the folder lists its .reg files), a .reg file that changes nothing when
+// imported. Only the highest is kept.
+constexpr char16_t kFinishedPrefix[] = u"lumaret-finished-";
+constexpr char16_t kFinishedSuffix[] = u".reg";
+
+std::optional<std::uint64_t> FinishedNumberOf(const std::u16string& name) {
+    const std::size_t prefix = std::char_traits<char16_t>::length(kFinishedPrefix);
+    const std::size_t suffix = std::char_traits<char16_t>::length(kFinishedSuffix);
+    if (name.size() <= prefix + suffix || name.compare(0, prefix, kFinishedPrefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, kFinishedSuffix) != 0) {
+        return std::nullopt;
+    }
+    const std::u16string digits = name.substr(prefix, name.size() - prefix - suffix);
+    // One spelling per number: no leading zero.
+    if (digits.size() > 1 && digits[0] == u'0')
+        return std::nullopt;
+    return NumberOf(digits);
+}
+
+std::u16string FinishedRecordName(std::uint64_t sequence) {
+    return kFinishedPrefix + FromUtf8(std::to_string(sequence)) + kFinishedSuffix;
+}
+
+// The highest number of the program's own records of finished commands.
+std::optional<std::uint64_t> LastFinished(const std::vector<UndoFolderFile>& listed) {
+    std::optional<std::uint64_t> last;
+    for (const UndoFolderFile& file : listed) {
+        const std::optional<std::uint64_t> number = file.trusted ? FinishedNumberOf(file.name) : std::nullopt;
+        if (number && (!last || *number > *last))
+            last = number;
+    }
+    return last;
 }
 
 }  // namespace
@@ -111,17 +220,20 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               UndoFolder& folder,
                               const SnapshotOrigin& origin,
                               const std::u16string& command,
-                              const UserHive& hive) {
+                              const UserHive& hive,
+                              const std::vector<RegFileSection>& alsoWritten) {
     UndoFileWritten result;
     const std::u16string path = folder.Path(&result.reason);
     if (path.empty())
         return result;
     // Within one second, each new file takes the next sequence number, so
-    // the newest file is always the one written last, whatever its command.
+    // that no two names are the same; a clock that went back can give a name
+    // that sorts before older files, which the number inside sets right.
     std::u16string name = UndoFileName(origin.takenAt, command);
     const std::optional<UndoOrder> stamp = OrderOf(name);
     int last = 0;
-    for (const UndoFolderFile& file : folder.List()) {
+    const std::vector<UndoFolderFile> listed = folder.List();
+    for (const UndoFolderFile& file : listed) {
         const std::optional<UndoOrder> order = OrderOf(AsciiLower(file.name));
         if (order && stamp && order->stamp == stamp->stamp)
             last = std::max(last, order->sequence);
@@ -131,9 +243,17 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     result.path = Joined(path, name);
     if (!folder.Prepare(&result.reason))
         return result;
+    // The new file's number is one more than any the folder knows, the
+    // records of finished commands included.
+    std::uint64_t highest = LastFinished(listed).value_or(0);
+    for (const OwnUndoFile& file : OwnUndoFilesOldestFirst(folder))
+        highest = std::max(highest, file.sequence.value_or(0));
+    result.sequence = highest + 1;
+    SnapshotOrigin numbered = origin;
+    numbered.comments.push_back(kSequenceComment + FromUtf8(std::to_string(result.sequence)) + kSequenceCommentEnd);
     Bytes bytes;
     try {
-        bytes = RegFileBytes(SnapshotRegFileText(registry, view, origin, hive));
+        bytes = RegFileBytes(SnapshotRegFileText(registry, view, numbered, hive, alsoWritten));
     } catch (const ERegistryException& error) {
         result.reason = FromUtf8(error.what());
         return result;
@@ -141,9 +261,12 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     if (!folder.Write(name, bytes, &result.reason))
         return result;
     result.written = true;
-    const std::vector<std::u16string> own = OwnUndoFilesOldestFirst(folder);
-    for (std::size_t i = 0; i + kUndoFilesKept < own.size(); ++i)
-        (void)folder.Remove(own[i]);
+    // The file just written stays whatever the others say of themselves.
+    std::vector<OwnUndoFile> own = OwnUndoFilesOldestFirst(folder);
+    own.erase(std::remove_if(own.begin(), own.end(), [&name](const OwnUndoFile& file) { return file.name == name; }),
+              own.end());
+    for (std::size_t i = 0; i + kUndoFilesKept < own.size() + 1; ++i)
+        (void)folder.Remove(own[i].name);
     return result;
 }
 
@@ -153,10 +276,39 @@ std::vector<std::u16string> UndoFilesNewestFirst(UndoFolder& folder) {
     std::vector<std::u16string> files;
     if (path.empty())
         return files;
-    const std::vector<std::u16string> own = OwnUndoFilesOldestFirst(folder);
+    const std::vector<OwnUndoFile> own = OwnUndoFilesOldestFirst(folder);
     for (auto it = own.rbegin(); it != own.rend(); ++it)
-        files.push_back(Joined(path, *it));
+        files.push_back(Joined(path, it->name));
     return files;
+}
+
+void RecordFinishedCommand(UndoFolder& folder, std::uint64_t sequence) {
+    std::u16string reason;
+    const std::u16string name = FinishedRecordName(sequence);
+    const std::u16string numberText = FromUtf8(std::to_string(sequence));
+    const Bytes record = RegFileBytes(RegFileText(
+        {u"; The command of Lumaret's undo file number " + numberText + u" finished its registry work."}, RegFileLines()));
+    if (!folder.Write(name, record, &reason))
+        return;
+    for (const UndoFolderFile& file : folder.List()) {
+        const std::optional<std::uint64_t> number = file.trusted ? FinishedNumberOf(file.name) : std::nullopt;
+        if (number && *number < sequence)
+            (void)folder.Remove(file.name);
+    }
+}
+
+std::optional<std::u16string> UnfinishedUndoFile(UndoFolder& folder) {
+    std::u16string reason;
+    const std::u16string path = folder.Path(&reason);
+    if (path.empty())
+        return std::nullopt;
+    const std::vector<OwnUndoFile> own = OwnUndoFilesOldestFirst(folder);
+    if (own.empty() || !own.back().sequence)
+        return std::nullopt;
+    const std::optional<std::uint64_t> finished = LastFinished(folder.List());
+    if (finished && *finished >= *own.back().sequence)
+        return std::nullopt;
+    return Joined(path, own.back().name);
 }
 
 std::vector<std::u16string> ForeignUndoFiles(UndoFolder& folder) {

@@ -58,6 +58,12 @@ std::u16string UserLine(const DesktopUser& user) {
     return {};
 }
 
+// The line that says the newest undo file's command never finished.
+std::u16string UnfinishedLine(const std::u16string& undoFile) {
+    return u"Interrupted: the last change may not have finished; lumaret-cli undo --file " + undoFile +
+           u" puts back the state before it";
+}
+
 std::u16string ScopeText(UserScope scope) {
     return scope == UserScope::AllUsers ? u"machine (all users on this computer)" : u"user (just me)";
 }
@@ -153,6 +159,8 @@ public:
             for (const std::u16string& line : DefaultChoiceLines(choices, policy))
                 output_.Out(line);
             output_.Out(u"Newest undo file: " + (undoFiles.empty() ? std::u16string(u"none") : undoFiles.front()));
+            if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(system_.UndoFiles()))
+                output_.Out(UnfinishedLine(*unfinished));
         }
         const bool defaultOk = !command_.requireDefault || ViewerIsDefaultForAll(choices);
         return Code(status.AllInPlace() && defaultOk ? CliExitCode::Done : CliExitCode::NotInPlace);
@@ -198,7 +206,7 @@ public:
     bool WriteSnapshot(const std::u16string& path) {
         std::u16string reason;
         try {
-            SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), EditionForSnapshot()};
+            SnapshotOrigin origin{system_.UtcTimeText(), system_.ComputerName(), EditionForSnapshot()};
             const std::u16string text = SnapshotRegFileText(registry_, CommandRegistryView(system_.DetectWow64()),
                                                             origin, HiveOf(system_.SignedInDesktopUser()));
             if (output_.WriteWholeFile(path, RegFileBytes(text), &reason)) {
@@ -243,6 +251,8 @@ public:
     void UndoFileTaken(const std::u16string& path) override {
         output_.Out(u"Undo file: " + path + u" (lumaret-cli undo puts it back)");
     }
+
+    void EarlierChangeUnfinished(const std::u16string& path) override { output_.Out(UnfinishedLine(path)); }
 
     void RegistryWorkEnded() noexcept override {}
 

@@ -341,9 +341,11 @@ TEST_F(CliRunTest, SnapshotNeedsNoRightsAndOnlyReads) {
     EXPECT_TRUE(output_.err.empty());
     const std::optional<std::u16string> text = test::DecodeRegFile(output_.writtenBytes);
     ASSERT_TRUE(text);
-    EXPECT_NE(ToUtf8(*text).find("taken 2021-03-14 09:26:53 on DESK-7 (Windows 10 Pro)"), std::string::npos);
-    // In an empty store the topmost missing key of the machine's classes.
-    EXPECT_NE(ToUtf8(*text).find("[-HKEY_LOCAL_MACHINE\\SOFTWARE]"), std::string::npos);
+    EXPECT_NE(ToUtf8(*text).find("taken 2021-03-14 09:26:53 UTC on DESK-7 (Windows 10 Pro)"), std::string::npos);
+    // In an empty store each key the commands make, never the keys above it.
+    EXPECT_NE(ToUtf8(*text).find("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]"),
+              std::string::npos);
+    EXPECT_EQ(ToUtf8(*text).find("[-HKEY_LOCAL_MACHINE\\SOFTWARE]"), std::string::npos);
     EXPECT_TRUE(RegistryUntouched());
     for (const BackendCallRecord& call : system_.registry.Calls()) {
         EXPECT_NE(call.kind, BackendCall::CreateKey);
@@ -376,7 +378,8 @@ TEST_F(CliRunTest, RestoreAndRevertTakeTheSnapshotFirst) {
     EXPECT_FALSE(RegistryUntouched());
     test::RegFileReader(system_.registry).Apply(*test::DecodeRegFile(output_.writtenBytes));
     EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg"));
-    EXPECT_FALSE(system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer"));
+    EXPECT_FALSE(
+        system_.registry.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities"));
 }
 
 // A name planted in the registry that would add its own lines to a .reg

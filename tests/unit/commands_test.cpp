@@ -28,6 +28,7 @@ public:
         steps.push_back(viewer.found ? "viewer found" : "viewer missing");
         return viewer.found || registerMissingViewer;
     }
+    void EarlierChangeUnfinished(const std::u16string& path) override { steps.push_back("unfinished " + ToUtf8(path)); }
     void RegistryWorkEnded() noexcept override { steps.push_back("work ended"); }
     void ReportSuccess() override {
         steps.push_back("success after " + std::to_string(system_.notifications) + " notification");

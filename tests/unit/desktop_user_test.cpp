@@ -11,11 +11,13 @@
 
 #include "association/catalogue.h"
 #include "association/commands.h"
+#include "association/undo_files.h"
 #include "association/user_hive.h"
 #include "cli/cli_app.h"
 #include "reg_file_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_state.h"
 #include "registry_values.h"
 #include "unit/fake_system_port.h"
 #include "unit/recording_output.h"
@@ -124,7 +126,7 @@ TEST_F(SignedInUserTest, RestoreAndRevertWorkInTheSignedInUsersHive) {
 // whoever runs it.
 TEST_F(SignedInUserTest, TheUndoPutsTheSignedInUsersEntriesBack) {
     ASSERT_EQ(Run({u"restore"}), 0);
-    ASSERT_EQ(system_.undoFolder.files.size(), 1u);
+    ASSERT_EQ(UndoFilesNewestFirst(system_.undoFolder).size(), 1u);
     const std::optional<std::u16string> text = test::DecodeRegFile(system_.undoFolder.files.begin()->second.bytes);
     ASSERT_TRUE(text);
     EXPECT_NE(ToUtf8(*text).find("[HKEY_USERS\\" + ToUtf8(kSid) + "\\SOFTWARE\\Classes\\.jpg]"), std::string::npos);
@@ -132,7 +134,7 @@ TEST_F(SignedInUserTest, TheUndoPutsTheSignedInUsersEntriesBack) {
 
     system_.desktopUser = {DesktopUser::Kind::Unknown, u"", u"DESK-7\\admin", u"there is no desktop shell"};
     ASSERT_EQ(Run({u"undo"}), 0) << ::testing::PrintToString(output_.err);
-    EXPECT_EQ(system_.registry.Snapshot(), seeded_);
+    EXPECT_TRUE(test::AsBefore(seeded_, system_.registry.Snapshot()));
 }
 
 // A hive that is not loaded, or a SID that is none, ends the command before

@@ -51,7 +51,7 @@ public:
     bool IsServerEdition() override { return false; }
     std::u16string ProgramDirectory() override { return {}; }
     int CurrentYear() override { return 2021; }
-    std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
+    std::u16string UtcTimeText() override { return utcTime; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return undoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
@@ -59,6 +59,7 @@ public:
 
     MemoryRegistryBackend registry;
     MemoryUndoFolder undoFolder;
+    std::u16string utcTime = u"2021-03-14 09:26:53 UTC";
     std::u16string edition = u"Windows 10 Pro";
     bool editionFails = false;
     bool administrator = true;

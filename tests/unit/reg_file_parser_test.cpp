@@ -17,6 +17,7 @@
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "registry_state.h"
 #include "upgraded_system.h"
 
 namespace lumaret {
@@ -58,7 +59,7 @@ TEST(RegFileParserTest, ASnapshotPutBackAfterTheCommandsGivesBackTheSeed) {
             RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Wide64, UserScope::CurrentUser);
         ASSERT_NE(Sorted(reg), seed);
         EXPECT_TRUE(ApplyRegFileEntries(reg, RegistryView::Wide64, Parsed(snapshot)).empty());
-        EXPECT_EQ(Sorted(reg), seed);
+        EXPECT_TRUE(test::AsBefore(seed, reg.Snapshot()));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "reg_file_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_state.h"
 #include "upgraded_system.h"
 
 namespace lumaret {
@@ -22,7 +23,7 @@ namespace {
 
 using test::RegFileReader;
 
-const SnapshotOrigin kOrigin{u"2021-03-14 09:26:53", u"DESK-7", u"Windows 10 Pro"};
+const SnapshotOrigin kOrigin{u"2021-03-14 09:26:53 UTC", u"DESK-7", u"Windows 10 Pro"};
 
 // The registry as text, the values of each key in name order: an import
 // adds values after those a key holds, and the order of values means
@@ -83,27 +84,42 @@ TEST(SnapshotTest, ImportedAfterAnyRunOfTheCommandsGivesBackTheSeededState) {
                 reg.AddKey(RootKey::LocalMachine, u"SOFTWARE");
             }
             const std::string before = State(reg);
+            const RegistrySnapshot beforeKeys = reg.Snapshot();
             const std::u16string snapshot = SnapshotRegFileText(reg, RegistryView::Native, kOrigin);
             EXPECT_EQ(State(reg), before) << "the snapshot wrote";
             c.steps(reg);
             ASSERT_NE(State(reg), before);
             RegFileReader(reg).Apply(snapshot);
-            EXPECT_EQ(State(reg), before);
+            EXPECT_TRUE(test::AsBefore(beforeKeys, reg.Snapshot()));
         }
     }
 }
 
-TEST(SnapshotTest, RemovesOnlyTheTopmostMissingKeyAndNeverAKeyThatWasThere) {
+// A missing key goes again only when the commands make it (or remove it
+// whole), and then only the topmost such key of a chain; the keys above it,
+// made only on the way, may hold others' values by the time of the undo.
+TEST(SnapshotTest, RemovesOnlyTheKeysTheCommandsMakeAndNeverAKeyThatWasThere) {
     MemoryRegistryBackend reg;
     reg.AddKey(RootKey::CurrentUser, u"Software");
     reg.AddKey(RootKey::LocalMachine, u"SOFTWARE\\Classes");
     const std::string clean = Snapshot(reg);
-    EXPECT_NE(clean.find("\r\n[-HKEY_CURRENT_USER\\Software\\Morvane]\r\n"), std::string::npos) << clean;
-    EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software\\Morvane\\"), std::string::npos) << clean;
+    EXPECT_NE(clean.find("\r\n[-HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous]\r\n"), std::string::npos)
+        << clean;
+    EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software\\Morvane]"), std::string::npos) << clean;
+    EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret]"), std::string::npos) << clean;
     EXPECT_NE(clean.find("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]\r\n"),
               std::string::npos)
         << clean;
-    EXPECT_EQ(clean.find("[-HKEY_CURRENT_USER\\Software]"), std::string::npos) << clean;
+    EXPECT_EQ(clean.find("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\"), std::string::npos)
+        << clean;
+    EXPECT_NE(clean.find("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities]\r\n"),
+              std::string::npos)
+        << clean;
+    for (const char* above : {"[-HKEY_CURRENT_USER\\Software]", "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft]",
+                              "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Photo Viewer]",
+                              "[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer]"}) {
+        EXPECT_EQ(clean.find(above), std::string::npos) << above;
+    }
 
     test::SeedUpgradedSystem(reg);
     const std::string seeded = Snapshot(reg);
@@ -125,7 +141,7 @@ TEST(SnapshotTest, HeaderSaysWhenWhereAndHow) {
     const std::vector<std::u16string> lines = test::SplitCrLf(SnapshotRegFileText(reg, RegistryView::Native, kOrigin));
     ASSERT_GT(lines.size(), 5u);
     EXPECT_EQ(ToUtf8(lines[0]), "Windows Registry Editor Version 5.00");
-    EXPECT_NE(ToUtf8(lines[2]).find("taken 2021-03-14 09:26:53 on DESK-7 (Windows 10 Pro)"), std::string::npos);
+    EXPECT_NE(ToUtf8(lines[2]).find("taken 2021-03-14 09:26:53 UTC on DESK-7 (Windows 10 Pro)"), std::string::npos);
     EXPECT_NE(ToUtf8(lines[3]).find("reg import"), std::string::npos);
 }
 

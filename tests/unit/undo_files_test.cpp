@@ -1,7 +1,8 @@
 // The undo files: one before every restore, revert and undo, named after the
-// time and the command, the newest 20 kept; only files the program wrote are
-// ever used; a file that cannot be written stops the command before it
-// changes anything; `undo` puts the newest (or a named) file back.
+// time and the command and numbered inside, the newest 20 kept; only files
+// the program wrote are ever used; a file that cannot be written stops the
+// command before it changes anything; `undo` puts the newest (or a named)
+// file back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "cli/cli_app.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_state.h"
 #include "registry_values.h"
 #include "unit/fake_system_port.h"
 #include "upgraded_system.h"
@@ -123,7 +125,8 @@ protected:
 TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     test::SeedUpgradedSystem(system_.registry);
     EXPECT_EQ(Run({u"restore"}), 0);
-    EXPECT_EQ(Names(), std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg"});
+    // Beside it, the record that the command of file number 1 finished.
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
     EXPECT_EQ(output_.out[2],
               "Undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-restore.reg "
               "(lumaret-cli undo puts it back)");
@@ -132,7 +135,8 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     EXPECT_EQ(Run({u"undo"}), 0);
     EXPECT_EQ(Names(), (std::vector<std::u16string>{
                            u"lumaret-20210314-092653-restore.reg", u"lumaret-20210314-092653-revert-2.reg",
-                           u"lumaret-20210314-092653-revert-3.reg", u"lumaret-20210314-092653-undo-4.reg"}));
+                           u"lumaret-20210314-092653-revert-3.reg", u"lumaret-20210314-092653-undo-4.reg",
+                           u"lumaret-finished-4.reg"}));
     // The last one written is the newest, whatever its command.
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
@@ -144,7 +148,7 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     EXPECT_EQ(Run({u"restore"}), 5);
     EXPECT_EQ(Run({u"undo", u"--list"}), 0);
     EXPECT_EQ(Run({u"snapshot", u"--file", u"x.reg"}), 0);
-    EXPECT_EQ(Names().size(), 4u);
+    EXPECT_EQ(Names().size(), 5u);
 }
 
 // The undo file is the snapshot before the change: putting it back gives the
@@ -159,23 +163,69 @@ TEST_F(UndoCommandTest, UndoPutsBackTheStateBeforeAndCanItselfBeUndone) {
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-restore.reg");
     EXPECT_EQ(system_.notifications, 2);
-    const RegistrySnapshot undone = system_.registry.Snapshot();
-    // Values may come back in another order within a key.
-    ASSERT_EQ(undone.size(), seed.size());
-    for (const auto& [key, values] : seed) {
-        ASSERT_EQ(undone.count(key), 1u) << key;
-        auto got = undone.at(key);
-        auto want = values;
-        const auto byName = [](const auto& a, const auto& b) { return AsciiLower(a.first) < AsciiLower(b.first); };
-        std::sort(got.begin(), got.end(), byName);
-        std::sort(want.begin(), want.end(), byName);
-        EXPECT_EQ(got, want) << key;
-    }
+    EXPECT_TRUE(test::AsBefore(seed, system_.registry.Snapshot()));
     // The undo of the undo gives back the restored state.
     EXPECT_EQ(Run({u"undo"}), 0);
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-2.reg");
-    EXPECT_EQ(system_.registry.Snapshot().size(), restored.size());
+    EXPECT_TRUE(test::AsBefore(restored, system_.registry.Snapshot()));
+}
+
+// On a first run nothing of the program's is there yet. The undo takes back
+// the kept-values key the restore made, not the program's key above it, where
+// the window keeps the promotions' rotation once it closes.
+TEST_F(UndoCommandTest, TheUndoOfAFirstRunKeepsWhatWasWrittenBesideItsKeys) {
+    system_.registry.AddKey(RootKey::CurrentUser, u"SOFTWARE");
+    system_.registry.AddKey(RootKey::LocalMachine, u"SOFTWARE");
+    system_.registry.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.jpg", u"", Sz(u"OtherViewer.jpg"));
+    const RegistrySnapshot before = system_.registry.Snapshot();
+    ASSERT_EQ(Run({u"restore"}), 0);
+    ASSERT_TRUE(system_.registry.Get(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1), u".jpg"));
+    system_.registry.Set(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret", u"Rotation", test::Dword(4));
+    ASSERT_EQ(Run({u"undo"}), 0) << ::testing::PrintToString(output_.err);
+    EXPECT_EQ(system_.registry.Get(RootKey::CurrentUser, u"Software\\Morvane\\Lumaret", u"Rotation"), test::Dword(4));
+    EXPECT_FALSE(system_.registry.KeyExists(RootKey::CurrentUser, RegText(kPreviousClassValuesKey).substr(1)));
+    Registry reg(system_.registry, RootKey::CurrentUser, kKeyAllAccess);
+    ASSERT_TRUE(reg.OpenRegistryKey(u"\\Software\\Morvane\\Lumaret", CreateMode::OpenExisting));
+    ASSERT_TRUE(reg.RemoveValue(u"Rotation"));
+    EXPECT_TRUE(test::AsBefore(before, system_.registry.Snapshot()));
+}
+
+// The clock went back an hour after four numbered files and eighteen files
+// of an earlier version (no number) with later stamps: the new file is the
+// newest all the same, is kept, and is the one put back; the files without
+// a number count as older than every numbered one and go first.
+TEST_F(UndoCommandTest, TheNumberInsideOrdersTheFilesWhateverTheClockSaid) {
+    MemoryRegistryBackend empty;
+    for (const char16_t* time : {u"2021-03-14 10:02:00 UTC", u"2021-03-14 10:00:00 UTC", u"2021-03-14 10:01:00 UTC"}) {
+        const SnapshotOrigin origin{time, u"DESK-7", u"Windows 10 Pro"};
+        ASSERT_TRUE(WriteUndoFile(empty, RegistryView::Native, system_.undoFolder, origin, u"restore").written);
+    }
+    const Bytes unnumbered = RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n; An earlier version's file.\r\n");
+    for (int i = 10; i < 28; ++i)
+        system_.undoFolder.files[u"lumaret-203001" + FromUtf8(std::to_string(i)) + u"-000000-restore.reg"] = {unnumbered, true};
+    system_.utcTime = u"2021-03-14 09:00:00 UTC";
+    test::SeedUpgradedSystem(system_.registry);
+    const RegistrySnapshot seed = system_.registry.Snapshot();
+    ASSERT_EQ(Run({u"restore"}), 0);
+    const std::u16string folder = kFolder;
+    const std::u16string written = folder + u"\\lumaret-20210314-090000-restore.reg";
+    EXPECT_EQ(system_.undoFolder.files.count(written.substr(folder.size() + 1)), 1u);
+    const std::vector<std::u16string> expected = {
+        written,
+        folder + u"\\lumaret-20210314-100100-restore.reg",
+        folder + u"\\lumaret-20210314-100000-restore.reg",
+        folder + u"\\lumaret-20210314-100200-restore.reg",
+    };
+    std::vector<std::u16string> files = UndoFilesNewestFirst(system_.undoFolder);
+    ASSERT_EQ(files.size(), kUndoFilesKept);
+    EXPECT_EQ(std::vector<std::u16string>(files.begin(), files.begin() + 4), expected);
+    // The two oldest files without a number went.
+    EXPECT_EQ(files[4], folder + u"\\lumaret-20300127-000000-restore.reg");
+    EXPECT_EQ(files.back(), folder + u"\\lumaret-20300112-000000-restore.reg");
+    EXPECT_EQ(Run({u"undo"}), 0);
+    EXPECT_EQ(output_.out.back(), "Undo: from " + ToUtf8(written));
+    EXPECT_TRUE(test::AsBefore(seed, system_.registry.Snapshot()));
 }
 
 TEST_F(UndoCommandTest, AnUndoFileThatCannotBeWrittenChangesNothing) {

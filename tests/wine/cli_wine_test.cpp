@@ -331,6 +331,13 @@ std::string Differences(const TreeSnapshot& got, const TreeSnapshot& want) {
         const auto match = want.find(name);
         if (WineKeepsIt(name))
             continue;
+        // A snapshot removes only the keys the commands make: a key made on
+        // the way to one of them may stay, empty (a value in it still shows).
+        const std::string keyMark = "|<key>";
+        if (match == want.end() && name.size() > keyMark.size() &&
+            name.compare(name.size() - keyMark.size(), keyMark.size(), keyMark) == 0) {
+            continue;
+        }
         if (match == want.end())
             text += "added " + name + "\n";
         else if (match->second != value)

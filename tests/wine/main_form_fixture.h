@@ -139,7 +139,7 @@ public:
     }
     std::u16string ProgramDirectory() override { return programDirectory; }
     int CurrentYear() override { return year; }
-    std::u16string LocalTimeText() override { return u"2021-03-14 09:26:53"; }
+    std::u16string UtcTimeText() override { return u"2021-03-14 09:26:53 UTC"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }

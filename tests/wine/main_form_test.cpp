@@ -16,6 +16,7 @@
 #include "app/control_ids.h"
 #include "app/main_form.h"
 #include "association/catalogue.h"
+#include "association/undo_files.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"
@@ -258,6 +259,27 @@ TEST_F(MainFormTest, RestoreWritesTheTickedTypesThenReportsThenOpensDefaultApps)
             EXPECT_EQ(call.mask, kKeyAllAccess);
         }
     }
+}
+
+// The newest undo file is of a command that never finished (the program was
+// ended half-way): the confirmation of the next restore says so and names the
+// file that puts back the state before it. Once this restore has finished,
+// the next confirmation says nothing of it.
+TEST_F(MainFormTest, TheConfirmationSaysTheLastChangeMayNotHaveFinished) {
+    const SnapshotOrigin origin{u"2021-03-14 09:00:00 UTC", u"DESK-7", u"Windows 10 Pro"};
+    const UndoFileWritten unfinished =
+        WriteUndoFile(registry_, RegistryView::Native, system_.undoFolder, origin, u"revert");
+    ASSERT_TRUE(unfinished.written);
+    TMainForm& form = CreateForm();
+    Click(form.Control(ids::kBtnLumaret));
+    Click(form.Control(ids::kBtnLumaret));
+    const std::vector<Event> boxes = Events("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, std::u16string(kRestoreSuccess) +
+                                 u"\r\n\r\nThe last change before this one may not have finished; \"lumaret-cli undo "
+                                 u"--file C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-090000-revert.reg\", run "
+                                 u"as administrator, puts back the state before it.");
+    EXPECT_EQ(boxes[1].text, kRestoreSuccess);
 }
 
 TEST_F(MainFormTest, TheSelectedScopeReachesTheRestore) {

@@ -66,11 +66,18 @@ protected:
         return state;
     }
 
-    // The entries that differ, one per line.
+    // The entries that differ, one per line. A key that was not there may be
+    // left empty by the undo (one made only on the way to a key the commands
+    // make); a value in it still shows.
     static std::string Difference(const TreeSnapshot& got, const TreeSnapshot& want) {
+        const std::string keyMark = "|<key>";
         std::string text;
         for (const auto& [name, value] : got) {
             const auto other = want.find(name);
+            if (other == want.end() && name.size() > keyMark.size() &&
+                name.compare(name.size() - keyMark.size(), keyMark.size(), keyMark) == 0) {
+                continue;
+            }
             if (other == want.end() || other->second != value)
                 text += "differs or added: " + name + "\n";
         }
@@ -105,6 +112,38 @@ TEST_F(UndoWineTest, AWindowRestoreIsPutBackExactlyByTheConsolesUndo) {
     EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
     EXPECT_NE(again.out.find("-undo.reg"), std::string::npos) << again.out;
     EXPECT_EQ(Difference(State(), restored), "");
+}
+
+// A first run: nothing of the program's in the user's hive yet. The window's
+// restore keeps another program's choice under the program's key, its close
+// keeps the promotions' rotation there, and the console's undo takes back the
+// kept-values key the restore made, not the rotation beside it.
+TEST_F(UndoWineTest, TheConsolesUndoOfAFirstRunKeepsTheWindowsRotation) {
+    (void)test::DeleteKeyTree(realRegistry_, RootKey::CurrentUser, u"\\Software\\Morvane", test::kAllAccessView);
+    system_.year = 2030;
+    TMainForm& form = CreateFormOn(realRegistry_);
+    Click(form.Control(ids::kBtnLumaret));
+    ASSERT_EQ(Events("box").size(), 1u);
+    const HWND window = form.Handle();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_FALSE(IsWindow(window));
+    const auto rotation = [this]() {
+        Registry reg(realRegistry_, RootKey::CurrentUser, test::kReadView);
+        RegValue value;
+        if (!reg.OpenRegistryKeyForReading(u"\\Software\\Morvane\\Lumaret") ||
+            reg.QueryRawValue(u"Rotation", &value) != RegStatus::Ok) {
+            return std::optional<RegValue>();
+        }
+        return std::optional<RegValue>(value);
+    };
+    const std::optional<RegValue> kept = rotation();
+    ASSERT_TRUE(kept) << "the window kept no rotation";
+
+    const ProgramRun undo = RunProgram(CliPath(), L"undo", nullptr);
+    EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
+    EXPECT_EQ(rotation(), kept);
+    Registry reg(realRegistry_, RootKey::CurrentUser, test::kReadView);
+    EXPECT_FALSE(reg.OpenRegistryKeyForReading(kPreviousClassValuesKey));
 }
 
 TEST_F(UndoWineTest, TheUndoOfARevertGivesBackTheRestore) {
