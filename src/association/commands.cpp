@@ -158,6 +158,8 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
                                        const UserHive& hive) {
     const SnapshotOrigin origin{system_.LocalTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
     const UndoFileWritten written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, hive);
+    for (const MovedAsideFolder& folder : written.movedAside)
+        frontDoor_.UndoFolderMovedAside(folder);
     if (written.written) {
         outcome.undoFile = written.path;
         frontDoor_.UndoFileTaken(written.path);

@@ -128,7 +128,7 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     if (last > 0)
         name = UndoFileName(origin.takenAt, command, last + 1);
     result.path = Joined(path, name);
-    if (!folder.Prepare(&result.reason))
+    if (!folder.Prepare(&result.movedAside, &result.reason))
         return result;
     Bytes bytes;
     try {
