@@ -7,7 +7,11 @@ FolderLevelStep StepForFolderLevel(const FoundFolderLevel& level,
                                    const std::u16string& systemFolderOwner) {
     // A link is never followed, whoever made it; an owner that cannot be
     // read cannot be trusted.
-    if (level.isLink || !level.securityRead || !IsOwnedByTrustedAccount(level.security, systemFolderOwner))
+    if (level.isReparsePoint)
+        return FolderLevelStep::MoveAside;
+    if (level.leadsElsewhere)
+        return FolderLevelStep::Refuse;
+    if (!level.securityRead || !IsOwnedByTrustedAccount(level.security, systemFolderOwner))
         return FolderLevelStep::MoveAside;
     if (!level.isFolder)
         return FolderLevelStep::Refuse;

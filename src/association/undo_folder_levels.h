@@ -19,9 +19,11 @@ enum class FolderLevelKind {
 // One level as found on disk.
 struct FoundFolderLevel {
     bool isFolder = false;
-    // A junction or other reparse point, or a place the file system names as
-    // somewhere other than the path asked for.
-    bool isLink = false;
+    // A junction or other reparse point, opened itself.
+    bool isReparsePoint = false;
+    // The file system names its place as somewhere other than the path asked
+    // for, yet it is no reparse point: what was opened is where it leads.
+    bool leadsElsewhere = false;
     bool securityRead = false;  // false: its owner and access could not be read
     ObjectSecurity security;
 };
@@ -31,12 +33,14 @@ enum class FolderLevelStep {
     // An administrator's own folder that others may change: its access is
     // narrowed to Administrators and SYSTEM, protected from inheritance.
     Narrow,
-    // Made by another account, a link, or of unreadable security: renamed
-    // aside (never followed, never deleted) and made anew, so that it neither
-    // stops the command nor stays in the path.
+    // Made by another account, a junction or other reparse point, or of
+    // unreadable security: renamed aside (the link itself, never what it
+    // leads to; nothing is deleted) and made anew, so that it neither stops
+    // the command nor stays in the path.
     MoveAside,
-    // An administrator's file where the folder belongs: not the program's to
-    // move, so the undo folder cannot be made.
+    // An administrator's file where the folder belongs, or a place that leads
+    // elsewhere without being a reparse point (renaming it would move what it
+    // leads to): not the program's to move, so the undo folder cannot be made.
     Refuse,
 };
 

@@ -192,8 +192,8 @@ bool OpenLevel(const std::wstring& path,
     }
     const DWORD attributes = win::AttributesOf(level->handle.Get());
     level->found.isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    level->found.isLink = attributes == INVALID_FILE_ATTRIBUTES || IsReparsePoint(attributes) ||
-                          !win::NamesFinalPath(expectedFinalPath, win::FinalPathOf(level->handle.Get()));
+    level->found.isReparsePoint = attributes == INVALID_FILE_ATTRIBUTES || IsReparsePoint(attributes);
+    level->found.leadsElsewhere = !win::NamesFinalPath(expectedFinalPath, win::FinalPathOf(level->handle.Get()));
     if (level->found.securityRead) {
         PSID owner = nullptr;
         PACL dacl = nullptr;
