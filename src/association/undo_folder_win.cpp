@@ -246,14 +246,22 @@ bool MoveAside(const OpenedLevel& level,
     return false;
 }
 
-bool NarrowAccess(const OpenedLevel& level, PSECURITY_DESCRIPTOR folderDescriptor) {
+// Through the handle, and through the path of the level just checked (an
+// administrator's folder, which no standard user may rename or replace):
+// Wine takes an access list while such a handle is open without applying it.
+bool NarrowAccess(OpenedLevel& level, const std::wstring& path, PSECURITY_DESCRIPTOR folderDescriptor) {
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
-    return GetSecurityDescriptorDacl(folderDescriptor, &present, &dacl, &defaulted) && present && dacl &&
-           SetSecurityInfo(level.handle.Get(), SE_FILE_OBJECT,
-                           DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
-                           nullptr) == ERROR_SUCCESS;
+    if (!GetSecurityDescriptorDacl(folderDescriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return false;
+    constexpr SECURITY_INFORMATION kWhat = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    const bool byHandle =
+        SetSecurityInfo(level.handle.Get(), SE_FILE_OBJECT, kWhat, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    level.handle.Reset();
+    const bool byPath = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, kWhat, nullptr,
+                                              nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    return byHandle || byPath;
 }
 
 struct Descriptor {
@@ -355,7 +363,7 @@ bool Win32UndoFolder::Prepare(std::vector<MovedAsideFolder>* movedAside, std::u1
                     inOrder = true;
                     break;
                 case FolderLevelStep::Narrow:
-                    if (narrowed || !NarrowAccess(opened, ownFolder.Get()))
+                    if (narrowed || !NarrowAccess(opened, path, ownFolder.Get()))
                         return notOwn();
                     narrowed = true;
                     break;

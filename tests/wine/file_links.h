@@ -88,10 +88,19 @@ inline bool RemoveUnixPath(const std::wstring& path) {
     const std::string unixPath = UnixPathOf(path);
     if (unixPath.empty())
         return false;
-    // A dangling link has no attributes but is there: rm goes anyway, and is
-    // waited for only when there was something to see go.
-    const bool seen = Exists(path);
-    return RunUnixTool("rm", {"-rf", unixPath}) && (!seen || WaitUntil([&] { return !Exists(path); }));
+    // A dangling link has no attributes but is listed.
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;
+    FindClose(search);
+    return RunUnixTool("rm", {"-rf", unixPath}) && WaitUntil([&] {
+               const HANDLE left = FindFirstFileW(path.c_str(), &found);
+               if (left == INVALID_HANDLE_VALUE)
+                   return true;
+               FindClose(left);
+               return false;
+           });
 }
 
 // The owner of the folder or file at `path` as a SID text; empty when it
@@ -128,6 +137,27 @@ inline bool GiveToAnotherAccount(const std::wstring& path) {
     const std::string unixPath = UnixPathOf(path);
     return !unixPath.empty() && RunUnixTool("chown", {"1234:1234", unixPath}) &&
            WaitUntil([&] { return OwnerOf(path) != before; });
+}
+
+// Lets everyone change the folder at `path`: through its access list, or
+// where Wine keeps none, through the Unix mode.
+inline bool OpenToEveryone(const std::wstring& path, bool (*everyoneMayChange)(const std::wstring&)) {
+    PSECURITY_DESCRIPTOR open = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                             SDDL_REVISION_1, &open, nullptr)) {
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL dacl = nullptr;
+        if (GetSecurityDescriptorDacl(open, &present, &dacl, &defaulted) && present)
+            SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, dacl, nullptr);
+        LocalFree(open);
+    }
+    if (everyoneMayChange(path))
+        return true;
+    const std::string unixPath = UnixPathOf(path);
+    return !unixPath.empty() && RunUnixTool("chmod", {"777", unixPath}) &&
+           WaitUntil([&] { return everyoneMayChange(path); });
 }
 
 // An empty folder at `link` made a junction to `target`; false with the
