@@ -16,7 +16,7 @@ const AccessEntry kAdminsFull{true, kAdministratorsSid, 0x1F01FF};
 const AccessEntry kUsersMayAdd{true, u"S-1-5-32-545", 0x00000006};
 
 FoundFolderLevel Folder(const std::u16string& owner, std::vector<AccessEntry> dacl) {
-    return {true, false, true, {owner, true, std::move(dacl)}};
+    return {true, false, false, true, {owner, true, std::move(dacl)}};
 }
 
 TEST(UndoFolderLevelsTest, EachLevelIsUsedNarrowedMovedAsideOrRefused) {
@@ -50,7 +50,9 @@ TEST(UndoFolderLevelsTest, EachLevelIsUsedNarrowedMovedAsideOrRefused) {
         {"owned by ProgramData's owner", Folder(kProgramDataOwner, {kSystemFull}), Step::Use, Step::Use},
         // The maker's folder keeps its access, which other products rely on.
         {"an administrator's, users may add", inherited, Step::Use, Step::Narrow},
-        {"an administrator's, open to all", {true, false, true, {kAdministratorsSid, false, {}}}, Step::Use,
+        {"an administrator's, open to all",
+         {true, false, false, true, {kAdministratorsSid, false, {}}},
+         Step::Use,
          Step::Narrow},
         {"made by a user", Folder(kUser, {kSystemFull, kAdminsFull}), Step::MoveAside, Step::MoveAside},
         {"made by the program's own account", Folder(u"S-1-5-21-9-9-9-500", {kSystemFull}), Step::MoveAside,

@@ -522,9 +522,10 @@ TEST_F(CliWineTest, AFileWriteThatFailsPartWayKeepsTheOldFile) {
 // link to another: refused with exit 7, the file where the link leads kept
 // as it was, and nothing left behind there. `link` is made by `makeLink`
 // toward a folder of the test; false from it skips, with `skip` said.
-void ExpectFilesRefusedThroughLinkedFolder(const std::wstring& base,
-                                           const std::function<bool(const std::wstring&, const std::wstring&)>& makeLink,
-                                           const std::string& reasonStart) {
+void ExpectFilesRefusedThroughLinkedFolder(
+    const std::wstring& base,
+    const std::function<bool(const std::wstring&, const std::wstring&)>& makeLink,
+    const std::string& reasonStart) {
     const std::wstring target = base + L"\\target";
     const std::wstring link = base + L"\\link";
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
@@ -586,8 +587,9 @@ TEST_F(CliWineTest, ALinkedExportFolderIsRefusedAndTheOldFileKept) {
         GTEST_SKIP() << "no Unix here to make a symbolic link (not under Wine); the junction test covers links";
     }
     testing_files::RemoveUnixPath(base + L"\\probe");
-    ExpectFilesRefusedThroughLinkedFolder(base, testing_files::MakeUnixLink,
-                                          "its folder leads to '" + Narrow(base) + "\\target', not to the folder named");
+    ExpectFilesRefusedThroughLinkedFolder(
+        base, testing_files::MakeUnixLink,
+        "its folder leads to '" + Narrow(base) + "\\target', not to the folder named");
     testing_files::RemoveUnixPath(base + L"\\link");
     testing_files::RemoveScratchFolder(base);
 }

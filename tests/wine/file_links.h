@@ -195,8 +195,8 @@ inline bool MakeJunction(const std::wstring& link, const std::wstring& target, D
     std::memcpy(buffer.data() + 16, substitute.c_str(), substituteBytes);
     std::memcpy(buffer.data() + 16 + substituteBytes + sizeof(wchar_t), target.c_str(), printBytes);
     DWORD returned = 0;
-    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                      static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != FALSE;
+    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      nullptr, 0, &returned, nullptr) != FALSE;
     *error = made ? ERROR_SUCCESS : GetLastError();
     CloseHandle(folder);
     if (!made)

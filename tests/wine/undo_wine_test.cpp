@@ -5,11 +5,11 @@
 #include "key_tree_cleanup.h"
 #include "registry/registry_win.h"
 #include "upgraded_system.h"
+#include "win/system_message.h"
 #include "wine/file_links.h"
 #include "wine/main_form_fixture.h"
 #include "wine/program_run.h"
 #include "wine/scratch_files.h"
-#include "win/system_message.h"
 #include "wine/viewer_registration.h"
 
 #include "app/control_ids.h"
@@ -234,8 +234,7 @@ protected:
                                  " was not the program's own (another owner, or a link); moved aside to ";
         const std::size_t at = restore.out.find(said);
         EXPECT_NE(at, std::string::npos) << restore.out;
-        EXPECT_NE(restore.out.find("Undo file: " + Narrow(Level(2)) + "\\lumaret-"), std::string::npos)
-            << restore.out;
+        EXPECT_NE(restore.out.find("Undo file: " + Narrow(Level(2)) + "\\lumaret-"), std::string::npos) << restore.out;
         if (at == std::string::npos)
             return {};
         const std::size_t start = at + said.size();
@@ -401,12 +400,11 @@ TEST_F(UndoFolderWineTest, TheProgramsOwnFoldersAreNarrowedAndTheMakersFolderIsL
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
     GetSecurityDescriptorDacl(narrow, &present, &dacl, &defaulted);
-    const bool applied =
-        testing_files::OpenToEveryone(scratch, EveryoneMayChange) &&
-        SetNamedSecurityInfoW(const_cast<wchar_t*>(scratch.c_str()), SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
-                              nullptr) == ERROR_SUCCESS &&
-        !EveryoneMayChange(scratch);
+    const bool applied = testing_files::OpenToEveryone(scratch, EveryoneMayChange) &&
+                         SetNamedSecurityInfoW(const_cast<wchar_t*>(scratch.c_str()), SE_FILE_OBJECT,
+                                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                               nullptr, dacl, nullptr) == ERROR_SUCCESS &&
+                         !EveryoneMayChange(scratch);
     LocalFree(narrow);
     testing_files::RemoveScratchFolder(scratch);
     if (!applied)
