@@ -23,7 +23,9 @@ public:
             *reason = u"The system names no ProgramData folder.";
         return path;
     }
-    bool Prepare(std::u16string* reason) override {
+    bool Prepare(std::vector<MovedAsideFolder>* movedAside, std::u16string* reason) override {
+        movedAside->insert(movedAside->end(), planted.begin(), planted.end());
+        planted.clear();
         if (!preparable) {
             *reason = u"Access is denied.";
             return false;
@@ -67,6 +69,8 @@ public:
     bool preparable = true;
     bool writable = true;
     bool prepared = false;
+    // Levels that the next Prepare moves aside.
+    std::vector<MovedAsideFolder> planted;
     std::map<std::u16string, File> files;
     std::vector<std::u16string> reads;  // every path ReadTrusted was asked for
 };

@@ -226,6 +226,8 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
         written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, *undoHive, alsoWritten);
     else
         written.reason = u"the SID of the process's user cannot be read.";
+    for (const MovedAsideFolder& folder : written.movedAside)
+        frontDoor_.UndoFolderMovedAside(folder);
     if (written.written) {
         undoSequence_ = written.sequence;
         outcome.undoFile = written.path;

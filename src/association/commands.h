@@ -17,6 +17,7 @@
 #include "association/catalogue.h"
 #include "association/reg_file_parser.h"
 #include "association/system_port.h"
+#include "association/undo_folder.h"
 #include "association/user_hive.h"
 #include "association/viewer_presence.h"
 #include "registry/registry_backend.h"
@@ -86,6 +87,9 @@ public:
     // The per-user entries go to the hive of `user`; told before the undo
     // file is taken.
     virtual void UserHiveChosen(const DesktopUser& user) { (void)user; }
+    // A level of the undo folder's path was moved aside and made anew, before
+    // the undo file is written.
+    virtual void UndoFolderMovedAside(const MovedAsideFolder& folder) { (void)folder; }
     // The undo file of the command is written, before any registry work.
     virtual void UndoFileTaken(const std::u16string& path) { (void)path; }
     // The newest undo file, at `path`, is of a command that never finished

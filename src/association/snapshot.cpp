@@ -370,7 +370,7 @@ std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSec
                                                     RegistryBackend& registry,
                                                     RegistryView view,
                                                     const UserHive& hive) {
-    SnapshotReach reach(KeysTheCommandsTouch(view, hive), registry, view);
+    SnapshotReach reach(KeysTheCommandsTouch(view, hive, {}), registry, view);
     for (const RegFileSection& section : sections) {
         if (!reach.HoldsKey(section.key))
             return section.key;

@@ -13,15 +13,15 @@ bool IsTrustedAccount(const std::u16string& sid, const std::u16string& soleUserS
 
 }  // namespace
 
-bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const SoleFileOwner& soleOwner) {
-    return IsTrustedAccount(security.ownerSid, soleOwner.sid);
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const ProgramDataOwner& programDataOwner) {
+    return IsTrustedAccount(security.ownerSid, programDataOwner.sid);
 }
 
-bool IsProgramsOwn(const ObjectSecurity& security, const SoleFileOwner& soleOwner) {
-    if (!IsOwnedByTrustedAccount(security, soleOwner) || !security.hasDacl)
+bool IsProgramsOwn(const ObjectSecurity& security, const ProgramDataOwner& programDataOwner) {
+    if (!IsOwnedByTrustedAccount(security, programDataOwner) || !security.hasDacl)
         return false;
     for (const AccessEntry& entry : security.dacl) {
-        if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, soleOwner.sid))
+        if (entry.allow && (entry.mask & kChangingRights) != 0 && !IsTrustedAccount(entry.sid, programDataOwner.sid))
             return false;
     }
     return true;

@@ -39,12 +39,12 @@ constexpr std::uint32_t kChangingRights = 0x00000002u |  // FILE_WRITE_DATA / FI
                                           0x40000000u |  // GENERIC_WRITE
                                           0x10000000u;   // GENERIC_ALL
 
-// The one user of a system that keeps no owners of files, where every file
-// and folder belongs to that user and nothing tells an administrator's file
-// from another (Wine): that user then counts as Administrators do. Empty on
-// Windows. A type of its own, so that no caller passes the process's user
-// for it by mistake.
-struct SoleFileOwner {
+// The owner of the system's ProgramData folder, which counts as
+// Administrators do: whoever owns it can already replace anything below it,
+// so trusting it adds no one. It is SYSTEM on Windows; Wine keeps no owners of
+// files and names its one user as the owner of everything. A type of its own,
+// so that no caller passes the process's user for it by mistake.
+struct ProgramDataOwner {
     std::u16string sid;
 };
 
@@ -52,11 +52,11 @@ struct SoleFileOwner {
 // any other account a changing right. Never the account the program runs
 // as: an administrator's unelevated programs run as that same account, so
 // what it owns may have been written by any of them.
-bool IsProgramsOwn(const ObjectSecurity& security, const SoleFileOwner& soleOwner = {});
+bool IsProgramsOwn(const ObjectSecurity& security, const ProgramDataOwner& programDataOwner = {});
 
 // True when only the owner fails IsProgramsOwn's rule of access: the object
-// is owned by Administrators or SYSTEM (or the sole owner, as above), so no
+// is owned by Administrators or SYSTEM (or the owner of ProgramData, as above), so no
 // other account made it, and its access may be narrowed to the program's own.
-bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const SoleFileOwner& soleOwner = {});
+bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const ProgramDataOwner& programDataOwner = {});
 
 }  // namespace lumaret

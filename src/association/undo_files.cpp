@@ -241,7 +241,7 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     if (last > 0)
         name = UndoFileName(origin.takenAt, command, last + 1);
     result.path = Joined(path, name);
-    if (!folder.Prepare(&result.reason))
+    if (!folder.Prepare(&result.movedAside, &result.reason))
         return result;
     // The new file's number is one more than any the folder knows, the
     // records of finished commands included.

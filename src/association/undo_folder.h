@@ -18,6 +18,13 @@ struct UndoFolderFile {
     bool trusted = false;
 };
 
+// A folder on the undo folder's path that another account made, or a link,
+// renamed aside and made anew by the program.
+struct MovedAsideFolder {
+    std::u16string from;  // the full path it had, where the new folder now is
+    std::u16string to;    // the full path it was moved to
+};
+
 class UndoFolder {
 public:
     virtual ~UndoFolder() = default;
@@ -27,9 +34,10 @@ public:
     // not name it.
     virtual std::u16string Path(std::u16string* reason) = 0;
     // Makes the folder when it is missing, with access for Administrators
-    // and SYSTEM only. False, with the reason, when it cannot be made or is
-    // there with wider access or another owner.
-    virtual bool Prepare(std::u16string* reason) = 0;
+    // and SYSTEM only; a level of its path that another account made, or a
+    // link, is moved aside (listed in `movedAside`) and made anew. False, with
+    // the reason, when it cannot be made or made the program's own.
+    virtual bool Prepare(std::vector<MovedAsideFolder>* movedAside, std::u16string* reason) = 0;
     // The files in the folder; empty when it is missing or cannot be listed.
     virtual std::vector<UndoFolderFile> List() = 0;
     // Writes `bytes` as the new file `name` in the folder, with access for

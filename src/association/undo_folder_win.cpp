@@ -8,9 +8,11 @@
 
 #include "association/reg_file_parser.h"
 #include "association/undo_file_trust.h"
+#include "association/undo_folder_levels.h"
 #include "association/undo_folder_win.h"
 #include "registry/registry.h"
 #include "system/system_win.h"
+#include "win/file_by_handle.h"
 #include "win/system_message.h"
 #include "win/token_user.h"
 #include "win/unique_handle.h"
@@ -20,22 +22,32 @@ namespace lumaret {
 
 namespace {
 
+struct FolderLevel {
+    const wchar_t* name;
+    FolderLevelKind kind;
+};
+
 // Below the ProgramData folder, one level at a time.
-constexpr const wchar_t* kFolderParts[] = {L"Morvane", L"Lumaret", L"Undo"};
+constexpr FolderLevel kFolderLevels[] = {
+    {L"Morvane", FolderLevelKind::Maker},
+    {L"Lumaret", FolderLevelKind::Programs},
+    {L"Undo", FolderLevelKind::Programs},
+};
 
 // Owner Administrators; full access for SYSTEM and Administrators only, not
 // inherited from above (protected), handed down to what is made inside.
 constexpr wchar_t kFolderSddl[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 constexpr wchar_t kFileSddl[] = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)";
+// The maker's folder made anew: owner Administrators, access inherited from
+// ProgramData as for any folder made there.
+constexpr wchar_t kMakerFolderSddl[] = L"O:BA";
 
+// Moving a level aside and making it anew, or narrowing it, each take a
+// round; a folder that is still not in order after them is refused.
+constexpr int kRoundsPerLevel = 4;
+
+using win::UniqueFile;
 using win::UniqueLocal;
-
-struct FileTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    void Close(Handle file) const { CloseHandle(file); }
-};
-using UniqueFile = win::UniqueHandle<FileTraits>;
 
 struct FindTraits {
     using Handle = HANDLE;
@@ -45,7 +57,6 @@ struct FindTraits {
 using UniqueFind = win::UniqueHandle<FindTraits>;
 
 using win::SidText;
-using win::SoleFileOwnerSid;
 using win::SystemMessage;
 
 // The owner and the allow and deny entries of a security descriptor.
@@ -77,6 +88,8 @@ ObjectSecurity SecurityOf(PSID owner, PACL dacl) {
     return security;
 }
 
+ProgramDataOwner TheProgramDataOwner();
+
 bool IsOwnObject(HANDLE object) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
@@ -86,7 +99,7 @@ bool IsOwnObject(HANDLE object) {
         return false;
     }
     const UniqueLocal owned(descriptor);
-    return IsProgramsOwn(SecurityOf(owner, dacl), SoleFileOwner{SoleFileOwnerSid()});
+    return IsProgramsOwn(SecurityOf(owner, dacl), TheProgramDataOwner());
 }
 
 // The security of the object at `path`; false when it cannot be read.
@@ -105,27 +118,7 @@ bool PathSecurity(const std::wstring& path, ObjectSecurity* security) {
 
 bool IsOwnPath(const std::wstring& path) {
     ObjectSecurity security;
-    return PathSecurity(path, &security) && IsProgramsOwn(security, SoleFileOwner{SoleFileOwnerSid()});
-}
-
-// A folder that Administrators or SYSTEM made but whose access is inherited
-// from ProgramData (where users may add files) gets the program's own access
-// list, protected from inheritance. A folder another account owns is left as
-// it is: it is not the program's to take over.
-void NarrowAccessOfOwnFolder(const std::wstring& path, PSECURITY_DESCRIPTOR folderDescriptor) {
-    ObjectSecurity security;
-    if (!PathSecurity(path, &security) || IsProgramsOwn(security, SoleFileOwner{SoleFileOwnerSid()}) ||
-        !IsOwnedByTrustedAccount(security, SoleFileOwner{SoleFileOwnerSid()})) {
-        return;
-    }
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(folderDescriptor, &present, &dacl, &defaulted) || !present || !dacl)
-        return;
-    (void)SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
-                                nullptr);
+    return PathSecurity(path, &security) && IsProgramsOwn(security, TheProgramDataOwner());
 }
 
 // A plain folder or file: not a link or junction that leads elsewhere.
@@ -137,9 +130,190 @@ std::wstring FolderPath() {
     std::wstring path = win::ToWide(ProgramDataFolder());
     if (path.empty())
         return path;
-    for (const wchar_t* part : kFolderParts)
-        path += std::wstring(L"\\") + part;
+    for (const FolderLevel& level : kFolderLevels)
+        path += std::wstring(L"\\") + level.name;
     return path;
+}
+
+// ProgramData as the file system names it, and its owner.
+struct ProgramDataFacts {
+    std::wstring finalPath;
+    std::u16string owner;
+};
+
+bool ReadProgramData(const std::wstring& path, ProgramDataFacts* folder, std::u16string* reason) {
+    const UniqueFile handle(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!handle || GetSecurityInfo(handle.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                   nullptr, &descriptor) != ERROR_SUCCESS) {
+        *reason = SystemMessage(GetLastError());
+        return false;
+    }
+    const UniqueLocal owned(descriptor);
+    folder->finalPath = win::FinalPathOf(handle.Get());
+    folder->owner = SidText(owner);
+    if (folder->finalPath.empty()) {
+        *reason = SystemMessage(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// Read each time it is asked for: a folder put in place of ProgramData's
+// contents changes nothing about who owns ProgramData itself.
+ProgramDataOwner TheProgramDataOwner() {
+    const std::wstring programData = win::ToWide(ProgramDataFolder());
+    ProgramDataFacts facts;
+    std::u16string reason;
+    if (programData.empty() || !ReadProgramData(programData, &facts, &reason))
+        return {};
+    return ProgramDataOwner{facts.owner};
+}
+
+// One level of the path, opened itself (a link there is not followed).
+struct OpenedLevel {
+    UniqueFile handle;
+    FoundFolderLevel found;
+};
+
+// Opens the level at `path`, which the file system should name
+// `expectedFinalPath`. False with `*missing` when there is nothing there;
+// false with the reason when it cannot be opened at all.
+bool OpenLevel(const std::wstring& path,
+               const std::wstring& expectedFinalPath,
+               OpenedLevel* level,
+               bool* missing,
+               std::u16string* reason) {
+    *missing = false;
+    // What narrowing and moving aside need; a folder whose access keeps
+    // administrators from reading it can still be moved aside, through the
+    // right to delete what ProgramData holds.
+    level->handle = win::OpenWithoutFollowing(path, READ_CONTROL | WRITE_DAC | DELETE | FILE_READ_ATTRIBUTES);
+    level->found.securityRead = level->handle.IsValid();
+    if (!level->handle && GetLastError() == ERROR_ACCESS_DENIED)
+        level->handle = win::OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES);
+    if (!level->handle) {
+        const DWORD error = GetLastError();
+        *missing = error == ERROR_FILE_NOT_FOUND;
+        if (!*missing)
+            *reason = SystemMessage(error);
+        return false;
+    }
+    const DWORD attributes = win::AttributesOf(level->handle.Get());
+    level->found.isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    level->found.isReparsePoint = attributes == INVALID_FILE_ATTRIBUTES || IsReparsePoint(attributes);
+    level->found.leadsElsewhere = !win::NamesFinalPath(expectedFinalPath, win::FinalPathOf(level->handle.Get()));
+    if (level->found.securityRead) {
+        PSID owner = nullptr;
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        level->found.securityRead =
+            GetSecurityInfo(level->handle.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                            &owner, nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS;
+        if (level->found.securityRead) {
+            const UniqueLocal owned(descriptor);
+            level->found.security = SecurityOf(owner, dacl);
+        }
+    }
+    return true;
+}
+
+// A text that differs from one call to the next: the time in 100 ns steps,
+// in hexadecimal.
+std::u16string AsideStamp() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    std::u16string stamp(16, u'0');
+    for (auto it = stamp.rbegin(); it != stamp.rend(); ++it, ticks >>= 4)
+        *it = u"0123456789ABCDEF"[ticks & 0xF];
+    return stamp;
+}
+
+// Renames the opened level to a new name beside it, through its handle, so
+// that the thing checked is the thing moved (a link moves, not what it leads to).
+bool MoveAside(const OpenedLevel& level,
+               const std::wstring& parent,
+               const std::wstring& name,
+               MovedAsideFolder* moved,
+               std::u16string* reason) {
+    // The parent is ProgramData or a level already found in order.
+    const UniqueFile folder(CreateFileW(parent.c_str(), FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::wstring aside = win::ToWide(MovedAsideName(win::FromWide(name), AsideStamp()));
+        if (folder && win::RenameIntoFolder(level.handle.Get(), folder.Get(), aside, false)) {
+            *moved = {win::FromWide(parent + L"\\" + name), win::FromWide(parent + L"\\" + aside)};
+            return true;
+        }
+        if (!folder || GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    *reason = u"the folder " + win::FromWide(parent + L"\\" + name) +
+              u" is not the program's own and cannot be moved aside: " + SystemMessage(GetLastError());
+    return false;
+}
+
+// Through the handle, and through the path of the level just checked (an
+// administrator's folder, which no standard user may rename or replace):
+// Wine takes an access list while such a handle is open without applying it.
+bool NarrowAccess(OpenedLevel& level, const std::wstring& path, PSECURITY_DESCRIPTOR folderDescriptor) {
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(folderDescriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return false;
+    constexpr SECURITY_INFORMATION kWhat = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    const bool byHandle =
+        SetSecurityInfo(level.handle.Get(), SE_FILE_OBJECT, kWhat, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    level.handle.Reset();
+    const bool byPath = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, kWhat, nullptr,
+                                              nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    return byHandle || byPath;
+}
+
+struct Descriptor {
+    UniqueLocal owned;
+    PSECURITY_DESCRIPTOR Get() const { return owned.Get(); }
+};
+
+bool MakeDescriptor(const wchar_t* sddl, Descriptor* descriptor, std::u16string* reason) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &raw, nullptr)) {
+        *reason = SystemMessage(GetLastError());
+        return false;
+    }
+    descriptor->owned.Reset(raw);
+    return true;
+}
+
+// Whether every level of the folder's path is in order as it stands: no
+// link, no other account's folder. Files listed through a level that is not
+// are none of the program's.
+bool LevelsInOrder() {
+    const std::wstring programData = win::ToWide(ProgramDataFolder());
+    ProgramDataFacts facts;
+    std::u16string reason;
+    if (programData.empty() || !ReadProgramData(programData, &facts, &reason))
+        return false;
+    std::wstring path = programData;
+    std::wstring finalPath = facts.finalPath;
+    for (const FolderLevel& level : kFolderLevels) {
+        path += std::wstring(L"\\") + level.name;
+        finalPath += std::wstring(L"\\") + level.name;
+        OpenedLevel opened;
+        bool missing = false;
+        if (!OpenLevel(path, finalPath, &opened, &missing, &reason))
+            return false;
+        const FolderLevelStep step = StepForFolderLevel(opened.found, level.kind, ProgramDataOwner{facts.owner});
+        if (step != FolderLevelStep::Use && step != FolderLevelStep::Narrow)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -151,37 +325,73 @@ std::u16string Win32UndoFolder::Path(std::u16string* reason) {
     return win::FromWide(path);
 }
 
-// Each level below ProgramData is made protected, or must be so already: a
-// level another account owns or may change could be swapped for another
-// folder between the check and the write.
-bool Win32UndoFolder::Prepare(std::u16string* reason) {
-    std::wstring path = win::ToWide(ProgramDataFolder());
-    if (path.empty()) {
+// Each level below ProgramData is looked at through its own handle, never
+// through a link: a level another account made, or a link, is moved aside
+// and made anew by the program; the program's own levels are narrowed to
+// Administrators and SYSTEM when others may change them; the maker's folder
+// keeps the access it has, which other products rely on.
+bool Win32UndoFolder::Prepare(std::vector<MovedAsideFolder>* movedAside, std::u16string* reason) {
+    const std::wstring programData = win::ToWide(ProgramDataFolder());
+    if (programData.empty()) {
         *reason = u"the system names no ProgramData folder";
         return false;
     }
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSddl, SDDL_REVISION_1, &raw, nullptr)) {
-        *reason = SystemMessage(GetLastError());
+    ProgramDataFacts facts;
+    Descriptor ownFolder;
+    Descriptor makerFolder;
+    if (!ReadProgramData(programData, &facts, reason) || !MakeDescriptor(kFolderSddl, &ownFolder, reason) ||
+        !MakeDescriptor(kMakerFolderSddl, &makerFolder, reason)) {
         return false;
     }
-    const UniqueLocal descriptor(raw);
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), raw, FALSE};
-    for (const wchar_t* part : kFolderParts) {
-        path += std::wstring(L"\\") + part;
-        if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            *reason = SystemMessage(GetLastError());
-            return false;
-        }
-        const DWORD found = GetFileAttributesW(path.c_str());
-        if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsReparsePoint(found))
-            NarrowAccessOfOwnFolder(path, raw);
-        if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY) == 0 || IsReparsePoint(found) ||
-            !IsOwnPath(path)) {
+    std::wstring path = programData;
+    std::wstring finalPath = facts.finalPath;
+    for (const FolderLevel& level : kFolderLevels) {
+        const std::wstring parent = path;
+        path += std::wstring(L"\\") + level.name;
+        finalPath += std::wstring(L"\\") + level.name;
+        const auto notOwn = [&] {
             *reason = u"the folder " + win::FromWide(path) +
                       u" is not the program's own (another owner, a link, or others may change it)";
             return false;
+        };
+        bool inOrder = false;
+        bool narrowed = false;
+        for (int round = 0; round < kRoundsPerLevel && !inOrder; ++round) {
+            OpenedLevel opened;
+            bool missing = false;
+            if (!OpenLevel(path, finalPath, &opened, &missing, reason)) {
+                if (!missing)
+                    return false;
+                Descriptor& made = level.kind == FolderLevelKind::Maker ? makerFolder : ownFolder;
+                SECURITY_ATTRIBUTES attributes{sizeof(attributes), made.Get(), FALSE};
+                if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
+                    *reason = SystemMessage(GetLastError());
+                    return false;
+                }
+                continue;
+            }
+            switch (StepForFolderLevel(opened.found, level.kind, ProgramDataOwner{facts.owner})) {
+                case FolderLevelStep::Use:
+                    inOrder = true;
+                    break;
+                case FolderLevelStep::Narrow:
+                    if (narrowed || !NarrowAccess(opened, path, ownFolder.Get()))
+                        return notOwn();
+                    narrowed = true;
+                    break;
+                case FolderLevelStep::MoveAside: {
+                    MovedAsideFolder moved;
+                    if (!MoveAside(opened, parent, level.name, &moved, reason))
+                        return false;
+                    movedAside->push_back(moved);
+                    break;
+                }
+                case FolderLevelStep::Refuse:
+                    return notOwn();
+            }
         }
+        if (!inOrder)
+            return notOwn();
     }
     return true;
 }
@@ -189,7 +399,7 @@ bool Win32UndoFolder::Prepare(std::u16string* reason) {
 std::vector<UndoFolderFile> Win32UndoFolder::List() {
     std::vector<UndoFolderFile> files;
     const std::wstring folder = FolderPath();
-    if (folder.empty())
+    if (folder.empty() || !LevelsInOrder())
         return files;
     WIN32_FIND_DATAW found{};
     const UniqueFind search(FindFirstFileW((folder + L"\\*.reg").c_str(), &found));
@@ -214,11 +424,24 @@ bool Win32UndoFolder::Write(const std::u16string& name, const Bytes& bytes, std:
     const UniqueLocal descriptor(raw);
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), raw, FALSE};
     const std::wstring path = FolderPath() + L"\\" + win::ToWide(name);
+    ProgramDataFacts facts;
+    if (!ReadProgramData(win::ToWide(ProgramDataFolder()), &facts, reason))
+        return false;
+    std::wstring finalPath = facts.finalPath;
+    for (const FolderLevel& level : kFolderLevels)
+        finalPath += std::wstring(L"\\") + level.name;
     // A new file only: whatever is there under the name is not written over.
-    UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) {
         *reason = SystemMessage(GetLastError());
+        return false;
+    }
+    // The folder was in order when prepared; a file that landed anywhere
+    // else on the way goes again.
+    if (!win::NamesFinalPath(finalPath + L"\\" + win::ToWide(name), win::FinalPathOf(file.Get()))) {
+        (void)win::DeleteOnClose(file.Get());
+        *reason = u"the undo folder " + win::FromWide(FolderPath()) + u" leads elsewhere (a link on its way)";
         return false;
     }
     DWORD written = 0;
@@ -226,8 +449,7 @@ bool Win32UndoFolder::Write(const std::u16string& name, const Bytes& bytes, std:
                           written == bytes.size() && FlushFileBuffers(file.Get());
     if (!complete) {
         *reason = SystemMessage(GetLastError());
-        file.Reset();
-        DeleteFileW(path.c_str());
+        (void)win::DeleteOnClose(file.Get());
         return false;
     }
     return true;

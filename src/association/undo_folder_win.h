@@ -10,7 +10,7 @@ namespace lumaret {
 class Win32UndoFolder : public UndoFolder {
 public:
     std::u16string Path(std::u16string* reason) override;
-    bool Prepare(std::u16string* reason) override;
+    bool Prepare(std::vector<MovedAsideFolder>* movedAside, std::u16string* reason) override;
     std::vector<UndoFolderFile> List() override;
     bool Write(const std::u16string& name, const Bytes& bytes, std::u16string* reason) override;
     bool ReadTrusted(const std::u16string& path, Bytes* bytes, std::u16string* reason) override;

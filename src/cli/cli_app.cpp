@@ -248,6 +248,12 @@ public:
             output_.Out(line);
     }
 
+    void UndoFolderMovedAside(const MovedAsideFolder& folder) override {
+        output_.Out(u"Undo folder: " + folder.from +
+                    u" was not the program's own (another owner, or a link); moved aside to " + folder.to +
+                    u" and made anew");
+    }
+
     void UndoFileTaken(const std::u16string& path) override {
         output_.Out(u"Undo file: " + path + u" (lumaret-cli undo puts it back)");
     }

@@ -45,15 +45,6 @@ std::u16string ProcessUserSid() {
     return TokenUserSid(token.Get());
 }
 
-// Wine's ntdll, always the one the system loaded first, names its version;
-// Windows' does not.
-std::u16string SoleFileOwnerSid() {
-    using VersionFn = const char* (*)();
-    if (!LookUp<VersionFn>(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
-        return {};
-    return ProcessUserSid();
-}
-
 std::u16string AccountNameOf(const std::u16string& sid) {
     PSID raw = nullptr;
     if (!ConvertStringSidToSidW(ToWide(sid).c_str(), &raw))

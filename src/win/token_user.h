@@ -18,13 +18,6 @@ std::u16string TokenUserSid(HANDLE token, DWORD* error = nullptr);
 // The SID text of this process's own user; empty when it cannot be read.
 std::u16string ProcessUserSid();
 
-// On a system that keeps no owners of files, that system's one user: the
-// process's own SID. Wine gives every file and folder the user it runs as,
-// whatever owner was asked for, and runs every program as that user, so
-// there an owner tells nothing. Empty on Windows, which keeps the owner each
-// file was given.
-std::u16string SoleFileOwnerSid();
-
 // "DOMAIN\name" of the account with the SID text `sid`; the SID text itself
 // when the account cannot be looked up (a deleted account, no domain).
 std::u16string AccountNameOf(const std::u16string& sid);

@@ -72,6 +72,13 @@ struct KernelHandleTraits {
     void Close(Handle handle) const { CloseHandle(handle); }
 };
 
+// Files and folders opened with CreateFileW, whose failure is INVALID_HANDLE_VALUE.
+struct FileTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    void Close(Handle file) const { CloseHandle(file); }
+};
+
 struct ModuleTraits {
     using Handle = HMODULE;
     static Handle Invalid() { return nullptr; }
@@ -136,6 +143,7 @@ struct LocalMemoryTraits {
 
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueSid = UniqueHandle<SidTraits>;
 using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;

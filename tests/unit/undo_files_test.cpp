@@ -493,5 +493,28 @@ TEST_F(UndoCommandTest, TakesOnlyAFileOfTheUndoFolder) {
     }
 }
 
+// A level of the undo folder's path moved aside (a planted folder) is said
+// before the undo file, and the command goes on; one that fails after the
+// move still says it.
+TEST_F(UndoCommandTest, ALevelMovedAsideIsSaidAndTheCommandGoesOn) {
+    const MovedAsideFolder planted{u"C:\\ProgramData\\Morvane", u"C:\\ProgramData\\Morvane.moved-aside-01DB"};
+    const std::string said =
+        "Undo folder: C:\\ProgramData\\Morvane was not the program's own (another owner, or a link); moved aside to "
+        "C:\\ProgramData\\Morvane.moved-aside-01DB and made anew";
+    test::SeedUpgradedSystem(system_.registry);
+    system_.undoFolder.planted = {planted};
+    EXPECT_EQ(Run({u"restore"}), 0);
+    const auto line = std::find(output_.out.begin(), output_.out.end(), said);
+    ASSERT_NE(line, output_.out.end());
+    ASSERT_NE(line + 1, output_.out.end());
+    EXPECT_EQ(line[1].rfind("Undo file: ", 0), 0u) << line[1];
+    EXPECT_EQ(Names().size(), 1u);
+
+    system_.undoFolder.planted = {planted};
+    system_.undoFolder.writable = false;
+    EXPECT_EQ(Run({u"revert"}), 7);
+    EXPECT_EQ(output_.out.back(), said);
+}
+
 }  // namespace
 }  // namespace lumaret

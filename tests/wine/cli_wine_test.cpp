@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@
 #include "upgraded_system.h"
 #include "win/system_message.h"
 #include "win/token_user.h"
+#include "wine/file_links.h"
 #include "wine/program_folder_override.h"
 #include "wine/program_run.h"
 #include "wine/read_only_key.h"
+#include "wine/scratch_files.h"
 #include "wine/test_shell_window.h"
 
 namespace lumaret {
@@ -522,6 +525,82 @@ TEST_F(CliWineTest, AFileWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(ReadText(target), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(FilesIn(programFolder_), (std::vector<std::wstring>{L"keep.reg"}));
     DeleteFileW(target.c_str());
+}
+
+// The export, defaults and snapshot files written into a folder that is a
+// link to another: refused with exit 7, the file where the link leads kept
+// as it was, and nothing left behind there. `link` is made by `makeLink`
+// toward a folder of the test; false from it skips, with `skip` said.
+void ExpectFilesRefusedThroughLinkedFolder(
+    const std::wstring& base,
+    const std::function<bool(const std::wstring&, const std::wstring&)>& makeLink,
+    const std::string& reasonStart) {
+    const std::wstring target = base + L"\\target";
+    const std::wstring link = base + L"\\link";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    ASSERT_TRUE(testing_files::WriteBytes(target + L"\\out.reg", "old"));
+    ASSERT_TRUE(makeLink(link, target));
+    const std::wstring file = link + L"\\out.reg";
+    struct Verb {
+        const wchar_t* args;
+        const char* what;
+    } const verbs[] = {
+        {L"export --file \"{file}\" revert", "the export file"},
+        {L"export --defaults-xml \"{file}\"", "the default-associations file"},
+        {L"snapshot --file \"{file}\"", "the snapshot file"},
+    };
+    for (const Verb& verb : verbs) {
+        std::wstring args = verb.args;
+        args.replace(args.find(L"{file}"), 6, file);
+        SCOPED_TRACE(Narrow(args));
+        const ProgramRun run = RunProgram(CliPath(), args, nullptr);
+        EXPECT_EQ(run.exitCode, 7u) << run.out << run.err;
+        EXPECT_NE(run.err.find(std::string(verb.what) + " '" + Narrow(file) + "' could not be written: " + reasonStart),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadText(target + L"\\out.reg"), "old");
+        EXPECT_EQ(FilesIn(target), (std::vector<std::wstring>{L"out.reg"}));
+    }
+}
+
+TEST_F(CliWineTest, AJunctionAsTheExportFolderIsRefusedAndTheOldFileKept) {
+    const std::wstring base = programFolder_ + L"\\junction";
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    DWORD error = ERROR_SUCCESS;
+    if (!testing_files::MakeJunction(base + L"\\probe", base, &error)) {
+        testing_files::RemoveScratchFolder(base);
+        GTEST_SKIP() << "this file system makes no junctions (FSCTL_SET_REPARSE_POINT: "
+                     << ToUtf8(win::SystemMessage(error))
+                     << "); Wine makes none, so ALinkedExportFolderIsRefusedAndTheOldFileKept stands in with a Unix "
+                        "link";
+    }
+    RemoveDirectoryW((base + L"\\probe").c_str());
+    ExpectFilesRefusedThroughLinkedFolder(
+        base,
+        [](const std::wstring& link, const std::wstring& target) {
+            DWORD ignored = 0;
+            return testing_files::MakeJunction(link, target, &ignored);
+        },
+        "its folder is a link");
+    RemoveDirectoryW((base + L"\\link").c_str());
+    testing_files::RemoveScratchFolder(base);
+}
+
+// Wine's stand-in for a junction: a Unix symbolic link, shown as a plain
+// folder, whose final path is the folder it leads to.
+TEST_F(CliWineTest, ALinkedExportFolderIsRefusedAndTheOldFileKept) {
+    const std::wstring base = programFolder_ + L"\\linked";
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    if (!testing_files::MakeUnixLink(base + L"\\probe", base)) {
+        testing_files::RemoveScratchFolder(base);
+        GTEST_SKIP() << "no Unix here to make a symbolic link (not under Wine); the junction test covers links";
+    }
+    testing_files::RemoveUnixPath(base + L"\\probe");
+    ExpectFilesRefusedThroughLinkedFolder(
+        base, testing_files::MakeUnixLink,
+        "its folder leads to '" + Narrow(base) + "\\target', not to the folder named");
+    testing_files::RemoveUnixPath(base + L"\\link");
+    testing_files::RemoveScratchFolder(base);
 }
 
 // Keys made read-only through their security descriptor, as on a locked-down
