@@ -236,7 +236,7 @@ RegStatus MemoryRegistryBackend::OpenKeyNoLinks(KeyHandle parent,
         RegText walked = base->path;
         for (const RegText& part : parts) {
             walked = Join(walked, part);
-            if (links_.count({base->root, Fold(walked)}))
+            if (links_.count(Faulted(base->root, walked)))
                 return Record(create ? BackendCall::CreateKey : BackendCall::OpenKey, base, Join(base->path, path),
                               RegText(), mask, RegStatus::Failed, kErrorRegistryLink);
         }

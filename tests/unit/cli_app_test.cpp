@@ -168,7 +168,10 @@ TEST_F(CliRunTest, ALinkInTheUsersHiveStopsTheRestoreBeforeAnyChange) {
                               target);
     const RegistrySnapshot before = system_.registry.Snapshot();
     EXPECT_EQ(Run({u"restore", u"--types", u"jpeg"}), 7);
-    EXPECT_TRUE(Contains(output_.err, "HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous")) << output_.err[0];
+    // The undo file names the user's hive by its SID.
+    EXPECT_TRUE(Contains(output_.err, "HKEY_USERS\\" + ToUtf8(kProcessUserSid) +
+                                          "\\Software\\Morvane\\Lumaret\\Previous"))
+        << output_.err[0];
     EXPECT_TRUE(Contains(output_.err, "Nothing was changed."));
     EXPECT_EQ(system_.registry.Snapshot(), before);
     EXPECT_EQ(system_.notifications, 0);

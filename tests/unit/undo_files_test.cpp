@@ -489,7 +489,11 @@ TEST_F(UndoCommandTest, TakesOnlyAFileOfTheUndoFolder) {
          }) {
         SCOPED_TRACE(ToUtf8(path));
         EXPECT_EQ(Run({u"undo", u"--file", path}), 0) << testing::PrintToString(output_.err);
-        EXPECT_EQ(system_.undoFolder.reads.back(), folder + u"\\lumaret-20200101-000000-restore.reg");
+        const std::vector<std::u16string>& reads = system_.undoFolder.reads;
+        EXPECT_NE(std::find(reads.begin(), reads.end(), folder + u"\\lumaret-20200101-000000-restore.reg"),
+                  reads.end());
+        // Nothing is read under the other spelling.
+        EXPECT_EQ(std::find(reads.begin(), reads.end(), path), reads.end());
     }
 }
 
@@ -508,7 +512,7 @@ TEST_F(UndoCommandTest, ALevelMovedAsideIsSaidAndTheCommandGoesOn) {
     ASSERT_NE(line, output_.out.end());
     ASSERT_NE(line + 1, output_.out.end());
     EXPECT_EQ(line[1].rfind("Undo file: ", 0), 0u) << line[1];
-    EXPECT_EQ(Names().size(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
 
     system_.undoFolder.planted = {planted};
     system_.undoFolder.writable = false;
