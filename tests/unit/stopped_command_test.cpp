@@ -135,7 +135,10 @@ void ExpectEveryStopUndone(const Make& make, const std::function<void(RegistryBa
     const std::vector<RegFileSection> entries = EntriesOf(undoFile);
     ASSERT_FALSE(entries.empty());
     for (std::size_t k = 0;; ++k) {
+        // The undo file names the user's hive by its SID: the same keys as
+        // HKEY_CURRENT_USER, as on the fake system that wrote it.
         MemoryRegistryBackend reg;
+        reg.MountCurrentUser(test::kProcessUserSid);
         make(reg);
         const RegistrySnapshot before = reg.Snapshot();
         StoppingBackend stopping(reg, k);
