@@ -127,7 +127,9 @@ private:
     TouchedKeys touched_;
 };
 
-TouchedKeys KeysTheCommandsTouch(RegistryView view, const UserHive& hive, const std::vector<RegFileSection>& alsoWritten) {
+TouchedKeys KeysTheCommandsTouch(RegistryView view,
+                                 const UserHive& hive,
+                                 const std::vector<RegFileSection>& alsoWritten) {
     TouchRecorder recorder;
     for (const RegFileSection& section : alsoWritten)
         recorder.NoteSection(section);

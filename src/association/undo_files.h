@@ -31,8 +31,8 @@ bool IsUndoFileName(const std::u16string& name);
 
 struct UndoFileWritten {
     bool written = false;
-    std::u16string path;    // the file's full path (also when not written, once known)
-    std::u16string reason;  // why it was not written
+    std::u16string path;         // the file's full path (also when not written, once known)
+    std::u16string reason;       // why it was not written
     std::uint64_t sequence = 0;  // the number written inside, once known
     // Levels of the folder's path moved aside on the way (also when not written).
     std::vector<MovedAsideFolder> movedAside;

@@ -126,8 +126,8 @@ void ExpectRightsNoticeFits(const RunningApp& app, int dpi) {
 class ScopedLogPixels {
 public:
     explicit ScopedLogPixels(DWORD dpi) : dpi_(dpi) {
-        settings_.push_back(std::make_unique<test::ScopedRegistryValue>(
-            HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi_, sizeof dpi_));
+        settings_.push_back(std::make_unique<test::ScopedRegistryValue>(HKEY_CURRENT_USER, L"Control Panel\\Desktop",
+                                                                        L"LogPixels", REG_DWORD, &dpi_, sizeof dpi_));
         for (const std::wstring& source : DisplaySources()) {
             settings_.push_back(std::make_unique<test::ScopedRegistryValue>(HKEY_LOCAL_MACHINE, source.c_str(), L"Dpi",
                                                                             REG_DWORD, &dpi_, sizeof dpi_));

@@ -169,8 +169,8 @@ TEST_F(CliRunTest, ALinkInTheUsersHiveStopsTheRestoreBeforeAnyChange) {
     const RegistrySnapshot before = system_.registry.Snapshot();
     EXPECT_EQ(Run({u"restore", u"--types", u"jpeg"}), 7);
     // The undo file names the user's hive by its SID.
-    EXPECT_TRUE(Contains(output_.err, "HKEY_USERS\\" + ToUtf8(test::kProcessUserSid) +
-                                          "\\Software\\Morvane\\Lumaret\\Previous"))
+    EXPECT_TRUE(Contains(output_.err,
+                         "HKEY_USERS\\" + ToUtf8(test::kProcessUserSid) + "\\Software\\Morvane\\Lumaret\\Previous"))
         << output_.err[0];
     EXPECT_TRUE(Contains(output_.err, "Nothing was changed."));
     EXPECT_EQ(system_.registry.Snapshot(), before);

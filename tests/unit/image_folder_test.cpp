@@ -52,12 +52,15 @@ TEST(PictureFileMask, MatchesByExtensionIgnoringCase) {
 
 TEST(FilterPictureNames, KeepsVisiblePictureFilesOnceSortedByName) {
     std::vector<DirEntry> entries = {
-        {u"zebra.jpg", false, false, false},  {u"Album.jpg", true, false, false},  // a folder named like a picture
-        {u"secret.jpg", false, true, false},                                       // hidden
-        {u"thumbs.bmp", false, false, true},                                       // system
-        {u"readme.txt", false, false, false}, {u"apple.PNG", false, false, false},
-        {u"Mango.jpeg", false, false, false}, {u"zebra.jpg", false, false, false},  // listed twice by the platform
-        {u"elsewhere.jpg", false, false, false, true},                              // a link to another file
+        {u"zebra.jpg", false, false, false},
+        {u"Album.jpg", true, false, false},   // a folder named like a picture
+        {u"secret.jpg", false, true, false},  // hidden
+        {u"thumbs.bmp", false, false, true},  // system
+        {u"readme.txt", false, false, false},
+        {u"apple.PNG", false, false, false},
+        {u"Mango.jpeg", false, false, false},
+        {u"zebra.jpg", false, false, false},            // listed twice by the platform
+        {u"elsewhere.jpg", false, false, false, true},  // a link to another file
     };
     EXPECT_EQ(FilterPictureNames(entries), (std::vector<std::u16string>{u"apple.PNG", u"Mango.jpeg", u"zebra.jpg"}));
     EXPECT_TRUE(FilterPictureNames({}).empty());

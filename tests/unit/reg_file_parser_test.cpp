@@ -16,8 +16,8 @@
 #include "association/snapshot.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
-#include "registry_values.h"
 #include "registry_state.h"
+#include "registry_values.h"
 #include "upgraded_system.h"
 
 namespace lumaret {

@@ -166,8 +166,8 @@ TEST(StoppedCommandTest, EveryStopOfTheRestoreIsUndone) {
         typeSets.push_back(FileTypeGroupSet::None().Set(static_cast<FileTypeGroup>(g)));
     for (const auto& [name, make] : {std::pair<const char*, Make>{"first run", FirstRun}, {"upgraded", Upgraded}}) {
         for (const UserScope scope : {UserScope::CurrentUser, UserScope::AllUsers}) {
-            const Bytes undoFile = UndoFileOf(
-                make, {u"restore", u"--scope", scope == UserScope::AllUsers ? u"machine" : u"user"});
+            const Bytes undoFile =
+                UndoFileOf(make, {u"restore", u"--scope", scope == UserScope::AllUsers ? u"machine" : u"user"});
             for (const FileTypeGroupSet types : typeSets) {
                 if (scope == UserScope::CurrentUser && !types.Empty() && !(types == FileTypeGroupSet::All()))
                     continue;
@@ -238,8 +238,7 @@ TEST(StoppedCommandTest, EveryStopOfTheUndoIsUndone) {
         };
         const std::vector<RegFileSection> entries = EntriesOf(commandFile);
         ExpectEveryStopUndone(
-            after,
-            [&entries](RegistryBackend& reg) { (void)ApplyRegFileEntries(reg, RegistryView::Wide64, entries); },
+            after, [&entries](RegistryBackend& reg) { (void)ApplyRegFileEntries(reg, RegistryView::Wide64, entries); },
             UndoFileOf(after, {u"undo"}, commandFile));
     }
 }
@@ -266,9 +265,9 @@ TEST(StoppedCommandTest, TheNextCommandSaysTheLastChangeMayNotHaveFinished) {
             const RegistrySnapshot before = system.registry.Snapshot();
             StoppingBackend stopping(system.registry, k);
             EXPECT_THROW((void)RunCli({verb}, stopping, system, output), Stopped);
-            const std::string interrupted = "Interrupted: the last change may not have finished; lumaret-cli undo --file " +
-                                            ToUtf8(UndoFilesNewestFirst(system.undoFolder).front()) +
-                                            " puts back the state before it";
+            const std::string interrupted =
+                "Interrupted: the last change may not have finished; lumaret-cli undo --file " +
+                ToUtf8(UndoFilesNewestFirst(system.undoFolder).front()) + " puts back the state before it";
             output = RecordingOutput();
             (void)RunCli({u"status"}, system.registry, system, output);
             EXPECT_TRUE(Says(output, interrupted)) << ::testing::PrintToString(output.out);

@@ -126,17 +126,18 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     test::SeedUpgradedSystem(system_.registry);
     EXPECT_EQ(Run({u"restore"}), 0);
     // Beside it, the record that the command of file number 1 finished.
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
     EXPECT_EQ(output_.out[2],
               "Undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-restore.reg "
               "(lumaret-cli undo puts it back)");
     EXPECT_EQ(Run({u"revert"}), 0);
     EXPECT_EQ(Run({u"revert"}), 0);
     EXPECT_EQ(Run({u"undo"}), 0);
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{
-                           u"lumaret-20210314-092653-restore.reg", u"lumaret-20210314-092653-revert-2.reg",
-                           u"lumaret-20210314-092653-revert-3.reg", u"lumaret-20210314-092653-undo-4.reg",
-                           u"lumaret-finished-4.reg"}));
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg",
+                                                    u"lumaret-20210314-092653-revert-2.reg",
+                                                    u"lumaret-20210314-092653-revert-3.reg",
+                                                    u"lumaret-20210314-092653-undo-4.reg", u"lumaret-finished-4.reg"}));
     // The last one written is the newest, whatever its command.
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
@@ -201,9 +202,11 @@ TEST_F(UndoCommandTest, TheNumberInsideOrdersTheFilesWhateverTheClockSaid) {
         const SnapshotOrigin origin{time, u"DESK-7", u"Windows 10 Pro"};
         ASSERT_TRUE(WriteUndoFile(empty, RegistryView::Native, system_.undoFolder, origin, u"restore").written);
     }
-    const Bytes unnumbered = RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n; An earlier version's file.\r\n");
+    const Bytes unnumbered =
+        RegFileBytes(u"Windows Registry Editor Version 5.00\r\n\r\n; An earlier version's file.\r\n");
     for (int i = 10; i < 28; ++i)
-        system_.undoFolder.files[u"lumaret-203001" + FromUtf8(std::to_string(i)) + u"-000000-restore.reg"] = {unnumbered, true};
+        system_.undoFolder.files[u"lumaret-203001" + FromUtf8(std::to_string(i)) + u"-000000-restore.reg"] = {
+            unnumbered, true};
     system_.utcTime = u"2021-03-14 09:00:00 UTC";
     test::SeedUpgradedSystem(system_.registry);
     const RegistrySnapshot seed = system_.registry.Snapshot();
@@ -512,7 +515,8 @@ TEST_F(UndoCommandTest, ALevelMovedAsideIsSaidAndTheCommandGoesOn) {
     ASSERT_NE(line, output_.out.end());
     ASSERT_NE(line + 1, output_.out.end());
     EXPECT_EQ(line[1].rfind("Undo file: ", 0), 0u) << line[1];
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::u16string>{u"lumaret-20210314-092653-restore.reg", u"lumaret-finished-1.reg"}));
 
     system_.undoFolder.planted = {planted};
     system_.undoFolder.writable = false;

@@ -66,12 +66,16 @@ TEST(UndoFolderLevelsTest, EachLevelIsUsedNarrowedMovedAsideOrRefused) {
         {"an administrator's file in the way", adminsFile, Step::Refuse, Step::Refuse},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StepForFolderLevel(c.level, FolderLevelKind::Maker, ProgramDataOwner{kProgramDataOwner}), c.maker) << c.name;
-        EXPECT_EQ(StepForFolderLevel(c.level, FolderLevelKind::Programs, ProgramDataOwner{kProgramDataOwner}), c.programs) << c.name;
+        EXPECT_EQ(StepForFolderLevel(c.level, FolderLevelKind::Maker, ProgramDataOwner{kProgramDataOwner}), c.maker)
+            << c.name;
+        EXPECT_EQ(StepForFolderLevel(c.level, FolderLevelKind::Programs, ProgramDataOwner{kProgramDataOwner}),
+                  c.programs)
+            << c.name;
     }
     // Without a known ProgramData owner only Administrators and SYSTEM count.
-    EXPECT_EQ(StepForFolderLevel(Folder(kProgramDataOwner, {kSystemFull}), FolderLevelKind::Programs, ProgramDataOwner{}),
-              Step::MoveAside);
+    EXPECT_EQ(
+        StepForFolderLevel(Folder(kProgramDataOwner, {kSystemFull}), FolderLevelKind::Programs, ProgramDataOwner{}),
+        Step::MoveAside);
 }
 
 TEST(UndoFolderLevelsTest, AMovedAsideLevelKeepsItsNameWithASuffix) {

@@ -275,10 +275,11 @@ TEST_F(MainFormTest, TheConfirmationSaysTheLastChangeMayNotHaveFinished) {
     Click(form.Control(ids::kBtnLumaret));
     const std::vector<Event> boxes = Events("box");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, std::u16string(kRestoreSuccess) +
-                                 u"\r\n\r\nThe last change before this one may not have finished; \"lumaret-cli undo "
-                                 u"--file C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-090000-revert.reg\", run "
-                                 u"as administrator, puts back the state before it.");
+    EXPECT_EQ(boxes[0].text,
+              std::u16string(kRestoreSuccess) +
+                  u"\r\n\r\nThe last change before this one may not have finished; \"lumaret-cli undo "
+                  u"--file C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-090000-revert.reg\", run "
+                  u"as administrator, puts back the state before it.");
     EXPECT_EQ(boxes[1].text, kRestoreSuccess);
 }
 
