@@ -1,8 +1,8 @@
 #include "association/undo_files.h"
 
 #include <algorithm>
-#include <string_view>
 #include <cstdint>
+#include <string_view>
 #include <tuple>
 
 #include "association/file_type_names.h"
@@ -245,8 +245,9 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
         return result;
     // The new file's number is one more than any the folder knows, the
     // records of finished commands included.
+    const std::vector<OwnUndoFile> own = OwnUndoFilesOldestFirst(folder);
     std::uint64_t highest = LastFinished(listed).value_or(0);
-    for (const OwnUndoFile& file : OwnUndoFilesOldestFirst(folder))
+    for (const OwnUndoFile& file : own)
         highest = std::max(highest, file.sequence.value_or(0));
     result.sequence = highest + 1;
     SnapshotOrigin numbered = origin;
@@ -261,10 +262,8 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     if (!folder.Write(name, bytes, &result.reason))
         return result;
     result.written = true;
-    // The file just written stays whatever the others say of themselves.
-    std::vector<OwnUndoFile> own = OwnUndoFilesOldestFirst(folder);
-    own.erase(std::remove_if(own.begin(), own.end(), [&name](const OwnUndoFile& file) { return file.name == name; }),
-              own.end());
+    // The file just written stays whatever the others say of themselves; of
+    // the others, read before it was written, the newest beside it stay.
     for (std::size_t i = 0; i + kUndoFilesKept < own.size() + 1; ++i)
         (void)folder.Remove(own[i].name);
     return result;
@@ -286,8 +285,9 @@ void RecordFinishedCommand(UndoFolder& folder, std::uint64_t sequence) {
     std::u16string reason;
     const std::u16string name = FinishedRecordName(sequence);
     const std::u16string numberText = FromUtf8(std::to_string(sequence));
-    const Bytes record = RegFileBytes(RegFileText(
-        {u"; The command of Lumaret's undo file number " + numberText + u" finished its registry work."}, RegFileLines()));
+    const Bytes record = RegFileBytes(
+        RegFileText({u"; The command of Lumaret's undo file number " + numberText + u" finished its registry work."},
+                    RegFileLines()));
     if (!folder.Write(name, record, &reason))
         return;
     for (const UndoFolderFile& file : folder.List()) {

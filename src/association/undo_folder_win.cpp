@@ -88,9 +88,7 @@ ObjectSecurity SecurityOf(PSID owner, PACL dacl) {
     return security;
 }
 
-ProgramDataOwner TheProgramDataOwner();
-
-bool IsOwnObject(HANDLE object) {
+bool IsOwnObject(HANDLE object, const ProgramDataOwner& programDataOwner) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -99,7 +97,7 @@ bool IsOwnObject(HANDLE object) {
         return false;
     }
     const UniqueLocal owned(descriptor);
-    return IsProgramsOwn(SecurityOf(owner, dacl), TheProgramDataOwner());
+    return IsProgramsOwn(SecurityOf(owner, dacl), programDataOwner);
 }
 
 // The security of the object at `path`; false when it cannot be read.
@@ -116,9 +114,9 @@ bool PathSecurity(const std::wstring& path, ObjectSecurity* security) {
     return true;
 }
 
-bool IsOwnPath(const std::wstring& path) {
+bool IsOwnPath(const std::wstring& path, const ProgramDataOwner& programDataOwner) {
     ObjectSecurity security;
-    return PathSecurity(path, &security) && IsProgramsOwn(security, TheProgramDataOwner());
+    return PathSecurity(path, &security) && IsProgramsOwn(security, programDataOwner);
 }
 
 // A plain folder or file: not a link or junction that leads elsewhere.
@@ -162,8 +160,7 @@ bool ReadProgramData(const std::wstring& path, ProgramDataFacts* folder, std::u1
     return true;
 }
 
-// Read each time it is asked for: a folder put in place of ProgramData's
-// contents changes nothing about who owns ProgramData itself.
+// Read from ProgramData itself, never from a folder below it.
 ProgramDataOwner TheProgramDataOwner() {
     const std::wstring programData = win::ToWide(ProgramDataFolder());
     ProgramDataFacts facts;
@@ -292,9 +289,10 @@ bool MakeDescriptor(const wchar_t* sddl, Descriptor* descriptor, std::u16string*
 }
 
 // Whether every level of the folder's path is in order as it stands: no
-// link, no other account's folder. Files listed through a level that is not
-// are none of the program's.
-bool LevelsInOrder() {
+// link, no other account's folder; then `*programDataOwner` is ProgramData's
+// owner, as the levels were judged by. Files listed through a level that is
+// not in order are none of the program's.
+bool LevelsInOrder(ProgramDataOwner* programDataOwner) {
     const std::wstring programData = win::ToWide(ProgramDataFolder());
     ProgramDataFacts facts;
     std::u16string reason;
@@ -313,6 +311,7 @@ bool LevelsInOrder() {
         if (step != FolderLevelStep::Use && step != FolderLevelStep::Narrow)
             return false;
     }
+    *programDataOwner = ProgramDataOwner{facts.owner};
     return true;
 }
 
@@ -399,7 +398,8 @@ bool Win32UndoFolder::Prepare(std::vector<MovedAsideFolder>* movedAside, std::u1
 std::vector<UndoFolderFile> Win32UndoFolder::List() {
     std::vector<UndoFolderFile> files;
     const std::wstring folder = FolderPath();
-    if (folder.empty() || !LevelsInOrder())
+    ProgramDataOwner programDataOwner;
+    if (folder.empty() || !LevelsInOrder(&programDataOwner))
         return files;
     WIN32_FIND_DATAW found{};
     const UniqueFind search(FindFirstFileW((folder + L"\\*.reg").c_str(), &found));
@@ -409,7 +409,7 @@ std::vector<UndoFolderFile> Win32UndoFolder::List() {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
         const std::wstring path = folder + L"\\" + found.cFileName;
-        const bool trusted = !IsReparsePoint(found.dwFileAttributes) && IsOwnPath(path);
+        const bool trusted = !IsReparsePoint(found.dwFileAttributes) && IsOwnPath(path, programDataOwner);
         files.push_back({win::FromWide(found.cFileName), trusted});
     } while (FindNextFileW(search.Get(), &found));
     return files;
@@ -466,7 +466,7 @@ bool Win32UndoFolder::ReadTrusted(const std::u16string& path, Bytes* bytes, std:
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        IsReparsePoint(info.dwFileAttributes) || !IsOwnObject(file.Get())) {
+        IsReparsePoint(info.dwFileAttributes) || !IsOwnObject(file.Get(), TheProgramDataOwner())) {
         *reason = u"it was not written by Lumaret (another owner, or others may change it)";
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "slideshow/picture_loader_win.h"
 #include "slideshow/picture_open_rules.h"
+#include "win/file_by_handle.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
 
@@ -54,18 +55,9 @@ std::optional<OpenedFileFacts> FactsOf(HANDLE handle) {
         return std::nullopt;
     facts.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     facts.directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), VOLUME_NAME_DOS);
-        if (length == 0)
-            return std::nullopt;
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(length);  // the length asked for, its terminator included
-    }
+    const std::wstring path = win::SystemFinalPathOf(handle);
+    if (path.empty())
+        return std::nullopt;
     facts.finalPath = FromWide(path);
     const std::u16string root = FinalPathDriveRoot(facts.finalPath);
     facts.volume = root.empty() ? VolumeKind::kNone : DriveKind(root);

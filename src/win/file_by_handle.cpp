@@ -46,7 +46,7 @@ DWORD AttributesOf(HANDLE file) {
     return GetFileInformationByHandle(file, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
-std::wstring FinalPathOf(HANDLE file) {
+std::wstring SystemFinalPathOf(HANDLE file) {
     std::wstring path(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
@@ -55,11 +55,16 @@ std::wstring FinalPathOf(HANDLE file) {
             return {};
         if (length < path.size()) {
             path.resize(length);
-            return Plain(path);
+            return path;
         }
         path.assign(length + 1, L'\0');
     }
     return {};
+}
+
+std::wstring FinalPathOf(HANDLE file) {
+    const std::wstring path = SystemFinalPathOf(file);
+    return path.empty() ? path : Plain(path);
 }
 
 bool NamesFinalPath(const std::wstring& path, const std::wstring& finalPath) {

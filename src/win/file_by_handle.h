@@ -21,8 +21,12 @@ UniqueFile OpenWithoutFollowing(const std::wstring& path, DWORD access);
 // be read.
 DWORD AttributesOf(HANDLE file);
 
-// Where the file system says the open `file` is, as a drive-letter or UNC
-// path without the "\\?\" prefix; empty when it cannot say.
+// Where the file system says the open `file` is, as the system gives it
+// ("\\?\C:\..." or "\\?\UNC\server\..."); empty when it cannot say.
+std::wstring SystemFinalPathOf(HANDLE file);
+
+// SystemFinalPathOf as a drive-letter or UNC path without the "\\?\"
+// prefix; empty when the system cannot say.
 std::wstring FinalPathOf(HANDLE file);
 
 // Whether `path` names the folder or file the file system gives as

@@ -101,6 +101,18 @@ protected:
                   ERROR_SUCCESS);
     }
 
+    // The text of the failure a "Just me" restore of JPEG stops with; empty
+    // when it does not stop.
+    std::string RestoreJpegFailure() {
+        try {
+            RestoreAssociations(backend_, FileTypeGroupSet::None().Set(FileTypeGroup::Jpeg), RegistryView::Wide64,
+                                UserScope::CurrentUser);
+        } catch (const ERegistryException& error) {
+            return error.what();
+        }
+        return {};
+    }
+
     Advapi32RegistryBackend backend_;
 };
 
@@ -122,13 +134,7 @@ TEST_F(RegistryLinkWineTest, TheRestoreWritesNothingThroughALinkInTheUsersHive) 
     // the restore would write there would land in the machine's key.
     ASSERT_EQ(TextOf(HKEY_CURRENT_USER, kKept, L"Existing"), L"kept");
 
-    std::string failure;
-    try {
-        RestoreAssociations(backend_, FileTypeGroupSet::None().Set(FileTypeGroup::Jpeg), RegistryView::Wide64,
-                            UserScope::CurrentUser);
-    } catch (const ERegistryException& error) {
-        failure = error.what();
-    }
+    const std::string failure = RestoreJpegFailure();
     EXPECT_NE(failure.find("HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous"), std::string::npos) << failure;
     EXPECT_NE(failure.find(ToUtf8(kRegistryLinkText)), std::string::npos) << failure;
     EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, kTarget), std::vector<std::wstring>{L"Existing"});
@@ -141,13 +147,7 @@ TEST_F(RegistryLinkWineTest, ALinkedClassKeyIsNeitherWrittenNorRemovedThrough) {
     ASSERT_TRUE(MakeLink(HKEY_CURRENT_USER, kClass, std::wstring(L"\\Registry\\Machine\\") + kTarget));
     ASSERT_EQ(TextOf(HKEY_CURRENT_USER, kClass, L"Existing"), L"kept");
 
-    std::string failure;
-    try {
-        RestoreAssociations(backend_, FileTypeGroupSet::None().Set(FileTypeGroup::Jpeg), RegistryView::Wide64,
-                            UserScope::CurrentUser);
-    } catch (const ERegistryException& error) {
-        failure = error.what();
-    }
+    const std::string failure = RestoreJpegFailure();
     EXPECT_NE(failure.find("HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg"), std::string::npos) << failure;
     {
         Registry user(backend_, RootKey::CurrentUser, kKeyAllAccess);
