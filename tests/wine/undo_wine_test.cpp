@@ -351,6 +351,43 @@ protected:
         return may;
     }
 
+    // Opens `path` to everyone, then sets the list the program gives its own
+    // folders, by path; whether everyone may no longer change it.
+    static bool NarrowedAsTheProgramDoes(const std::wstring& path) {
+        if (!testing_files::OpenToEveryone(path, EveryoneMayChange))
+            return false;
+        PSECURITY_DESCRIPTOR narrow = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                                  SDDL_REVISION_1, &narrow, nullptr))
+            return false;
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL dacl = nullptr;
+        GetSecurityDescriptorDacl(narrow, &present, &dacl, &defaulted);
+        const bool set = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                               nullptr, dacl, nullptr) == ERROR_SUCCESS;
+        LocalFree(narrow);
+        return set && !EveryoneMayChange(path);
+    }
+
+    // The owner and access list of `path` as text; empty when unreadable.
+    static std::wstring AccessText(const std::wstring& path) {
+        constexpr SECURITY_INFORMATION kWhat = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, kWhat, nullptr, nullptr, nullptr, nullptr,
+                                  &descriptor) != ERROR_SUCCESS)
+            return {};
+        wchar_t* text = nullptr;
+        std::wstring result;
+        if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, kWhat, &text, nullptr)) {
+            result = text;
+            LocalFree(text);
+        }
+        LocalFree(descriptor);
+        return result;
+    }
+
     std::wstring programData_;
     std::wstring saved_;
     bool hadMaker_ = false;
@@ -431,40 +468,43 @@ TEST_F(UndoFolderWineTest, AHiddenLinkAtAnyLevelIsRefusedNotFollowed) {
 // other products, keeps the access it has.
 TEST_F(UndoFolderWineTest, TheProgramsOwnFoldersAreNarrowedAndTheMakersFolderIsLeftAsItIs) {
     Clear();
-    for (int index = 0; index < 3; ++index) {
-        ASSERT_TRUE(CreateDirectoryW(Level(index).c_str(), nullptr));
-        ASSERT_TRUE(testing_files::OpenToEveryone(Level(index), EveryoneMayChange)) << Narrow(Level(index));
-    }
-    // The narrowing itself, as the program sets it, on a folder of the test.
+    // The narrowing itself, as the program sets it, on folders of the test:
+    // one in a folder that keeps the usual access, one in a folder open to
+    // everyone.
     const std::wstring scratch = testing_files::MakeScratchFolder(L"narrowing");
-    PSECURITY_DESCRIPTOR narrow = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
-                                                                     SDDL_REVISION_1, &narrow, nullptr));
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(narrow, &present, &dacl, &defaulted);
-    const bool applied = testing_files::OpenToEveryone(scratch, EveryoneMayChange) &&
-                         SetNamedSecurityInfoW(const_cast<wchar_t*>(scratch.c_str()), SE_FILE_OBJECT,
-                                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                               nullptr, dacl, nullptr) == ERROR_SUCCESS &&
-                         !EveryoneMayChange(scratch);
-    LocalFree(narrow);
+    const std::wstring inOpenFolder = scratch + L"\\open";
+    ASSERT_TRUE(CreateDirectoryW(inOpenFolder.c_str(), nullptr));
+    const std::wstring plain = scratch + L"\\plain";
+    const std::wstring underOpen = inOpenFolder + L"\\narrowed";
+    ASSERT_TRUE(CreateDirectoryW(plain.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(underOpen.c_str(), nullptr));
+    ASSERT_TRUE(testing_files::OpenToEveryone(inOpenFolder, EveryoneMayChange));
+    const bool holds = NarrowedAsTheProgramDoes(plain);
+    const bool holdsUnderOpen = NarrowedAsTheProgramDoes(underOpen);
     testing_files::RemoveScratchFolder(scratch);
-    if (!applied)
+    if (!holds)
         GTEST_SKIP() << "this system does not apply an access list for SYSTEM and Administrators alone to a folder "
                         "open to everyone (Wine keeps only a Unix mode, and here left it open): narrowing cannot be "
                         "seen";
-    // Under Wine 8 and 10 the same list set by lumaret-cli on its own levels
-    // leaves the Unix mode open (the cause is not found yet), so the restore
-    // is refused there as it was before: the check is kept for Windows.
-    if (!testing_files::UnixPathOf(scratch).empty())
-        GTEST_SKIP() << "under Wine the program's narrowing of its own folders is not applied to the Unix mode "
-                        "(not yet understood); this test needs Windows";
+    // Wine gives a folder whose list is set the inheritable entries of its
+    // parent as well, a protected list or not; its parent's list is made from
+    // the Unix mode, so under a folder open to everyone the narrowed folder
+    // stays open to everyone and the restore is refused. Windows keeps a
+    // protected list as set. The maker's folder is opened to everyone only
+    // where a narrowing under it holds.
+    for (int index = 0; index < 3; ++index) {
+        ASSERT_TRUE(CreateDirectoryW(Level(index).c_str(), nullptr));
+        if (index > 0 || holdsUnderOpen) {
+            ASSERT_TRUE(testing_files::OpenToEveryone(Level(index), EveryoneMayChange)) << Narrow(Level(index));
+        }
+    }
+    const std::wstring makersAccess = AccessText(Level(0));
+    ASSERT_FALSE(makersAccess.empty());
     const ProgramRun restore = RunProgram(CliPath(), L"restore --force", nullptr);
     EXPECT_EQ(restore.exitCode, 0u) << restore.out << restore.err;
     EXPECT_EQ(restore.out.find("moved aside"), std::string::npos) << restore.out;
-    EXPECT_TRUE(EveryoneMayChange(Level(0)));
+    EXPECT_EQ(AccessText(Level(0)), makersAccess);
+    EXPECT_EQ(EveryoneMayChange(Level(0)), holdsUnderOpen);
     EXPECT_FALSE(EveryoneMayChange(Level(1)));
     EXPECT_FALSE(EveryoneMayChange(Level(2)));
     EXPECT_NE(restore.out.find("Undo file: " + Narrow(Level(2)) + "\\lumaret-"), std::string::npos) << restore.out;
