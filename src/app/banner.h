@@ -130,8 +130,8 @@ private:
     void SelectStyle(int item) override;
     // PictureSource
     bool FolderExists(const std::u16string& folder) override;
-    std::vector<DirEntry> ListFolder(const std::u16string& folder) override;
-    void RequestPicture(const std::u16string& path) override;
+    FolderListing ListFolder(const std::u16string& folder) override;
+    void RequestPicture(const PictureRequest& picture) override;
     void CancelPicture() override;
     // BannerSettingsHost
     void ProgressModeChanged() override;
@@ -142,9 +142,10 @@ private:
     void ImagesFolderChosen(const std::u16string& folder) override;
 
     PicturePlace Place() const;
-    DecodedPictureKey KeyFor(const std::u16string& path) const;
+    DecodedPictureKey KeyFor(const PictureRequest& picture) const;
+    static win::PictureJob JobFor(const PictureRequest& picture, const PicturePlace& place);
     // Decodes on the window's thread, for when no worker thread can be had.
-    bool DecodeHere(const std::u16string& path);
+    bool DecodeHere(const PictureRequest& picture);
     void TakeDecodedPicture(WPARAM ticket);
     // The component's size or picture placement changed: the next picture
     // is decoded again when it was decoded for another place.
@@ -157,8 +158,9 @@ private:
     win::TPicShow picShow_;
     BannerSettingsPanel panel_;
     std::unique_ptr<win::PictureWorker> worker_;
-    // The picture the component's Picture was decoded (or is being decoded) for.
+    // The picture the component's Picture was decoded (or is being decoded) for, and its request.
     DecodedPictureKey decodedFor_;
+    PictureRequest requested_;
     // Pictures decoded for the banner, so a small folder is decoded once.
     PictureCache decoded_;
     HWND mainWindow_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/control_ids.h"
 #include "promotions/promotion_settings.h"
 #include "slideshow/image_folder.h"
+#include "slideshow/picture_file_win.h"
 #include "slideshow/picture_loader_win.h"
 #include "slideshow/slide_timer.h"
 #include "win/dpi.h"
@@ -109,8 +110,8 @@ void Banner::PlaceSettingsPages(const SettingsPages& pages) {
 
 void Banner::ReleasePictures() {
     if (worker_ && !worker_->Go() && driver_.Decoding()) {
-        const std::u16string path = decodedFor_.path;
-        driver_.PictureDecoded(path, DecodeHere(path));
+        const PictureRequest picture = requested_;
+        driver_.PictureDecoded(picture.path, DecodeHere(picture));
     }
 }
 
@@ -220,38 +221,51 @@ bool Banner::FolderExists(const std::u16string& folder) {
     return win::FolderExists(win::ToWide(folder));
 }
 
-std::vector<DirEntry> Banner::ListFolder(const std::u16string& folder) {
-    return win::ListFolderEntries(win::ToWide(folder));
+FolderListing Banner::ListFolder(const std::u16string& folder) {
+    const auto opened = win::PictureFolder::Open(win::ToWide(folder));
+    if (!opened)
+        return {};
+    return FolderListing{opened->List(), opened};
 }
 
-bool Banner::DecodeHere(const std::u16string& path) {
-    DecodedPictureKey key = KeyFor(path);
-    std::optional<Pixels> picture;
+win::PictureJob Banner::JobFor(const PictureRequest& picture, const PicturePlace& place) {
+    // The folders of the listings are those ListFolder made.
+    return win::PictureJob{std::dynamic_pointer_cast<const win::PictureFolder>(picture.folder),
+                           win::ToWide(picture.name),
+                           win::ToWide(picture.path),
+                           place.scene,
+                           place.width,
+                           place.height};
+}
+
+bool Banner::DecodeHere(const PictureRequest& picture) {
+    DecodedPictureKey key = KeyFor(picture);
+    std::optional<Pixels> pixels;
     try {
-        picture = decode_(win::PictureJob{win::ToWide(path), key.place.scene, key.place.width, key.place.height});
+        pixels = decode_(JobFor(picture, key.place));
     } catch (...) {
         // Unreadable, as on the worker: no box, the picture leaves the show.
-        picture.reset();
+        pixels.reset();
     }
-    if (!picture)
+    if (!pixels)
         return false;
-    auto shared = std::make_shared<const Pixels>(std::move(*picture));
+    auto shared = std::make_shared<const Pixels>(std::move(*pixels));
     decoded_.Put(key, shared);
     decodedFor_ = std::move(key);
     picShow_.SetPicture(std::move(shared));
     return true;
 }
 
-void Banner::RequestPicture(const std::u16string& path) {
-    decodedFor_ = KeyFor(path);
+void Banner::RequestPicture(const PictureRequest& picture) {
+    decodedFor_ = KeyFor(picture);
+    requested_ = picture;
     if (auto kept = decoded_.Find(decodedFor_)) {
         picShow_.SetPicture(std::move(kept));
-        driver_.PictureDecoded(path, true);
+        driver_.PictureDecoded(picture.path, true);
         return;
     }
-    const PicturePlace& place = decodedFor_.place;
-    if (!worker_ || !worker_->Request(win::PictureJob{win::ToWide(path), place.scene, place.width, place.height}))
-        driver_.PictureDecoded(path, DecodeHere(path));
+    if (!worker_ || !worker_->Request(JobFor(picture, decodedFor_.place)))
+        driver_.PictureDecoded(picture.path, DecodeHere(picture));
 }
 
 void Banner::CancelPicture() {
@@ -263,15 +277,15 @@ PicturePlace Banner::Place() const {
     return PicturePlace{picShow_.Scene(), picShow_.Width(), picShow_.Height()};
 }
 
-DecodedPictureKey Banner::KeyFor(const std::u16string& path) const {
+DecodedPictureKey Banner::KeyFor(const PictureRequest& picture) const {
     DecodedPictureKey key;
-    key.path = path;
+    key.path = picture.path;
     key.place = Place();
-    // A file replaced or changed since it was decoded is decoded anew.
-    WIN32_FILE_ATTRIBUTE_DATA file{};
-    if (GetFileAttributesExW(win::Wide(path), GetFileExInfoStandard, &file)) {
-        key.fileSize = (std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow;
-        key.fileTime = (std::uint64_t{file.ftLastWriteTime.dwHighDateTime} << 32) | file.ftLastWriteTime.dwLowDateTime;
+    // A file replaced or changed since it was decoded is decoded anew; it is looked at in the listed folder.
+    const auto* folder = dynamic_cast<const win::PictureFolder*>(picture.folder.get());
+    if (const auto stamp = folder ? folder->StampOf(win::ToWide(picture.name)) : std::nullopt) {
+        key.fileSize = stamp->size;
+        key.fileTime = stamp->writeTime;
     }
     return key;
 }

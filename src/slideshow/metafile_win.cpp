@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "slideshow/metafile_records.h"
-#include "slideshow/picture_file_win.h"
 #include "win/unique_handle.h"
 
 namespace lumaret::win {
 
 namespace {
-
-// No metafile larger than this is read at all.
-constexpr long long kMaxMetafileFileBytes = 256LL << 20;
 
 struct EnhMetaFileTraits {
     using Handle = HENHMETAFILE;
@@ -77,21 +73,14 @@ std::optional<Pixels> PlayFiltered(const BYTE* data, size_t size, const PictureP
 
 }  // namespace
 
-std::optional<Pixels> PlayEnhancedMetafile(const std::wstring& path, const PicturePlace* place) {
-    const auto bytes = ReadFileBytes(path, kMaxMetafileFileBytes);
-    return bytes ? PlayFiltered(bytes->data(), bytes->size(), place) : std::nullopt;
+std::optional<Pixels> PlayEnhancedMetafile(const std::uint8_t* data, std::size_t size, const PicturePlace* place) {
+    return PlayFiltered(data, size, place);
 }
 
 // A Windows metafile, with or without the placeable header that most of them carry, reduced to its kept records, is
 // turned into an enhanced one by GDI, which is then filtered and played like any other.
-std::optional<Pixels> PlayWindowsMetafile(const std::wstring& path, const PicturePlace* place) {
-    FilteredWindowsMetafile filtered;
-    {
-        const auto bytes = ReadFileBytes(path, kMaxMetafileFileBytes);
-        if (!bytes)
-            return std::nullopt;
-        filtered = FilterWindowsMetafile(bytes->data(), bytes->size());
-    }
+std::optional<Pixels> PlayWindowsMetafile(const std::uint8_t* data, std::size_t size, const PicturePlace* place) {
+    const FilteredWindowsMetafile filtered = FilterWindowsMetafile(data, size);
     if (filtered.check != MetafileCheck::kPlayable)
         return std::nullopt;
     METAFILEPICT picture{};
@@ -103,11 +92,11 @@ std::optional<Pixels> PlayWindowsMetafile(const std::wstring& path, const Pictur
     const UniqueEnhMetaFile converted(SetWinMetaFileBits(static_cast<UINT>(filtered.bytes.size()),
                                                          filtered.bytes.data(), nullptr,
                                                          filtered.extent ? &picture : nullptr));
-    const UINT size = converted ? GetEnhMetaFileBits(converted.Get(), 0, nullptr) : 0;
-    if (size == 0)
+    const UINT enhancedSize = converted ? GetEnhMetaFileBits(converted.Get(), 0, nullptr) : 0;
+    if (enhancedSize == 0)
         return std::nullopt;
-    std::vector<BYTE> bits(size);
-    if (GetEnhMetaFileBits(converted.Get(), size, bits.data()) != size)
+    std::vector<BYTE> bits(enhancedSize);
+    if (GetEnhMetaFileBits(converted.Get(), enhancedSize, bits.data()) != enhancedSize)
         return std::nullopt;
     return PlayFiltered(bits.data(), bits.size(), place);
 }

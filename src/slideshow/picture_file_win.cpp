@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "slideshow/picture_loader_win.h"
 #include "slideshow/picture_open_rules.h"
 #include "win/file_by_handle.h"
 #include "win/unique_handle.h"
@@ -64,6 +63,12 @@ std::optional<OpenedFileFacts> FactsOf(HANDLE handle) {
     return facts;
 }
 
+// Whether the opened `file` may be read as `wanted`, by what the system says about it.
+bool MayRead(HANDLE file, OpenedKind wanted) {
+    const auto facts = FactsOf(file);
+    return facts && MayReadOpened(*facts, wanted);
+}
+
 // `path` opened for reading, or an invalid handle when it cannot be opened or may not be read as `wanted`. The open
 // itself stops at a link in its last part (the link is opened, not what it names), and a named pipe reached on the
 // way may identify the program's user but never act as it.
@@ -78,23 +83,15 @@ UniqueKernelHandle OpenChecked(const std::wstring& path, OpenedKind wanted) {
     if (opened == INVALID_HANDLE_VALUE)
         return UniqueKernelHandle();
     UniqueKernelHandle handle(opened);
-    const auto facts = FactsOf(handle.Get());
-    if (!facts || !MayReadOpened(*facts, wanted))
-        return UniqueKernelHandle();
-    return handle;
+    return MayRead(handle.Get(), wanted) ? std::move(handle) : UniqueKernelHandle();
 }
-
-}  // namespace
 
 // Read whole rather than mapped: the codecs and the JPEG reader then work on memory that stays readable. A file mapped
 // into memory instead would raise an in-page fault, which no C++ handler catches, where the file is cut short during
 // the decode.
-std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes) {
-    const UniqueKernelHandle file = OpenChecked(path, OpenedKind::kFile);
-    if (!file)
-        return std::nullopt;
+std::optional<std::vector<BYTE>> ReadWhole(HANDLE file, long long maxBytes) {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > maxBytes)
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > maxBytes)
         return std::nullopt;
     std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
     // In pieces, since one read takes at most a DWORD's count; a read that ends early (the file shrank since its
@@ -103,22 +100,36 @@ std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long lo
     for (size_t done = 0; done < bytes.size();) {
         const DWORD wanted = static_cast<DWORD>(std::min(kPiece, bytes.size() - done));
         DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, wanted, &read, nullptr) || read == 0)
+        if (!ReadFile(file, bytes.data() + done, wanted, &read, nullptr) || read == 0)
             return std::nullopt;
         done += read;
     }
     return bytes;
 }
 
+}  // namespace
+
+std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes) {
+    const UniqueKernelHandle file = OpenChecked(path, OpenedKind::kFile);
+    return file ? ReadWhole(file.Get(), maxBytes) : std::nullopt;
+}
+
+std::shared_ptr<const PictureFolder> PictureFolder::Open(const std::wstring& path) {
+    UniqueKernelHandle handle = OpenChecked(path, OpenedKind::kFolder);
+    if (!handle)
+        return nullptr;
+    return std::shared_ptr<const PictureFolder>(new PictureFolder(std::move(handle)));
+}
+
 // Listed through the checked folder's own handle, so the listing cannot be sent elsewhere between the check and the
 // read. Links among the entries are marked; the banner leaves them out.
-std::vector<DirEntry> ListFolderEntries(const std::wstring& folder) {
+std::vector<DirEntry> PictureFolder::List() const {
     std::vector<DirEntry> entries;
-    const UniqueKernelHandle handle = OpenChecked(folder, OpenedKind::kFolder);
-    if (!handle)
-        return entries;
     alignas(8) BYTE buffer[64 * 1024];
-    while (GetFileInformationByHandleEx(handle.Get(), FileIdBothDirectoryInfo, buffer, sizeof buffer)) {
+    // The listing restarts at the folder's first entry, so each call lists it whole.
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(handle_.Get(), kind, buffer, sizeof buffer)) {
+        kind = FileIdBothDirectoryInfo;
         for (size_t at = 0;;) {
             const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
             const std::wstring name(found->FileName, found->FileNameLength / sizeof(wchar_t));
@@ -137,6 +148,32 @@ std::vector<DirEntry> ListFolderEntries(const std::wstring& folder) {
         }
     }
     return entries;
+}
+
+// Opened by its name inside the held folder, so a folder or link put at the folder's path since the listing is never
+// reached; the file itself is checked on its handle as a path's would be.
+std::optional<std::vector<BYTE>> PictureFolder::ReadPicture(const std::wstring& name, long long maxBytes) const {
+    if (!IsEntryName(FromWide(name)))
+        return std::nullopt;
+    const UniqueFile file = OpenFileInFolder(handle_.Get(), name, GENERIC_READ, FILE_SHARE_READ);
+    if (!file || !MayRead(file.Get(), OpenedKind::kFile))
+        return std::nullopt;
+    return ReadWhole(file.Get(), maxBytes);
+}
+
+std::optional<FileStamp> PictureFolder::StampOf(const std::wstring& name) const {
+    if (!IsEntryName(FromWide(name)))
+        return std::nullopt;
+    const UniqueFile file = OpenFileInFolder(handle_.Get(), name, FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file || !GetFileInformationByHandle(file.Get(), &information))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    stamp.writeTime =
+        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) | information.ftLastWriteTime.dwLowDateTime;
+    return stamp;
 }
 
 bool FolderExists(const std::wstring& folder) {

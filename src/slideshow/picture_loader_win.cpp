@@ -69,16 +69,21 @@ std::wstring LowerExtension(const std::wstring& path) {
     return extension;
 }
 
-std::optional<Pixels> LoadFile(const std::wstring& path, const PicturePlace* place) noexcept {
+// The picture whose file is named `name`, its bytes read by `read` (given the most it may read): by the extension of
+// the name, a metafile is played, anything else decoded.
+template <typename ReadBytes>
+std::optional<Pixels> LoadFile(const std::wstring& name, const ReadBytes& read, const PicturePlace* place) noexcept {
     try {
-        const std::wstring extension = LowerExtension(path);
-        if (extension == L"emf")
-            return PlayEnhancedMetafile(path, place);
-        if (extension == L"wmf")
-            return PlayWindowsMetafile(path, place);
-        const auto bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+        const std::wstring extension = LowerExtension(name);
+        const bool enhanced = extension == L"emf";
+        const bool metafile = enhanced || extension == L"wmf";
+        const auto bytes = read(metafile ? kMaxMetafileFileBytes : kMaxPictureFileBytes);
         if (!bytes)
             return std::nullopt;
+        if (enhanced)
+            return PlayEnhancedMetafile(bytes->data(), bytes->size(), place);
+        if (metafile)
+            return PlayWindowsMetafile(bytes->data(), bytes->size(), place);
         return DecodeBytes(bytes->data(), bytes->size(), place);
     } catch (...) {
         // Out of memory or anything else: the picture is unreadable, nothing more.
@@ -86,10 +91,15 @@ std::optional<Pixels> LoadFile(const std::wstring& path, const PicturePlace* pla
     }
 }
 
+std::optional<Pixels> LoadPath(const std::wstring& path, const PicturePlace* place) noexcept {
+    return LoadFile(
+        path, [&](long long maxBytes) { return ReadFileBytes(path, maxBytes); }, place);
+}
+
 }  // namespace
 
 std::optional<Pixels> LoadPictureFile(const std::wstring& path) noexcept {
-    return LoadFile(path, nullptr);
+    return LoadPath(path, nullptr);
 }
 
 std::optional<Pixels> LoadPictureFile(const std::wstring& path,
@@ -97,7 +107,17 @@ std::optional<Pixels> LoadPictureFile(const std::wstring& path,
                                       int width,
                                       int height) noexcept {
     const PicturePlace place{scene, width, height};
-    return LoadFile(path, &place);
+    return LoadPath(path, &place);
+}
+
+std::optional<Pixels> LoadPictureFile(const PictureFolder& folder,
+                                      const std::wstring& name,
+                                      const SceneSettings& scene,
+                                      int width,
+                                      int height) noexcept {
+    const PicturePlace place{scene, width, height};
+    return LoadFile(
+        name, [&](long long maxBytes) { return folder.ReadPicture(name, maxBytes); }, &place);
 }
 
 std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexcept {

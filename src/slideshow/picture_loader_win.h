@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/image_folder.h"
+#include "slideshow/picture_file_win.h"
 #include "slideshow/picture_layout.h"
 #include "slideshow/pixels.h"
 
@@ -31,6 +31,14 @@ std::optional<Pixels> LoadPictureFile(const std::wstring& path,
                                       int width,
                                       int height) noexcept;
 
+// The picture `name` of the listed `folder`, opened by its name inside that folder, decoded as the call above decodes
+// a path.
+std::optional<Pixels> LoadPictureFile(const PictureFolder& folder,
+                                      const std::wstring& name,
+                                      const SceneSettings& scene,
+                                      int width,
+                                      int height) noexcept;
+
 // A picture file held in memory (JPEG, PNG, bitmap, ...), at its own size.
 std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexcept;
 
@@ -42,10 +50,6 @@ std::optional<Pixels> LoadBitmapResource(HMODULE module, const wchar_t* name);
 
 // The pixels of a device-dependent bitmap (for instance a screen snapshot).
 std::optional<Pixels> PixelsFromBitmap(HBITMAP bitmap);
-
-// The entries of `folder` (files and folders with their hidden and system
-// attributes); empty when the folder cannot be listed.
-std::vector<DirEntry> ListFolderEntries(const std::wstring& folder);
 
 bool FolderExists(const std::wstring& folder);
 

@@ -1,5 +1,7 @@
 #include "slideshow/picture_open_rules.h"
 
+#include <string_view>
+
 namespace lumaret {
 
 std::u16string FinalPathDriveRoot(const std::u16string& finalPath) {
@@ -23,6 +25,17 @@ bool MayReadOpened(const OpenedFileFacts& facts, OpenedKind wanted) {
     if (FinalPathDriveRoot(facts.finalPath).empty())
         return false;
     return facts.volume == VolumeKind::kFixed || facts.volume == VolumeKind::kRemovable;
+}
+
+bool IsEntryName(const std::u16string& name) {
+    constexpr size_t kLongestComponent = 255;
+    if (name.empty() || name.size() > kLongestComponent || name == u"." || name == u"..")
+        return false;
+    for (const char16_t c : name) {
+        if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace lumaret

@@ -32,4 +32,11 @@ enum class OpenedKind { kFile, kFolder };
 // that kind, on disk, not a reparse point, and on a local fixed or removable drive named by its final path.
 bool MayReadOpened(const OpenedFileFacts& facts, OpenedKind wanted);
 
+// True when `name` may be opened inside a listed folder: one entry of that folder and nothing else. It is not empty,
+// not "." or "..", at most 255 characters (one component), and holds none of the characters no Windows file name
+// holds: the separators \ and /, the : that would name a stream of a file or a drive, * ? " < > |, and control
+// characters. Trailing dots and spaces are kept: a name opened inside a folder is looked up as it is, so they name
+// the very entry the listing found.
+bool IsEntryName(const std::u16string& name);
+
 }  // namespace lumaret

@@ -26,7 +26,9 @@ WPARAM NewTicket() {
 }  // namespace
 
 std::optional<Pixels> DecodeForBanner(const PictureJob& job) {
-    return LoadPictureFile(job.path, job.scene, job.width, job.height);
+    if (!job.folder)
+        return std::nullopt;
+    return LoadPictureFile(*job.folder, job.name, job.scene, job.width, job.height);
 }
 
 // What the window's thread and the worker's thread share. The worker's thread

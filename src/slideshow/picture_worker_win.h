@@ -13,14 +13,18 @@
 #include <optional>
 #include <string>
 
+#include "slideshow/picture_file_win.h"
 #include "slideshow/picture_layout.h"
 #include "slideshow/pixels.h"
 
 namespace lumaret::win {
 
-// A picture file and the place it is decoded for.
+// A picture file of a listed folder and the place it is decoded for. The job holds the folder open until it has been
+// decoded or voided.
 struct PictureJob {
-    std::wstring path;
+    std::shared_ptr<const PictureFolder> folder;
+    std::wstring name;  // the picture's name in `folder`
+    std::wstring path;  // the folder's path, a backslash and the name: the picture as the banner knows it
     SceneSettings scene;
     int width = 0;
     int height = 0;
@@ -30,7 +34,8 @@ struct PictureJob {
 // for a file that cannot be read. An exception counts as nullopt.
 using PictureDecoder = std::function<std::optional<Pixels>(const PictureJob& job)>;
 
-// The decoder of the program: the picture at the size of its place.
+// The decoder of the program: the picture, read from its listed folder, at the size of its place; nullopt without a
+// folder.
 std::optional<Pixels> DecodeForBanner(const PictureJob& job);
 
 struct DecodedPicture {

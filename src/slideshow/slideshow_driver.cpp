@@ -26,6 +26,7 @@ void SlideshowDriver::ReloadAfterRestore(const std::u16string& imagesFolder) {
     view_.SetComponentEnabled(false);
     ForgetPendingPicture();
     imageFiles_.clear();
+    listedFolder_.reset();
     if (pictures_.FolderExists(imagesFolder)) {
         LoadImageFolder(imagesFolder, Listing::Always);
     }
@@ -37,7 +38,8 @@ void SlideshowDriver::LoadImageFolder(const std::u16string& folder, Listing list
     if (listing == Listing::UseShortcut && folder == imageFolder_) {
         return;
     }
-    std::vector<std::u16string> names = FilterPictureNames(pictures_.ListFolder(folder));
+    FolderListing listed = pictures_.ListFolder(folder);
+    std::vector<std::u16string> names = FilterPictureNames(listed.entries);
     if (names.empty()) {
         view_.ShowEmptyFolderWarning(EmptyFolderWarningText(folder));
         return;
@@ -46,6 +48,7 @@ void SlideshowDriver::LoadImageFolder(const std::u16string& folder, Listing list
     ForgetPendingPicture();
     imageFiles_ = std::move(names);
     imageFolder_ = WithoutTrailingBackslash(folder);
+    listedFolder_ = std::move(listed.folder);
     view_.SetStatusText(kStatusCount, ImageCountStatusText(imageFiles_.size()));
     view_.SetStatusText(kStatusFolder, FolderStatusText(folder));
     PickNextImage();
@@ -60,8 +63,12 @@ void SlideshowDriver::PickNextImage() {
     }
     nextImage_ = imageFiles_[DrawNextIndex(imageFiles_, currentImage_, random_)];
     view_.SetStatusText(kStatusNext, NextStatusText(nextImage_));
+    RequestNextImage();
+}
+
+void SlideshowDriver::RequestNextImage() {
     decoding_ = true;
-    pictures_.RequestPicture(PicturePath(imageFolder_, nextImage_));
+    pictures_.RequestPicture(PictureRequest{listedFolder_, nextImage_, PicturePath(imageFolder_, nextImage_)});
 }
 
 void SlideshowDriver::PictureDecoded(const std::u16string& path, bool readable) {
@@ -93,8 +100,7 @@ void SlideshowDriver::DecodeNextAgain() {
     if (nextImage_.empty() || imageFiles_.empty()) {
         return;
     }
-    decoding_ = true;
-    pictures_.RequestPicture(PicturePath(imageFolder_, nextImage_));
+    RequestNextImage();
 }
 
 void SlideshowDriver::ForgetPendingPicture() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,20 +46,42 @@ public:
     virtual void SelectStyle(int item) = 0;
 };
 
+// The folder a listing was read from, as the platform holds it open: the pictures of a listing are read from the
+// very folder that was listed, even after another folder has taken its name. The slideshow only keeps it for as long
+// as it may ask for a picture of that listing, and hands it back with each request.
+class ListedFolder {
+public:
+    virtual ~ListedFolder() = default;
+};
+
+struct FolderListing {
+    std::vector<DirEntry> entries;
+    std::shared_ptr<const ListedFolder> folder;  // null when nothing could be listed
+};
+
+// A picture of the listing in use: the folder it was listed from, its name there, and its path (ImageFolder, a
+// backslash and the name), by which its outcome comes back.
+struct PictureRequest {
+    std::shared_ptr<const ListedFolder> folder;
+    std::u16string name;
+    std::u16string path;
+};
+
 // Folders and pictures.
 class PictureSource {
 public:
     virtual ~PictureSource() = default;
     virtual bool FolderExists(const std::u16string& folder) = 0;
-    // The entries of `folder`; an unreadable or missing folder lists nothing.
-    virtual std::vector<DirEntry> ListFolder(const std::u16string& folder) = 0;
+    // The entries of `folder` and the folder they were read from; an unreadable or missing folder lists nothing.
+    virtual FolderListing ListFolder(const std::u16string& folder) = 0;
     // Asks for the picture file to be decoded without waiting for it. The
     // outcome comes back on the window's thread through
-    // SlideshowDriver::PictureDecoded, the picture already in the component's
-    // Picture when it could be read: later from the background, or within the
-    // call when the picture is at hand. A new request or CancelPicture
-    // replaces the one before: its outcome never comes back.
-    virtual void RequestPicture(const std::u16string& path) = 0;
+    // SlideshowDriver::PictureDecoded with the request's path, the picture
+    // already in the component's Picture when it could be read: later from
+    // the background, or within the call when the picture is at hand. A new
+    // request or CancelPicture replaces the one before: its outcome never
+    // comes back.
+    virtual void RequestPicture(const PictureRequest& picture) = 0;
     virtual void CancelPicture() = 0;
 };
 
@@ -106,6 +129,7 @@ public:
     const std::u16string& NextImage() const { return nextImage_; }
 
 private:
+    void RequestNextImage();
     void ForgetPendingPicture();
     void SwitchSlideTimer(bool on);
 
@@ -116,6 +140,7 @@ private:
     bool slideTimerOn_ = false;
     std::vector<std::u16string> imageFiles_;
     std::u16string imageFolder_;
+    std::shared_ptr<const ListedFolder> listedFolder_;  // the folder ImageFiles was listed from
     std::u16string currentImage_;
     std::u16string nextImage_;
     bool decoding_ = false;  // NextImage's picture has not come yet

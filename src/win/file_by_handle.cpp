@@ -15,6 +15,26 @@ namespace {
 // and a name inside it; the Win32 call turns every name into a full path.
 constexpr int kFileRenameInformation = 10;
 
+// NtCreateFile's disposition and options, as the system headers of every
+// compiler do not all name them.
+constexpr ULONG kFileOpen = 0x00000001;
+constexpr ULONG kFileSequentialOnly = 0x00000004;
+constexpr ULONG kFileSynchronousIoNonAlert = 0x00000020;
+constexpr ULONG kFileNonDirectoryFile = 0x00000040;
+constexpr ULONG kFileOpenReparsePoint = 0x00200000;
+constexpr ULONG kObjCaseInsensitive = 0x00000040;
+
+using CreateFileCall = NTSTATUS(NTAPI*)(PHANDLE,
+                                        ACCESS_MASK,
+                                        POBJECT_ATTRIBUTES,
+                                        PIO_STATUS_BLOCK,
+                                        PLARGE_INTEGER,
+                                        ULONG,
+                                        ULONG,
+                                        ULONG,
+                                        ULONG,
+                                        PVOID,
+                                        ULONG);
 using SetInformationFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 using StatusToError = ULONG(NTAPI*)(NTSTATUS);
 
@@ -39,6 +59,41 @@ std::wstring Plain(std::wstring path) {
 UniqueFile OpenWithoutFollowing(const std::wstring& path, DWORD access) {
     return UniqueFile(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Through NtCreateFile, the one call that opens a name relative to a folder
+// handle (OBJECT_ATTRIBUTES.RootDirectory); CreateFileW takes only paths.
+UniqueFile OpenFileInFolder(HANDLE folder, const std::wstring& name, DWORD access, DWORD share) {
+    static const auto create = LookUp<CreateFileCall>(NtDll(), "NtCreateFile");
+    static const auto toError = LookUp<StatusToError>(NtDll(), "RtlNtStatusToDosError");
+    if (!create || !toError) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return UniqueFile();
+    }
+    if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFE) {
+        SetLastError(ERROR_INVALID_NAME);
+        return UniqueFile();
+    }
+    const USHORT nameBytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    UNICODE_STRING objectName{nameBytes, nameBytes, const_cast<PWSTR>(name.c_str())};
+    SECURITY_QUALITY_OF_SERVICE quality{sizeof(quality), SecurityIdentification, SECURITY_STATIC_TRACKING, FALSE};
+    OBJECT_ATTRIBUTES attributes{};
+    attributes.Length = sizeof(attributes);
+    attributes.RootDirectory = folder;
+    attributes.ObjectName = &objectName;
+    attributes.Attributes = kObjCaseInsensitive;
+    attributes.SecurityQualityOfService = &quality;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result = create(
+        &opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+        share, kFileOpen,
+        kFileNonDirectoryFile | kFileSynchronousIoNonAlert | kFileOpenReparsePoint | kFileSequentialOnly, nullptr, 0);
+    if (result < 0) {
+        SetLastError(toError(result));
+        return UniqueFile();
+    }
+    return UniqueFile(opened);
 }
 
 DWORD AttributesOf(HANDLE file) {

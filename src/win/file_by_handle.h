@@ -17,6 +17,13 @@ namespace lumaret::win {
 // and deleting. Invalid, with the system's error, when it cannot be opened.
 UniqueFile OpenWithoutFollowing(const std::wstring& path, DWORD access);
 
+// Opens the file `name` inside the open `folder` (a name of one component,
+// looked up in that folder whatever path now leads to it), never what a link
+// there leads to (FILE_OPEN_REPARSE_POINT) and never a folder; a named pipe
+// reached anyway may identify the program's user but never act as it.
+// Invalid, with the system's error, when it cannot be opened.
+UniqueFile OpenFileInFolder(HANDLE folder, const std::wstring& name, DWORD access, DWORD share);
+
 // The attributes of the open `file`; INVALID_FILE_ATTRIBUTES when they cannot
 // be read.
 DWORD AttributesOf(HANDLE file);

@@ -77,5 +77,45 @@ TEST(PictureOpenRules, OnlyPlainLocalFilesAndFoldersAreRead) {
     }
 }
 
+TEST(PictureOpenRules, OnlyOneEntryOfTheFolderIsOpenedInsideIt) {
+    const struct {
+        std::u16string name;
+        bool entry;
+    } cases[] = {
+        {u"a.jpg", true},
+        {u"Holiday 2024 (1).JPEG", true},
+        {u"..a.jpg", true},
+        {u"a.jpg.", true},
+        {u"a.jpg ", true},
+        {u"\u00e9t\u00e9.png", true},
+        {std::u16string(255, u'x'), true},
+        {std::u16string(256, u'x'), false},
+        {u"", false},
+        {u".", false},
+        {u"..", false},
+        {u"..\\a.jpg", false},
+        {u"../a.jpg", false},
+        {u"sub\\a.jpg", false},
+        {u"\\a.jpg", false},
+        {u"a.jpg\\", false},
+        {u"\\\\server\\share\\a.jpg", false},
+        {u"C:a.jpg", false},
+        {u"a.jpg:evil", false},
+        {u"a.jpg::$DATA", false},
+        {u"*.jpg", false},
+        {u"a?.jpg", false},
+        {u"a<b.jpg", false},
+        {u"a>b.jpg", false},
+        {u"a|b.jpg", false},
+        {u"a\"b.jpg", false},
+        {u"a\tb.jpg", false},
+        {std::u16string(u"a\0b.jpg", 7), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        EXPECT_EQ(IsEntryName(c.name), c.entry);
+    }
+}
+
 }  // namespace
 }  // namespace lumaret

@@ -27,18 +27,29 @@ private:
     std::size_t next_ = 0;
 };
 
+// A listed folder as the platform would hold it: the number of its listing.
+struct FakeListedFolder : ListedFolder {
+    explicit FakeListedFolder(int number) : listing(number) {}
+    int listing;
+};
+
 // The file system: folders with their entries, and paths that fail to load.
 class FakePictures : public PictureSource {
 public:
     bool FolderExists(const std::u16string& folder) override { return folders.count(folder) != 0; }
-    std::vector<DirEntry> ListFolder(const std::u16string& folder) override {
+    FolderListing ListFolder(const std::u16string& folder) override {
         ++listings;
         auto it = folders.find(folder);
-        return it == folders.end() ? std::vector<DirEntry>{} : it->second;
+        if (it == folders.end())
+            return {};
+        return {it->second, std::make_shared<FakeListedFolder>(listings)};
     }
-    void RequestPicture(const std::u16string& path) override {
-        requests.push_back(Narrow(path));
-        pending = path;
+    void RequestPicture(const PictureRequest& request) override {
+        requests.push_back(Narrow(request.path));
+        const auto* listed = dynamic_cast<const FakeListedFolder*>(request.folder.get());
+        requestListings.push_back(listed ? listed->listing : 0);
+        EXPECT_EQ(PicturePath(driver->ImageFolder(), request.name), request.path);
+        pending = request.path;
     }
     void CancelPicture() override {
         requests.push_back("cancel");
@@ -75,6 +86,7 @@ public:
     std::map<std::u16string, std::vector<DirEntry>> folders;
     std::set<std::u16string> unreadable;
     std::vector<std::string> requests;  // decodes asked for in the background, and cancellations
+    std::vector<int> requestListings;   // the listing each decode was asked from (0: none)
     std::optional<std::u16string> pending;
     std::string picture;  // what the component's Picture holds
     int listings = 0;
@@ -235,6 +247,24 @@ TEST_F(SlideshowDriverTest, AnEmptyFolderKeepsTheRunningShow) {
     EXPECT_EQ(driver_.NextImage(), u"a.jpg");
     EXPECT_EQ(view_.status, status);
     EXPECT_TRUE(view_.timerOn);
+
+    // The same folder listed again without pictures: the show goes on with the pictures of the folder first listed.
+    pictures_.folders[u"C:\\A"] = {};
+    driver_.LoadImageFolder(u"C:\\A", SlideshowDriver::Listing::Always);
+    EXPECT_EQ(view_.warnings.size(), 2u);
+    driver_.DecodeNextAgain();
+    EXPECT_EQ(pictures_.requestListings, (std::vector<int>{1, 1}));
+}
+
+TEST_F(SlideshowDriverTest, EachPictureIsAskedForFromTheListingItCameFrom) {
+    pictures_.AddFolder(u"P", {u"a.jpg", u"b.jpg"});
+    pictures_.AddFolder(u"Q", {u"q.jpg"});
+    SetUpAndDecode(u"P");
+    driver_.LoadImageFolder(u"Q");
+    pictures_.DeliverAll();
+    driver_.LoadImageFolder(u"P");
+    // The first picture of P, Q's picture, then P's from its second listing.
+    EXPECT_EQ(pictures_.requestListings, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(SlideshowDriverTest, ACycleStartsTheTransitionAndPreparesTheNextPicture) {

@@ -755,6 +755,24 @@ TEST_F(BannerWorkerTest, ANewPlacementDecodesTheNextPictureAgainForIt) {
     EXPECT_FALSE(banner_->Decoding());
 }
 
+// While the first picture waits for the worker, the listed folder is renamed away and another folder with a picture of
+// the same name put at its path: the banner shows the listed folder's picture, never the one that took its place.
+TEST_F(BannerWorkerTest, ThePictureComesFromTheListedFolderAfterAnotherTakesItsPath) {
+    const std::u16string photos = MakeFolder(L"Photos", {L"a.bmp"});
+    const Argb listed = ColourOf(photos, L"a.bmp");
+    gate_->Hold();
+    banner_->SetUp(photos);
+    ASSERT_TRUE(gate_->WaitStarted());
+    ASSERT_TRUE(MoveFileW(win::Wide(photos), (win::ToWide(photos) + L"-moved").c_str()));
+    MakeFolder(L"Photos", {L"a.bmp"});
+    ASSERT_NE(ColourOf(photos, L"a.bmp"), listed);
+    gate_->Release();
+    ASSERT_TRUE(PumpUntil([&] { return !banner_->Decoding(); }));
+    ASSERT_FALSE(banner_->PicShow().PictureEmpty());
+    EXPECT_EQ(banner_->PicShow().Picture()->At(0, 0), listed);
+    EXPECT_EQ(banner_->ImageFiles(), std::vector<std::u16string>{u"a.bmp"});
+}
+
 // The program's decoder, which first asks the main window for an answer from
 // the thread it decodes on: a window that waits for a decode cannot answer.
 // Each decode is noted with its file name and whether the window answered.

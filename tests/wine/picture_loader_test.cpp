@@ -80,6 +80,12 @@ protected:
     }
     std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
 
+    // The picture names of the folder as the banner lists them; none when it may not be listed.
+    static std::vector<std::u16string> ListedNames(const std::wstring& folder) {
+        const auto listed = win::PictureFolder::Open(folder);
+        return listed ? FilterPictureNames(listed->List()) : std::vector<std::u16string>{};
+    }
+
     std::wstring folder_;
 };
 
@@ -221,10 +227,67 @@ TEST_F(PictureLoaderTest, LinksAreNoPictureAndLinkedFoldersAreNotListed) {
 
     EXPECT_TRUE(win::LoadPictureFile(Path(L"plain.bmp")).has_value());
     EXPECT_FALSE(win::LoadPictureFile(Path(L"link.bmp")).has_value());
-    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(folder_)), std::vector<std::u16string>{u"plain.bmp"});
-    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(elsewhere)), std::vector<std::u16string>{u"target.bmp"});
-    EXPECT_TRUE(win::ListFolderEntries(Path(L"linked-folder")).empty());
+    EXPECT_EQ(ListedNames(folder_), std::vector<std::u16string>{u"plain.bmp"});
+    EXPECT_EQ(ListedNames(elsewhere), std::vector<std::u16string>{u"target.bmp"});
+    EXPECT_EQ(win::PictureFolder::Open(Path(L"linked-folder")), nullptr);
     EXPECT_FALSE(win::FolderExists(Path(L"linked-folder")));
+    const auto listed = win::PictureFolder::Open(folder_);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE(listed->ReadPicture(L"plain.bmp", 1 << 20).has_value());
+    EXPECT_FALSE(listed->ReadPicture(L"link.bmp", 1 << 20).has_value());
+}
+
+// Between the listing and the read, the listed folder is renamed away and another folder with a picture of the same
+// name put at its path (as a standard user can do to a folder they may change, or with a link in its place): the
+// pictures still come from the folder that was listed, metafiles included.
+TEST_F(PictureLoaderTest, PicturesComeFromTheListedFolderAfterAnotherTakesItsPath) {
+    const std::wstring photos = Path(L"Photos");
+    ASSERT_TRUE(CreateDirectoryW(photos.c_str(), nullptr));
+    ASSERT_TRUE(Encode(photos + L"\\a.bmp", GUID_ContainerFormatBmp, Pixels(8, 8, 0x0000FF)));
+    ASSERT_TRUE(DrawMetafile(photos + L"\\m.emf", RGB(0, 0, 255)));
+    const auto listed = win::PictureFolder::Open(photos);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(FilterPictureNames(listed->List()), (std::vector<std::u16string>{u"a.bmp", u"m.emf"}));
+
+    ASSERT_TRUE(MoveFileW(photos.c_str(), Path(L"Photos-moved").c_str()));
+    ASSERT_TRUE(CreateDirectoryW(photos.c_str(), nullptr));
+    ASSERT_TRUE(Encode(photos + L"\\a.bmp", GUID_ContainerFormatBmp, Pixels(16, 4, 0x00FF00)));
+    ASSERT_TRUE(DrawMetafile(photos + L"\\m.emf", RGB(0, 255, 0)));
+    const auto byPath = win::LoadPictureFile(photos + L"\\a.bmp");
+    ASSERT_TRUE(byPath && byPath->width == 16);  // the path now leads to the other folder
+
+    const SceneSettings scene = test::Scene(true, false, true, 1);
+    const auto picture = win::LoadPictureFile(*listed, L"a.bmp", scene, 100, 100);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 8);
+    EXPECT_EQ(picture->At(0, 0), 0x0000FFu);
+    const auto metafile = win::LoadPictureFile(*listed, L"m.emf", scene, 100, 100);
+    ASSERT_TRUE(metafile.has_value());
+    EXPECT_EQ(metafile->At(metafile->width / 2, metafile->height / 2), 0x0000FFu);
+    const auto stamp = listed->StampOf(L"a.bmp");
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->size, ReadBytes(Path(L"Photos-moved\\a.bmp")).size());
+    EXPECT_EQ(FilterPictureNames(listed->List()), (std::vector<std::u16string>{u"a.bmp", u"m.emf"}));
+}
+
+// Only one entry of the listed folder is ever opened inside it: a name that would reach into a subfolder, out to the
+// folder above or into a stream is refused before anything is opened, though the file it names is there.
+TEST_F(PictureLoaderTest, OnlyAnEntryOfTheListedFolderIsOpenedInsideIt) {
+    const std::wstring photos = Path(L"Photos");
+    ASSERT_TRUE(CreateDirectoryW(photos.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((photos + L"\\sub").c_str(), nullptr));
+    for (const std::wstring& file : {photos + L"\\a.bmp", photos + L"\\sub\\b.bmp", Path(L"up.bmp")})
+        ASSERT_TRUE(Encode(file, GUID_ContainerFormatBmp, TestPattern(8, 8)));
+    const auto listed = win::PictureFolder::Open(photos);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_TRUE(listed->ReadPicture(L"a.bmp", 1 << 20).has_value());
+    for (const wchar_t* name : {L"sub\\b.bmp", L"sub/b.bmp", L"..\\up.bmp", L"..", L".", L"", L"a.bmp:s"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        EXPECT_FALSE(listed->ReadPicture(name, 1 << 20).has_value());
+        EXPECT_FALSE(listed->StampOf(name).has_value());
+        EXPECT_FALSE(win::LoadPictureFile(*listed, name, test::Scene(true, false, true, 1), 24, 12).has_value());
+    }
+    EXPECT_FALSE(listed->ReadPicture(L"sub", 1 << 20).has_value());  // a folder is no picture
 }
 
 // A format without a signature of the common ones goes to the search among the system's own decoders: a block-
@@ -505,11 +568,11 @@ TEST_F(PictureLoaderTest, ListingFeedsTheFilterWithAttributes) {
     SetFileAttributesW(Path(L"readonly.png").c_str(), FILE_ATTRIBUTE_READONLY);
     SetFileAttributesW(Path(L"archive.gif").c_str(), FILE_ATTRIBUTE_ARCHIVE);
 
-    const auto names = FilterPictureNames(win::ListFolderEntries(folder_));
+    const auto names = ListedNames(folder_);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"A.JPEG", u"archive.gif", u"b.jpg", u"readonly.png"}));
     // A trailing backslash lists the same folder.
-    EXPECT_EQ(FilterPictureNames(win::ListFolderEntries(folder_ + L"\\")), names);
-    EXPECT_TRUE(win::ListFolderEntries(folder_ + L"\\no such folder").empty());
+    EXPECT_EQ(ListedNames(folder_ + L"\\"), names);
+    EXPECT_EQ(win::PictureFolder::Open(folder_ + L"\\no such folder"), nullptr);
     EXPECT_TRUE(win::FolderExists(folder_));
     EXPECT_FALSE(win::FolderExists(Path(L"b.jpg")));
 }
