@@ -257,9 +257,9 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
 
 TEST(CliArgsTest, UsageListsEveryVerbOptionAndExitCode) {
     const std::string usage = ToUtf8(CliUsageText());
-    for (const char* word : {"restore", "revert", "status", "export", "snapshot", "help", "--types", "--scope",
-                             "--force", "--open-settings", "--wait [SECONDS]", "--file", "--snapshot",
-                             "jpeg,bmp,png,gif,tiff,wdp"}) {
+    for (const char* word :
+         {"restore", "revert", "status", "export", "snapshot", "help", "--types", "--scope", "--force",
+          "--open-settings", "--wait [SECONDS]", "--file", "--snapshot", "jpeg,bmp,png,gif,tiff,wdp"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     for (int code = 0; code <= 7; ++code) {

@@ -165,7 +165,9 @@ TEST(ChoiceListTest, TheListNamesEachListedTypeWithWhetherItOpensInTheViewer) {
         {"a whole group", allJpeg, jpegPngGif,
          "Opens in the viewer: JPEG. Not yet: PNG, GIF (choose Windows Photo Viewer in Settings)."},
         {"all", everything, jpegPngGif, "All ticked types open in the viewer now: JPEG, PNG, GIF."},
-        {"only the listed", {{u".png", u"PhotoViewer.FileAssoc.Png"}}, FileTypeGroupSet::None().Set(FileTypeGroup::Png),
+        {"only the listed",
+         {{u".png", u"PhotoViewer.FileAssoc.Png"}},
+         FileTypeGroupSet::None().Set(FileTypeGroup::Png),
          "All ticked types open in the viewer now: PNG."},
     };
     for (const ListCase& listCase : cases) {
@@ -187,8 +189,8 @@ TEST(ChoiceListTest, TheListNamesEachListedTypeWithWhetherItOpensInTheViewer) {
                 continue;
             }
             ASSERT_NE(named, runs.end());
-            EXPECT_EQ(named->mark, opening.Has(group) ? ChoiceListRun::Mark::OpensInViewer
-                                                      : ChoiceListRun::Mark::NotYet);
+            EXPECT_EQ(named->mark,
+                      opening.Has(group) ? ChoiceListRun::Mark::OpensInViewer : ChoiceListRun::Mark::NotYet);
         }
     }
 }

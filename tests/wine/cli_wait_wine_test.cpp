@@ -72,8 +72,8 @@ TEST_F(CliWaitWineTest, TheWaitReturnsZeroOnceEveryListedTypeOpensInTheViewer) {
     std::wstring commandLine =
         L"\"" + CliPath() + L"\" restore --types png,gif --scope user --force --open-settings --wait 90";
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(CliPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(CliPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, nullptr, &startup, &process);
     CloseHandle(file);
     ASSERT_TRUE(started);
 

@@ -16,9 +16,9 @@
 #include "association/catalogue.h"
 #include "association/system_port_win.h"
 #include "key_tree_cleanup.h"
-#include "registry_values.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
+#include "registry_values.h"
 #include "win/wide_text.h"
 #include "wine/main_form_fixture.h"
 #include "wine/test_shell_window.h"
@@ -41,10 +41,9 @@ protected:
     void CleanChoices() {
         for (const char16_t* extension : {u".png", u".gif"})
             (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser,
-                                      kFileExtsKeyPrefix + RegText(extension) + u"\\UserChoice",
-                                      test::kAllAccessView);
-        (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser, kFileExtsKeyPrefix + RegText(u".gif\\UserChoiceLatest"),
-                                  test::kAllAccessView);
+                                      kFileExtsKeyPrefix + RegText(extension) + u"\\UserChoice", test::kAllAccessView);
+        (void)test::DeleteKeyTree(backend_, RootKey::CurrentUser,
+                                  kFileExtsKeyPrefix + RegText(u".gif\\UserChoiceLatest"), test::kAllAccessView);
     }
 
     // The user's pick in Settings, as Windows keeps it.
@@ -83,7 +82,8 @@ protected:
         for (int y = 0; y < client.bottom && !green; ++y) {
             for (int x = 0; x < client.right && !green; ++x) {
                 const COLORREF pixel = GetPixel(dc, x, y);
-                green = pixel != CLR_INVALID && GetGValue(pixel) >= 80 && GetRValue(pixel) < 40 && GetBValue(pixel) < 40;
+                green =
+                    pixel != CLR_INVALID && GetGValue(pixel) >= 80 && GetRValue(pixel) < 40 && GetBValue(pixel) < 40;
             }
         }
         ReleaseDC(list, dc);
