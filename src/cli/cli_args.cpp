@@ -167,18 +167,18 @@ bool ParseTypes(const std::u16string& list, FileTypeGroupSet* types, std::u16str
     return true;
 }
 
-// "300": a positive whole number of seconds, digits only.
+// "300": a positive whole number of seconds, digits only, that fits an int.
 bool ParseWaitSeconds(const std::u16string& text, int* seconds, std::u16string* error) {
     constexpr long long kMostSeconds = 2147483647;
-    long long value = 0;
+    long long value = text.empty() ? -1 : 0;
     for (const char16_t c : text) {
-        if (c < u'0' || c > u'9' || value > kMostSeconds) {
-            value = 0;
+        value = (c >= u'0' && c <= u'9') ? value * 10 + (c - u'0') : -1;
+        if (value < 0 || value > kMostSeconds) {
+            value = -1;
             break;
         }
-        value = value * 10 + (c - u'0');
     }
-    if (text.empty() || value <= 0 || value > kMostSeconds) {
+    if (value <= 0) {
         *error = u"option '--wait' takes a positive whole number of seconds, not " + Quoted(text);
         return false;
     }
