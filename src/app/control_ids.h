@@ -32,6 +32,7 @@ enum ControlId : int {
     kBtnExit = 132,
     kLblBottom = 133,
     kLblState = 134,
+    kLstChoices = 135,
 
     // The hidden settings panel of the banner.
     kCbStyle = 200,

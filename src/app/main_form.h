@@ -8,6 +8,8 @@
 //   main_form_layout_win.cpp      the control table and its placement
 //   main_form_commands_win.cpp    the window's side of the restore and
 //                                 revert commands, and the status line
+//   main_form_choices_win.cpp     the list of the restored types after the
+//                                 hand-off, and its watch on the user's picks
 //   main_form_banner_win.cpp      the slideshow banner and its settings panel
 //   main_form_promotions_win.cpp  the rotation counter and the close prompt
 #pragma once
@@ -21,6 +23,9 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "association/default_choice_watch.h"
+#include "association/user_hive.h"
+#include "association/viewer_choice_progress.h"
 #include "lumaret_version.h"
 #include "registry/registry_types.h"
 #include "slideshow/random_source.h"
@@ -41,6 +46,9 @@ constexpr char16_t kMainFormCaption[] = u"Lumaret " LUMARET_VERSION_NAME;
 // Posted to the window at its creation: the settings panel's tab control is
 // made when the message loop delivers it, after the window shows.
 constexpr UINT kMsgCreatePageControl = WM_APP + 0x5D0;
+// Posted to the window by the watch on the user's default choices after each
+// change: the list of the restored types is read again.
+constexpr UINT kMsgDefaultChoicesChanged = WM_APP + 0x5D1;
 
 class TMainForm : public win::Window {
 public:
@@ -114,6 +122,15 @@ private:
     FileTypeGroupSet TickedFileTypeGroups() const;
     UserScope SelectedUserScope() const;
 
+    // The list of the restored types (main_form_choices_win.cpp): shown in
+    // the status line's place after the hand-off of a successful restore of
+    // `types` into `hive`, read again after each change the watch posts and
+    // each time the window is activated; gone, and its watch ended, when
+    // another command starts or the window closes. The refresh never throws.
+    void StartChoiceList(FileTypeGroupSet types, const UserHive& hive);
+    void StopChoiceList();
+    void RefreshChoiceList() noexcept;
+
     // The rotation counter (promotions).
     void LoadRotationCounter();
     void RunPromotionRotation();
@@ -181,6 +198,7 @@ private:
     HWND cbWDP = nullptr;
     HWND cbGIF = nullptr;
     HWND lblState = nullptr;
+    HWND lstChoices = nullptr;
     HWND GroupBox2 = nullptr;
     HWND rbCurrentUser = nullptr;
     HWND rbAllUsers = nullptr;
@@ -192,6 +210,12 @@ private:
     bool isWow64_ = false;
     std::optional<std::int32_t> rotationCounter_ = 0;
     std::u16string windowsEditionName_;
+
+    // While the list of the restored types shows: what it reads, and the
+    // watch that tells the window of a change (none when the keys cannot be
+    // watched; then only the window's activation reads again).
+    std::unique_ptr<ViewerChoiceReader> choiceReader_;
+    std::unique_ptr<DefaultChoiceWatch> choiceWatch_;
 
     // The banner (its component, driver and settings) and its random source;
     // the banner was set up on "Photos" when bannerSetUp_.

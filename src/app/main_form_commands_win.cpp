@@ -90,12 +90,18 @@ private:
 };
 
 void TMainForm::btnLumaretClick() {
+    StopChoiceList();
+    const FileTypeGroupSet ticked = TickedFileTypeGroups();
     CommandSide side(*this, kRestoreSuccess, true);
     AssociationCommands commands(registry_, system_, side);
-    ShowCommandOutcome(commands.Restore(TickedFileTypeGroups(), SelectedUserScope(), CommandSettingsOfWindow()));
+    const CommandOutcome outcome = commands.Restore(ticked, SelectedUserScope(), CommandSettingsOfWindow());
+    if (outcome.Done())
+        StartChoiceList(ticked, HiveOf(outcome.user));
+    ShowCommandOutcome(outcome);
 }
 
 void TMainForm::btnPhotosAppClick() {
+    StopChoiceList();
     CommandSide side(*this, kRevertSuccess, false);
     AssociationCommands commands(registry_, system_, side);
     ShowCommandOutcome(commands.Revert(CommandSettingsOfWindow()));

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "app/choice_list.h"
 #include "app/control_ids.h"
 #include "win/dpi.h"
 #include "win/panel.h"
@@ -64,6 +65,9 @@ const MainFormLayout::ControlPlace MainFormLayout::kPanelControls[] = {
     // stay among the check boxes.
     {&TMainForm::lblState, ids::kLblState, WC_STATICW, u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
      Within::GroupBox1, 26, 64, 660, 13},
+    // The list of the restored types, in the status line's place; hidden
+    // until a restore has handed off to Settings.
+    {&TMainForm::lstChoices, ids::kLstChoices, kChoiceListClass, u"", 0, Within::GroupBox1, 26, 64, 660, 13},
     {&TMainForm::GroupBox2, ids::kGroupBox2, WC_BUTTONW, u"Apply to Users", BS_GROUPBOX, Within::Panel1, 14, 103, 707,
      66},
     {&TMainForm::rbCurrentUser, ids::kRbCurrentUser, WC_BUTTONW, u"Just me", kRadio | WS_GROUP, Within::GroupBox2, 25,
@@ -141,6 +145,7 @@ int TMainForm::DesignClientHeight() const {
 // (CreatePageControl).
 void TMainForm::CreateControls() {
     HINSTANCE instance = Instance();
+    RegisterChoiceListClass();
 
     // The hidden settings panel's tab control and its three sheets are made
     // once the window shows. Posted before the banner posts its own request,
@@ -162,6 +167,7 @@ void TMainForm::CreateControls() {
                             Panel1, IdOf(control.id), instance, nullptr);
     }
     panelControlsDpi_ = dpi_;
+    ShowWindow(lstChoices, SW_HIDE);
     for (HWND box : {cbJPEG, cbBMP, cbPNG, cbTIFF, cbWDP, cbGIF})
         SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     SendMessageW(rbAllUsers, BM_SETCHECK, BST_CHECKED, 0);

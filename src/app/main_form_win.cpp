@@ -192,6 +192,7 @@ void TMainForm::ApplyYearRule() {
 }
 
 void TMainForm::FormDestroy() {
+    StopChoiceList();
     DestroyBanner();
 }
 
@@ -228,6 +229,10 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         CreatePageControl();
         return 0;
     }
+    if (message == kMsgDefaultChoicesChanged) {
+        RefreshChoiceList();
+        return 0;
+    }
     LRESULT bannerResult = 0;
     if (message != WM_CREATE && OnBannerMessage(message, wParam, lParam, &bannerResult))
         return bannerResult;
@@ -244,6 +249,9 @@ LRESULT TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (!HIWORD(wParam))  // not while minimised
                 OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            // Back from Settings: the user may have picked there.
+            if (LOWORD(wParam) != WA_INACTIVE)
+                RefreshChoiceList();
             return 0;
         case DM_GETDEFID:
             return DefaultButtonId();

@@ -2,13 +2,16 @@
 // things they tell it: the edition and administrator rights the commands
 // check, the user signed in to the desktop, WOW64, the viewer's presence, the shell's notification of changed
 // associations, the hand-off to the Default-apps screen, the version record and server flag the product page reads, the
-// program's folder and the calendar year. The product asks Windows
+// program's folder, the calendar year and the watches on the user's default
+// choices. The product asks Windows
 // (Win32SystemPort); tests give their own answers.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "association/default_apps.h"
+#include "association/default_choice_watch.h"
 #include "association/undo_folder.h"
 #include "association/user_hive.h"
 #include "association/viewer_presence.h"
@@ -61,6 +64,16 @@ public:
     // The hive of that user, for reads that need no account name (the
     // window's status line, read as the window is made).
     virtual UserHive SignedInUserHive() { return HiveOf(SignedInDesktopUser()); }
+    // Starts watching the default choices of `hive` for `seconds` from now
+    // (the console's wait for the user's pick); nullptr when they cannot be
+    // watched.
+    virtual std::unique_ptr<DefaultChoiceWait> WaitOnDefaultChoices(const UserHive& hive, int seconds) = 0;
+    // Starts watching the default choices of `hive`, posting `message` to
+    // `window` after each change, until the watch is destroyed; nullptr when
+    // they cannot be watched.
+    virtual std::unique_ptr<DefaultChoiceWatch> PostDefaultChoiceChanges(const UserHive& hive,
+                                                                         NativeWindow window,
+                                                                         unsigned message) = 0;
 };
 
 }  // namespace lumaret

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "association/default_apps_win.h"
+#include "association/default_choice_watch_win.h"
 #include "association/system_port_win.h"
 #include "association/viewer_presence_win.h"
 #include "system/system_win.h"
@@ -174,6 +175,16 @@ UserHive Win32SystemPort::SignedInUserHive() {
 
 std::u16string Win32SystemPort::ProcessUserSid() {
     return win::ProcessUserSid();
+}
+
+std::unique_ptr<DefaultChoiceWait> Win32SystemPort::WaitOnDefaultChoices(const UserHive& hive, int seconds) {
+    return StartDefaultChoiceWait(hive, seconds);
+}
+
+std::unique_ptr<DefaultChoiceWatch> Win32SystemPort::PostDefaultChoiceChanges(const UserHive& hive,
+                                                                              NativeWindow window,
+                                                                              unsigned message) {
+    return StartDefaultChoiceWatch(hive, window, message);
 }
 
 }  // namespace lumaret

@@ -25,6 +25,10 @@ public:
     DesktopUser SignedInDesktopUser() override;
     UserHive SignedInUserHive() override;
     std::u16string ProcessUserSid() override;
+    std::unique_ptr<DefaultChoiceWait> WaitOnDefaultChoices(const UserHive& hive, int seconds) override;
+    std::unique_ptr<DefaultChoiceWatch> PostDefaultChoiceChanges(const UserHive& hive,
+                                                                 NativeWindow window,
+                                                                 unsigned message) override;
 
 private:
     Win32UndoFolder undoFolder_;

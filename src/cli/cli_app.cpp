@@ -1,7 +1,10 @@
 #include "cli/cli_app.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "association/commands.h"
 #include "association/default_choice.h"
@@ -13,6 +16,7 @@
 #include "association/status_json.h"
 #include "association/undo_files.h"
 #include "association/user_hive.h"
+#include "association/viewer_choice_progress.h"
 #include "cli/cli_args.h"
 #include "registry/registry.h"
 #include "registry/registry_failure.h"
@@ -68,6 +72,14 @@ std::u16string ScopeText(UserScope scope) {
     return scope == UserScope::AllUsers ? u"machine (all users on this computer)" : u"user (just me)";
 }
 
+// ".png, .gif"
+std::u16string ExtensionList(const std::vector<RegText>& extensions) {
+    std::u16string text;
+    for (const RegText& extension : extensions)
+        text += (text.empty() ? u"" : u", ") + extension;
+    return text;
+}
+
 // The text of the error that ended a command.
 std::u16string ErrorText(const std::exception_ptr& error) {
     std::u16string text;
@@ -92,7 +104,39 @@ public:
         if (!command_.snapshotFile.empty() && !WriteSnapshot(command_.snapshotFile))
             return Code(CliExitCode::FileNotWritten);
         AssociationCommands commands(registry_, system_, *this);
-        return Ended(commands.Restore(command_.types, command_.scope, Settings()));
+        const CommandOutcome outcome = commands.Restore(command_.types, command_.scope, Settings());
+        const int code = Ended(outcome);
+        if (outcome.Done() && command_.waitSeconds > 0)
+            return WaitForViewerChoices(HiveOf(outcome.user));
+        return code;
+    }
+
+    // After the hand-off: the exit code says whether the user chose the
+    // viewer in Settings for every listed type within the time given.
+    int WaitForViewerChoices(const UserHive& hive) {
+        const ViewerChoiceReader reader(registry_, command_.types, CommandRegistryView(system_.DetectWow64()), hive);
+        const std::u16string seconds = FromUtf8(std::to_string(command_.waitSeconds));
+        // Watched before the first read, so no pick made after it is missed.
+        const std::unique_ptr<DefaultChoiceWait> wait = system_.WaitOnDefaultChoices(hive, command_.waitSeconds);
+        ViewerChoiceProgress progress = reader.Read();
+        if (!progress.AllDone()) {
+            output_.Out(u"Waiting: up to " + seconds + u" s for Windows Photo Viewer to be chosen for " +
+                        ExtensionList(progress.NotYet()));
+            if (wait) {
+                progress = reader.WaitUntilAllDone(std::move(progress), *wait, [&](const ExtensionChoice& choice) {
+                    output_.Out(u"Chosen: " + choice.extension + u" opens in Windows Photo Viewer");
+                });
+            } else {
+                output_.Err(u"lumaret-cli: the user's default choices cannot be watched; not waiting");
+            }
+        }
+        if (progress.AllDone()) {
+            output_.Out(u"Verdict: Windows Photo Viewer opens every listed type");
+            return Code(CliExitCode::Done);
+        }
+        output_.Out(u"Verdict: " + (wait ? u"after " + seconds + u" s " : std::u16string()) +
+                    u"these types do not open in Windows Photo Viewer: " + ExtensionList(progress.NotYet()));
+        return Code(CliExitCode::NotInPlace);
     }
 
     int Revert() {

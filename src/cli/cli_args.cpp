@@ -20,13 +20,17 @@ enum class Option {
     Json,
     RequireDefault,
     DefaultsXml,
-    Suggested
+    Suggested,
+    Wait
 };
 
 struct OptionInfo {
     Option option;
     const char16_t* name;
     bool takesValue;
+    // The value may be left out (then the next argument is taken only when
+    // it is not an option).
+    bool valueOptional = false;
 };
 
 constexpr OptionInfo kOptions[] = {
@@ -41,6 +45,7 @@ constexpr OptionInfo kOptions[] = {
     {Option::DefaultsXml, u"defaults-xml", true},
     {Option::Suggested, u"suggested", false},
     {Option::List, u"list", false},
+    {Option::Wait, u"wait", true, true},
 };
 
 struct VerbInfo {
@@ -162,6 +167,25 @@ bool ParseTypes(const std::u16string& list, FileTypeGroupSet* types, std::u16str
     return true;
 }
 
+// "300": a positive whole number of seconds, digits only, that fits an int.
+bool ParseWaitSeconds(const std::u16string& text, int* seconds, std::u16string* error) {
+    constexpr long long kMostSeconds = 2147483647;
+    long long value = text.empty() ? -1 : 0;
+    for (const char16_t c : text) {
+        value = (c >= u'0' && c <= u'9') ? value * 10 + (c - u'0') : -1;
+        if (value < 0 || value > kMostSeconds) {
+            value = -1;
+            break;
+        }
+    }
+    if (value <= 0) {
+        *error = u"option '--wait' takes a positive whole number of seconds, not " + Quoted(text);
+        return false;
+    }
+    *seconds = static_cast<int>(value);
+    return true;
+}
+
 bool ParseScope(const std::u16string& text, UserScope* scope, std::u16string* error) {
     const std::u16string lower = AsciiLower(text);
     if (lower == u"user") {
@@ -188,6 +212,8 @@ bool Applies(Option option, const CliCommand& command) {
             return target == CliVerb::Restore || target == CliVerb::Status;
         case Option::OpenSettings:
             return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
+        case Option::Wait:
+            return command.verb == CliVerb::Restore;
         case Option::Force:
             return command.verb == CliVerb::Restore;
         case Option::File:
@@ -281,7 +307,7 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
         } else if (i + 1 < tokens.size() && !OptionOf(tokens[i + 1]) && !IsHelpToken(tokens[i + 1])) {
             value = tokens[++i].text;
         }
-        if (option->takesValue && value.empty())
+        if (option->takesValue && !option->valueOptional && value.empty())
             return Fail(u"option " + OptionName(*option) + u" needs a value");
 
         std::u16string error;
@@ -321,6 +347,11 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             case Option::List:
                 command.list = true;
                 break;
+            case Option::Wait:
+                command.waitSeconds = kDefaultWaitSeconds;
+                if ((token.hasValue || !value.empty()) && !ParseWaitSeconds(value, &command.waitSeconds, &error))
+                    return Fail(error);
+                break;
         }
     }
 
@@ -334,6 +365,8 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             return Fail(u"option " + OptionName(*option) + u" does not apply to " +
                         CommandName(command, option->option));
     }
+    if (command.waitSeconds > 0 && !command.openSettings)
+        return Fail(u"option '--wait' needs --open-settings: it waits for the choice made in Settings");
     if (command.verb == CliVerb::Export && !defaultsXml && command.file.empty())
         return Fail(u"export needs --file PATH");
     if (command.verb == CliVerb::Snapshot && command.file.empty())
@@ -348,7 +381,7 @@ std::u16string CliUsageText() {
            u"\n"
            u"Commands (any letter case; bare or with a / or -- prefix):\n"
            u"  restore [--types LIST] [--scope user|machine] [--force] [--open-settings]\n"
-           u"          [--snapshot PATH]\n"
+           u"          [--wait [SECONDS]] [--snapshot PATH]\n"
            u"      Register Windows Photo Viewer for the file types in LIST.\n"
            u"  revert [--open-settings] [--snapshot PATH]\n"
            u"      Take Windows Photo Viewer back out (\"Keep using Photos App\"); a\n"
@@ -383,6 +416,10 @@ std::u16string CliUsageText() {
            u"                   to every user of this computer (default: machine)\n"
            u"  --force          restore even when photoviewer.dll is not found\n"
            u"  --open-settings  open the Default-apps settings screen afterwards\n"
+           u"  --wait [SECONDS] restore --open-settings: then wait until the user has\n"
+           u"                   chosen the viewer for every listed type (exit 0), at\n"
+           u"                   most SECONDS (a positive whole number, default 300;\n"
+           u"                   then exit 1, naming the types that do not open in it)\n"
            u"  --file PATH      the .reg file that export or snapshot writes (replaced\n"
            u"                   only once it is written in full)\n"
            u"  --snapshot PATH  take a snapshot into PATH first; if it cannot be written,\n"
@@ -401,6 +438,8 @@ std::u16string CliUsageText() {
            u"  0  done (status: everything asked is in place)\n"
            u"  1  status: something asked is not in place, or could not be read (with\n"
            u"     --require-default: or the viewer is not the chosen default)\n"
+           u"  1  also: restore --wait: a listed type still does not open in the viewer\n"
+           u"     after SECONDS\n"
            u"  2  bad arguments (also: undo --file PATH outside the undo folder)\n"
            u"  3  unsupported system (Windows 7 or older)\n"
            u"  4  Windows Photo Viewer is missing (photoviewer.dll not found; see --force)\n"

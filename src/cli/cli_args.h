@@ -10,8 +10,10 @@ namespace lumaret {
 
 // The exit codes of lumaret-cli, as documented in its usage text.
 enum class CliExitCode : int {
-    Done = 0,        // for status: everything asked is in place
-    NotInPlace = 1,  // status found an entry missing
+    Done = 0,  // for status: everything asked is in place
+    // status found an entry missing; restore --wait: a listed type does not
+    // open in the viewer when the wait is over
+    NotInPlace = 1,
     BadArguments = 2,
     UnsupportedSystem = 3,
     ViewerMissing = 4,  // photoviewer.dll not found and no --force
@@ -32,6 +34,9 @@ struct CliCommand {
     FileTypeGroupSet types = FileTypeGroupSet::All();
     UserScope scope = UserScope::AllUsers;
     bool openSettings = false;
+    // restore --open-settings --wait: how long to wait, in seconds, for the
+    // user to choose the viewer for every listed type; 0 for no wait.
+    int waitSeconds = 0;
     bool force = false;
     // export and snapshot: the file written; undo: the file put back (empty:
     // the newest undo file).
@@ -50,6 +55,9 @@ struct CliCommand {
     std::u16string defaultsXmlFile;
     bool suggested = false;
 };
+
+// How long restore --wait waits when no number of seconds is given.
+constexpr int kDefaultWaitSeconds = 300;
 
 struct CliParseResult {
     CliCommand command;

@@ -30,6 +30,8 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+}  // namespace
+
 void RegisterOnce(const wchar_t* className, WNDPROC procedure, int backgroundColour) {
     HINSTANCE instance = Window::Instance();
     WNDCLASSEXW existing{};
@@ -45,8 +47,6 @@ void RegisterOnce(const wchar_t* className, WNDPROC procedure, int backgroundCol
     windowClass.lpszClassName = className;
     RegisterClassExW(&windowClass);
 }
-
-}  // namespace
 
 HWND CreatePanel(HWND parent, int id, DWORD style, int x, int y, int width, int height) {
     RegisterOnce(kPanelClass, &PanelProc, COLOR_BTNFACE);

@@ -12,6 +12,10 @@ namespace lumaret::win {
 constexpr const wchar_t* kPanelClass = L"TPanel";
 constexpr const wchar_t* kBevelClass = L"TBevel";
 
+// Registers a window class of `procedure` with the background `backgroundColour`
+// (a COLOR_ index), once per process; later calls with the same name do nothing.
+void RegisterOnce(const wchar_t* className, WNDPROC procedure, int backgroundColour);
+
 // A child panel; keyboard navigation enters it (WS_EX_CONTROLPARENT).
 HWND CreatePanel(HWND parent, int id, DWORD style, int x, int y, int width, int height);
 

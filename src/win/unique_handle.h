@@ -133,6 +133,14 @@ struct SelectionTraits {
     HDC dc = nullptr;
 };
 
+// A wait registered with RegisterWaitForSingleObject: unregistered, and any
+// callback of it that is running waited for, before the handle is let go.
+struct RegisteredWaitTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    void Close(Handle wait) const { UnregisterWaitEx(wait, INVALID_HANDLE_VALUE); }
+};
+
 // Memory the system allocated with LocalAlloc for the caller (a SID or text
 // it converted, a security descriptor it read).
 struct LocalMemoryTraits {
@@ -155,6 +163,7 @@ using UniqueWindowDc = UniqueHandle<WindowDcTraits>;
 using UniquePaintDc = UniqueHandle<PaintDcTraits>;
 using UniqueSelection = UniqueHandle<SelectionTraits>;
 using UniqueLocal = UniqueHandle<LocalMemoryTraits>;
+using UniqueRegisteredWait = UniqueHandle<RegisteredWaitTraits>;
 
 inline UniqueWindowDc GetWindowDc(HWND window) {
     return UniqueWindowDc(GetDC(window), WindowDcTraits{window});

@@ -72,6 +72,39 @@ TEST(CliArgsTest, GoodLinesParseToTheirCommand) {
                   c.force = true;
                   c.openSettings = true;
               })},
+        // --wait: the seconds are optional, and the next argument is taken
+        // for them only when it is not an option.
+        {{u"restore", u"--open-settings", u"--wait"},
+         With(restore,
+              [](CliCommand& c) {
+                  c.openSettings = true;
+                  c.waitSeconds = 300;
+              })},
+        {{u"restore", u"--wait", u"--open-settings", u"--types", u"png"},
+         With(restore,
+              [](CliCommand& c) {
+                  c.openSettings = true;
+                  c.waitSeconds = 300;
+                  c.types = Groups({FileTypeGroup::Png});
+              })},
+        {{u"restore", u"/WAIT", u"60", u"/open-settings"},
+         With(restore,
+              [](CliCommand& c) {
+                  c.openSettings = true;
+                  c.waitSeconds = 60;
+              })},
+        {{u"restore", u"--open-settings", u"--wait:007"},
+         With(restore,
+              [](CliCommand& c) {
+                  c.openSettings = true;
+                  c.waitSeconds = 7;
+              })},
+        {{u"restore", u"--open-settings", u"--wait=2147483647"},
+         With(restore,
+              [](CliCommand& c) {
+                  c.openSettings = true;
+                  c.waitSeconds = 2147483647;
+              })},
         {{u"revert"}, Command(CliVerb::Revert)},
         {{u"/revert", u"--open-settings"},
          With(Command(CliVerb::Revert), [](CliCommand& c) { c.openSettings = true; })},
@@ -134,6 +167,7 @@ TEST(CliArgsTest, GoodLinesParseToTheirCommand) {
         EXPECT_EQ(got.openSettings, line.expected.openSettings);
         EXPECT_EQ(ToUtf8(got.file), ToUtf8(line.expected.file));
         EXPECT_EQ(ToUtf8(got.snapshotFile), ToUtf8(line.expected.snapshotFile));
+        EXPECT_EQ(got.waitSeconds, line.expected.waitSeconds);
     }
 }
 
@@ -194,6 +228,23 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
         {{u"export", u"--file", u"x.reg", u"revert", u"--snapshot", u"s.reg"},
          "option '--snapshot' does not apply to export"},
         {{u"restore", u"--snapshot"}, "option '--snapshot' needs a value"},
+        {{u"restore", u"--wait"}, "option '--wait' needs --open-settings: it waits for the choice made in Settings"},
+        {{u"restore", u"--wait", u"30", u"--types", u"png"}, "option '--wait' needs --open-settings"},
+        {{u"revert", u"--open-settings", u"--wait"}, "option '--wait' does not apply to revert"},
+        {{u"status", u"--wait", u"5"}, "option '--wait' does not apply to status"},
+        {{u"export", u"--file", u"x.reg", u"restore", u"--wait"}, "option '--wait' does not apply to export"},
+        {{u"restore", u"--open-settings", u"--wait", u"0"},
+         "option '--wait' takes a positive whole number of seconds, not '0'"},
+        {{u"restore", u"--open-settings", u"--wait", u"-5"}, "positive whole number of seconds, not '-5'"},
+        {{u"restore", u"--open-settings", u"--wait", u"1.5"}, "positive whole number of seconds, not '1.5'"},
+        {{u"restore", u"--open-settings", u"--wait", u"10s"}, "positive whole number of seconds, not '10s'"},
+        {{u"restore", u"--open-settings", u"--wait", u"2147483648"},
+         "positive whole number of seconds, not '2147483648'"},
+        {{u"restore", u"--open-settings", u"--wait", u"99999999999999999999999"},
+         "positive whole number of seconds, not '99999999999999999999999'"},
+        {{u"restore", u"--open-settings", u"--wait="}, "positive whole number of seconds, not ''"},
+        {{u"restore", u"--open-settings", u"--wait", u"restore"}, "positive whole number of seconds, not 'restore'"},
+        {{u"restore", u"--open-settings", u"--wait", u"--wait"}, "option '--wait' is given twice"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(Joined(line.args));
@@ -206,8 +257,9 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
 
 TEST(CliArgsTest, UsageListsEveryVerbOptionAndExitCode) {
     const std::string usage = ToUtf8(CliUsageText());
-    for (const char* word : {"restore", "revert", "status", "export", "snapshot", "help", "--types", "--scope",
-                             "--force", "--open-settings", "--file", "--snapshot", "jpeg,bmp,png,gif,tiff,wdp"}) {
+    for (const char* word :
+         {"restore", "revert", "status", "export", "snapshot", "help", "--types", "--scope", "--force",
+          "--open-settings", "--wait [SECONDS]", "--file", "--snapshot", "jpeg,bmp,png,gif,tiff,wdp"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     for (int code = 0; code <= 7; ++code) {

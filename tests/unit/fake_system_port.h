@@ -3,6 +3,8 @@
 // told. It holds the memory registry the commands write to.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,19 @@ public:
     UndoFolder& UndoFiles() override { return undoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
     std::u16string ProcessUserSid() override { return processUserSid; }
+    // Each wait for a change makes the next of `choiceChanges` (the test's
+    // writes, as the user's picks in Settings would make them) and reports
+    // it; once they are all made, the time is up.
+    std::unique_ptr<DefaultChoiceWait> WaitOnDefaultChoices(const UserHive& hive, int seconds) override {
+        waitedHives.push_back(hive);
+        waitSeconds = seconds;
+        if (!choicesWatchable)
+            return nullptr;
+        return std::make_unique<ScriptedWait>(*this);
+    }
+    std::unique_ptr<DefaultChoiceWatch> PostDefaultChoiceChanges(const UserHive&, NativeWindow, unsigned) override {
+        return nullptr;
+    }
 
     MemoryRegistryBackend registry;
     MemoryUndoFolder undoFolder;
@@ -77,6 +92,26 @@ public:
     bool settingsWow64 = false;
     DefaultAppsStart settingsStart = DefaultAppsStart::Opened;
     NativeWindow settingsOwner = nullptr;
+    std::vector<std::function<void()>> choiceChanges;
+    bool choicesWatchable = true;
+    std::vector<UserHive> waitedHives;
+    int waitSeconds = 0;
+    int changesWaitedFor = 0;
+
+private:
+    class ScriptedWait : public DefaultChoiceWait {
+    public:
+        explicit ScriptedWait(FakeSystem& system) : system_(system) {}
+        bool WaitForChange() override {
+            if (static_cast<std::size_t>(system_.changesWaitedFor) >= system_.choiceChanges.size())
+                return false;
+            system_.choiceChanges[static_cast<std::size_t>(system_.changesWaitedFor++)]();
+            return true;
+        }
+
+    private:
+        FakeSystem& system_;
+    };
 };
 
 }  // namespace lumaret::test

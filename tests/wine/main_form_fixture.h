@@ -18,6 +18,7 @@
 
 #include "app/main_form.h"
 #include "association/default_apps_win.h"
+#include "association/default_choice_watch_win.h"
 #include "association/system_port.h"
 #include "association/viewer_presence.h"
 #include "memory_undo_folder.h"
@@ -144,6 +145,15 @@ public:
     UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
     std::u16string ProcessUserSid() override { return win::ProcessUserSid(); }
+    // The watches on the prefix's own registry, as the product makes them.
+    std::unique_ptr<DefaultChoiceWait> WaitOnDefaultChoices(const UserHive& hive, int seconds) override {
+        return StartDefaultChoiceWait(hive, seconds);
+    }
+    std::unique_ptr<DefaultChoiceWatch> PostDefaultChoiceChanges(const UserHive& hive,
+                                                                 NativeWindow window,
+                                                                 unsigned message) override {
+        return StartDefaultChoiceWatch(hive, window, message);
+    }
 
     std::u16string edition = u"Microsoft Windows 10 Pro";
     int editionQueries = 0;

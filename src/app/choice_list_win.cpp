@@ -1,0 +1,137 @@
+#include "app/choice_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "win/panel.h"
+#include "win/unique_handle.h"
+#include "win/wide_text.h"
+
+namespace lumaret {
+
+namespace {
+
+constexpr UINT kMsgSetRuns = WM_USER + 1;
+
+// A green that keeps a contrast above 4.5:1 on the button face.
+constexpr COLORREF kOpensInViewerColour = RGB(0, 112, 0);
+
+struct ListState {
+    std::vector<ChoiceListRun> runs;
+    HFONT font = nullptr;
+};
+
+ListState* StateOf(HWND list) {
+    return reinterpret_cast<ListState*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+}
+
+// With high contrast every mark and word takes the scheme's text colour: the
+// shapes and the words then tell the types apart.
+bool HighContrast() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof(contrast);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+// The mark in a square of `size` at `left`, `top`: a check for a type that
+// opens in the viewer, an open circle for one that does not yet.
+void DrawMark(HDC dc, ChoiceListRun::Mark mark, int left, int top, int size, COLORREF colour) {
+    const int stroke = std::max(1, size / 7);
+    const win::UniquePen pen(CreatePen(PS_SOLID, stroke, colour));
+    const win::UniqueSelection penSelected = win::SelectInto(dc, pen.Get());
+    const win::UniqueSelection brushSelected = win::SelectInto(dc, GetStockObject(NULL_BRUSH));
+    if (mark == ChoiceListRun::Mark::OpensInViewer) {
+        const POINT check[] = {{left + size / 8, top + size / 2},
+                               {left + size * 3 / 8, top + size * 6 / 8},
+                               {left + size * 7 / 8, top + size / 8}};
+        Polyline(dc, check, 3);
+    } else {
+        const int inset = size / 8;
+        Ellipse(dc, left + inset, top + inset, left + size - inset, top + size - inset);
+    }
+}
+
+void Paint(HWND list, const ListState& state) {
+    win::UniquePaintDc dc = win::BeginPaintDc(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    FillRect(dc.Get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+    const win::UniqueSelection font =
+        win::SelectInto(dc.Get(), state.font ? state.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.Get(), &metrics);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    const COLORREF opens = HighContrast() ? text : kOpensInViewerColour;
+    SetBkMode(dc.Get(), TRANSPARENT);
+    const int top = (client.bottom - metrics.tmHeight) / 2;
+    const int markSize = metrics.tmAscent;
+    int x = 0;
+    for (const ChoiceListRun& run : state.runs) {
+        const COLORREF colour = run.mark == ChoiceListRun::Mark::OpensInViewer ? opens : text;
+        if (run.mark != ChoiceListRun::Mark::None) {
+            DrawMark(dc.Get(), run.mark, x, top + (metrics.tmAscent - markSize) / 2, markSize, colour);
+            x += markSize + metrics.tmAveCharWidth / 2;
+        }
+        const std::wstring wide = win::ToWide(run.text);
+        SetTextColor(dc.Get(), colour);
+        TextOutW(dc.Get(), x, top, wide.c_str(), static_cast<int>(wide.size()));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &extent);
+        x += extent.cx;
+    }
+}
+
+LRESULT CALLBACK ChoiceListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    ListState* state = StateOf(list);
+    switch (message) {
+        case WM_NCCREATE:
+            SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new ListState));
+            break;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(list, GWLP_USERDATA, 0);
+            delete state;
+            break;
+        case WM_SETFONT:
+            if (state) {
+                state->font = reinterpret_cast<HFONT>(wParam);
+                if (LOWORD(lParam))
+                    InvalidateRect(list, nullptr, TRUE);
+            }
+            return 0;
+        case WM_GETFONT:
+            return state ? reinterpret_cast<LRESULT>(state->font) : 0;
+        case kMsgSetRuns:
+            if (state) {
+                state->runs = *reinterpret_cast<const std::vector<ChoiceListRun>*>(lParam);
+                InvalidateRect(list, nullptr, TRUE);
+            }
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // painted whole in WM_PAINT
+        case WM_PAINT:
+            if (state) {
+                Paint(list, *state);
+                return 0;
+            }
+            break;
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        default:
+            break;
+    }
+    return DefWindowProcW(list, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterChoiceListClass() {
+    win::RegisterOnce(kChoiceListClass, &ChoiceListProc, COLOR_BTNFACE);
+}
+
+void SetChoiceListRuns(HWND list, const std::vector<ChoiceListRun>& runs) {
+    SendMessageW(list, kMsgSetRuns, 0, reinterpret_cast<LPARAM>(&runs));
+    win::SetWindowTextOf(list, ChoiceListText(runs));
+}
+
+}  // namespace lumaret
