@@ -53,6 +53,7 @@ refs=$work/refs.xml
 n=0
 for folder in Photos Images; do
     [ -d "$stage/$folder" ] || continue
+    [ -z "$(find "$stage/$folder" -mindepth 2 -type f)" ] || fail "$folder has folders of its own, which the package does not carry"
     echo "          <Directory Id=\"${folder}Folder\" Name=\"$folder\">" >>"$pictures"
     while IFS= read -r file; do
         n=$((n + 1))
@@ -64,7 +65,7 @@ for folder in Photos Images; do
             </Component>
 EOF
         echo "      <ComponentRef Id=\"Picture$n\"/>" >>"$refs"
-    done < <(cd "$stage/$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    done < <(cd "$stage/$folder" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
     echo "          </Directory>" >>"$pictures"
 done
 sed -e "/<!-- pictures -->/r $pictures" -e "/<!-- picture refs -->/r $refs" \
