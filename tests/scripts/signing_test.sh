@@ -36,9 +36,11 @@ msi=$(find "$work/out" -maxdepth 1 -name 'lumaret-*.msi')
 mkdir "$work/zip" "$work/msi"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 msiextract -C "$work/msi" "$msi" >/dev/null
+# msiextract names the 32-bit program folder "Program Files", the 64-bit one not at all.
+installed=$(dirname "$(find "$work/msi" -path '*/Lumaret/lumaret.exe')")
 signed=("$msi")
 for program in lumaret.exe lumaret-cli.exe; do
-    signed+=("$(find "$work/zip" -name "$program")" "$work/msi/Lumaret/$program")
+    signed+=("$(find "$work/zip" -name "$program")" "$installed/$program")
 done
 
 verify() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1" 2>&1; }
@@ -52,7 +54,7 @@ done
 
 # A byte changed after signing breaks the signature.
 changed=$work/changed.exe
-cp "$work/msi/Lumaret/lumaret.exe" "$changed"
+cp "$installed/lumaret.exe" "$changed"
 printf 'X' | dd of="$changed" bs=1 seek=4096 conv=notrunc 2>/dev/null
 verify "$changed" >/dev/null && fail "a program changed after signing still verifies"
 echo "signing: ${#signed[@]} files signed with the throwaway certificate and verified; a changed file fails"
