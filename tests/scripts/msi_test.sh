@@ -150,5 +150,10 @@ rm "$viewer/photoviewer.dll"
 msiexec_run fail /i 'C:\lumaret.msi' RESTORE=jpeg,gif
 expect_nothing_installed "after an installation whose restore failed"
 same_registry "after an installation whose restore failed" "$before"
+# RESTORE with a space would add an option to the restore's command line
+# (here --force, which would restore without the viewer): refused.
+msiexec_run fail /i 'C:\lumaret.msi' 'RESTORE=jpeg --force'
+expect_nothing_installed "after an installation with RESTORE=\"jpeg --force\""
+same_registry "after an installation with RESTORE=\"jpeg --force\"" "$before"
 echo "msi $(basename "$msi"): install, RESTORE/DEFAULTS, uninstall, upgrade, downgrade refused, failed restore rolled back"
 rm -rf "$work"
