@@ -9,6 +9,7 @@ packages=(
     debootstrap util-linux
     clang libclang-rt-14-dev
     libturbojpeg0-dev libjpeg-dev
+    wixl msitools osslsigncode openssl python3 python3-yaml
 )
 missing=()
 for p in "${packages[@]}"; do

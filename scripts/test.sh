@@ -20,7 +20,8 @@ scripts/fuzz.sh 60
 
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
-# The release package, unpacked and run by the package test.
+# The release files (zip, installer package, manifests), unpacked and run by
+# the package tests.
 cmake --build --preset win64 --target package
 lane_started=$SECONDS
 ctest --preset win64
@@ -47,6 +48,10 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 # The shipped program's imports are checked whether or not the lane runs.
 scripts/check-imports.sh build/win32/lumaret.exe build/win32/lumaret-cli.exe
+# The 32-bit release files, checked natively whether or not the lane runs:
+# the x86 installer package's tables, the manifests, signing.
+cmake --build --preset win32 --target package
+ctest --preset win32 -R '^package_(msi_tables|manifests|signing)$'
 lane_status=0
 scripts/wow64-env.sh --probe || lane_status=$?
 if [ $lane_status -eq 0 ]; then
