@@ -22,12 +22,14 @@ public:
     std::u16string UtcTimeText() override;
     std::u16string ComputerName() override;
     UndoFolder& UndoFiles() override { return undoFolder_; }
+    UndoFolder& PerUserUndoFiles() override { return perUserUndoFolder_; }
     DesktopUser SignedInDesktopUser() override;
     UserHive SignedInUserHive() override;
     std::u16string ProcessUserSid() override;
 
 private:
     Win32UndoFolder undoFolder_;
+    Win32UndoFolder perUserUndoFolder_{UndoFolderKind::PerUser};
 };
 
 }  // namespace lumaret

@@ -59,9 +59,15 @@ std::u16string UserLine(const DesktopUser& user) {
 }
 
 // The line that says the newest undo file's command never finished.
-std::u16string UnfinishedLine(const std::u16string& undoFile) {
-    return u"Interrupted: the last change may not have finished; lumaret-cli undo --file " + undoFile +
-           u" puts back the state before it";
+// The undo command that puts back a file of the per-user registration or the
+// machine's.
+std::u16string UndoCommandText(bool perUser) {
+    return perUser ? u"lumaret-cli undo --per-user" : u"lumaret-cli undo";
+}
+
+std::u16string UnfinishedLine(const std::u16string& undoFile, bool perUser) {
+    return u"Interrupted: the last change may not have finished; " + UndoCommandText(perUser) + u" --file " +
+           undoFile + u" puts back the state before it";
 }
 
 std::u16string ScopeText(UserScope scope) {
@@ -162,7 +168,7 @@ public:
                 output_.Out(line);
             output_.Out(u"Newest undo file: " + (undoFiles.empty() ? std::u16string(u"none") : undoFiles.front()));
             if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(Undos()))
-                output_.Out(UnfinishedLine(*unfinished));
+                output_.Out(UnfinishedLine(*unfinished, command_.perUser));
         }
         const bool defaultOk = !command_.requireDefault || ViewerIsDefaultForAll(choices);
         return Code(status.AllInPlace() && defaultOk ? CliExitCode::Done : CliExitCode::NotInPlace);
@@ -258,10 +264,12 @@ public:
     }
 
     void UndoFileTaken(const std::u16string& path) override {
-        output_.Out(u"Undo file: " + path + u" (lumaret-cli undo puts it back)");
+        output_.Out(u"Undo file: " + path + u" (" + UndoCommandText(command_.perUser) + u" puts it back)");
     }
 
-    void EarlierChangeUnfinished(const std::u16string& path) override { output_.Out(UnfinishedLine(path)); }
+    void EarlierChangeUnfinished(const std::u16string& path) override {
+        output_.Out(UnfinishedLine(path, command_.perUser));
+    }
 
     void RegistryWorkEnded() noexcept override {}
 

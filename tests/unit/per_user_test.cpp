@@ -131,6 +131,7 @@ TEST_F(PerUserTest, RestoreThenRevertGivesBackTheSeedAndNeverTouchesTheMachine) 
 
         ASSERT_EQ(Run({u"restore", u"--per-user"}), 0) << Output();
         EXPECT_TRUE(Contains(output_.out, "Scope: per-user (this user's own hive only)")) << Output();
+        EXPECT_TRUE(Contains(output_.out, " (lumaret-cli undo --per-user puts it back)")) << Output();
         EXPECT_EQ(system_->registry.Get(RootKey::CurrentUser, std::u16string(kClasses) + u"\\.jpg", u""),
                   Sz(kExtensionProgId));
         EXPECT_TRUE(system_->registry.Get(

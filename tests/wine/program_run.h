@@ -186,6 +186,28 @@ inline TreeSnapshot ViewerEntries(RegistryBackend& backend) {
     return snapshot;
 }
 
+// The entries of `got` that differ from `want`, one per line. A key that was
+// not there may be left empty by an undo or a revert (one made only on the way
+// to a key the commands make); a value in it still shows.
+inline std::string TreeDifference(const TreeSnapshot& got, const TreeSnapshot& want) {
+    const std::string keyMark = "|<key>";
+    std::string text;
+    for (const auto& [name, value] : got) {
+        const auto other = want.find(name);
+        if (other == want.end() && name.size() > keyMark.size() &&
+            name.compare(name.size() - keyMark.size(), keyMark.size(), keyMark) == 0) {
+            continue;
+        }
+        if (other == want.end() || other->second != value)
+            text += "differs or added: " + name + "\n";
+    }
+    for (const auto& [name, value] : want) {
+        if (got.count(name) == 0)
+            text += "missing: " + name + "\n";
+    }
+    return text;
+}
+
 inline std::string Describe(const TreeSnapshot& snapshot) {
     std::string text;
     for (const auto& [name, value] : snapshot) {
