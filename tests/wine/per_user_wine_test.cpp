@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 #include "association/catalogue.h"
@@ -20,6 +21,7 @@
 #include "registry_values.h"
 #include "system/system_win.h"
 #include "win/late_bound.h"
+#include "win/unique_handle.h"
 #include "wine/program_run.h"
 #include "wine/viewer_registration.h"
 
@@ -93,8 +95,10 @@ protected:
         return state;
     }
 
-    ProgramRun Cli(const std::wstring& arguments) {
-        ProgramRun run = RunProgram(CliPath(), arguments, nullptr);
+    // The console with the test's own token, or one without administrator
+    // rights when `token` is given.
+    ProgramRun Cli(const std::wstring& arguments, HANDLE token = nullptr) {
+        ProgramRun run = RunProgram(CliPath(), arguments, nullptr, std::wstring(), token);
         EXPECT_EQ(run.failure, "");
         return run;
     }
@@ -135,14 +139,23 @@ TEST_F(PerUserWineTest, RestoreRevertAndUndoTouchOnlyTheUsersHiveAndFolder) {
     EXPECT_EQ(TreeDifference(UserState(), seed), "");
     EXPECT_EQ(TreeDifference(MachineState(), machine), "");
 
-    // The undo of the revert gives back the restore, unless this token has
-    // administrator rights, with which no per-user undo file is put back.
-    const ProgramRun undo = Cli(L"undo --per-user");
-    if (IsAdministrator()) {
-        EXPECT_EQ(undo.exitCode, 7u) << undo.out << undo.err;
-        EXPECT_NE(undo.err.find("never put back by a process with administrator rights"), std::string::npos)
-            << undo.err;
+    // With administrator rights no per-user undo file is put back; without
+    // them the undo of the revert gives back the restore. The console runs
+    // with a token whose Administrators group is for deny only when the
+    // system makes one, and with the test's own otherwise; which it got is
+    // read from its token.
+    const ProgramRun elevatedUndo = Cli(L"undo --per-user");
+    if (elevatedUndo.administratorToken) {
+        EXPECT_EQ(elevatedUndo.exitCode, 7u) << elevatedUndo.out << elevatedUndo.err;
+        EXPECT_NE(elevatedUndo.err.find("never put back by a process with administrator rights"), std::string::npos)
+            << elevatedUndo.err;
         EXPECT_EQ(TreeDifference(UserState(), seed), "");
+    }
+    const win::UniqueKernelHandle limited(TokenWithoutAdministrators());
+    const ProgramRun undo = elevatedUndo.administratorToken ? Cli(L"undo --per-user", limited.Get()) : elevatedUndo;
+    if (undo.administratorToken) {
+        std::cout << "[ SKIPPED  ] no token without administrator rights here: the per-user undo's own run is left "
+                     "to the native tests\n";
     } else {
         EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
         EXPECT_EQ(TreeDifference(UserState(), restored), "");
