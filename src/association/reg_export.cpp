@@ -90,8 +90,8 @@ std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope, Regi
     RestoreAssociations(recorder, ticked, RegistryView::Wide64, scope, UserHive(), registration);
     const std::u16string types = ticked.Empty() ? u"no file type" : FileTypeGroupList(ticked);
     const std::u16string scopeName = registration == Registration::PerUser ? u"per-user (this user's own hive only)"
-                                     : scope == UserScope::AllUsers       ? u"machine"
-                                                                          : u"user";
+                                     : scope == UserScope::AllUsers        ? u"machine"
+                                                                           : u"user";
     const std::u16string comment = u"; Restore of Windows Photo Viewer for " + types + u" with scope " + scopeName +
                                    u": every entry the restore writes is below; a .reg file can express all of "
                                    u"them, so nothing is left out.";

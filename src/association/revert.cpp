@@ -291,8 +291,7 @@ void RemoveOwnHiveVerbsAndProgIds(RegistryBackend& backend,
                                   const UserHive& hive,
                                   Failures& failures) {
     for (const char16_t* verb : {u"\\shell\\open", u"\\shell\\print"}) {
-        RemoveKeyTree(backend, hive.root, hive.Key(MachineClassKeyOf(RegText(kApplicationKey) + verb)), view,
-                      failures);
+        RemoveKeyTree(backend, hive.root, hive.Key(MachineClassKeyOf(RegText(kApplicationKey) + verb)), view, failures);
     }
     for (const char16_t* progId : ProgIdKeys()) {
         RemoveKeyTree(backend, hive.root, hive.Key(MachineClassKeyOf(progId)), view, failures);

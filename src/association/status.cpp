@@ -202,9 +202,9 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
         entry.openWithValue = OpenWithValueInPlace(backend, hive, row.extension, access);
         entry.machineOpenWithValue = HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension),
                                                    kExtensionProgId, access);
-        entry.capabilityEntry = progId.empty() ? EntryStatus{EntryState::NotApplicable, {}}
-                                               : TextIs(backend, base.root, base.Key(kFileAssociationsKey),
-                                                        row.extension, progId, access);
+        entry.capabilityEntry =
+            progId.empty() ? EntryStatus{EntryState::NotApplicable, {}}
+                           : TextIs(backend, base.root, base.Key(kFileAssociationsKey), row.extension, progId, access);
         status.extensions.push_back(entry);
         if (registration == Registration::PerUser)
             continue;

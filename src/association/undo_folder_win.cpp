@@ -493,8 +493,8 @@ std::vector<UndoFolderFile> Win32UndoFolder::List() {
     const std::wstring folder = FolderPath(kind_);
     ProgramDataOwner programDataOwner;
     std::u16string reason;
-    const bool levelsInOrder = kind_ == UndoFolderKind::Machine ? LevelsInOrder(&programDataOwner)
-                                                                : PerUserLevelsInOrder(false, &reason);
+    const bool levelsInOrder =
+        kind_ == UndoFolderKind::Machine ? LevelsInOrder(&programDataOwner) : PerUserLevelsInOrder(false, &reason);
     if (folder.empty() || !levelsInOrder)
         return files;
     const std::u16string userSid = win::ProcessUserSid();

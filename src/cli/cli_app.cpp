@@ -66,8 +66,8 @@ std::u16string UndoCommandText(bool perUser) {
 }
 
 std::u16string UnfinishedLine(const std::u16string& undoFile, bool perUser) {
-    return u"Interrupted: the last change may not have finished; " + UndoCommandText(perUser) + u" --file " +
-           undoFile + u" puts back the state before it";
+    return u"Interrupted: the last change may not have finished; " + UndoCommandText(perUser) + u" --file " + undoFile +
+           u" puts back the state before it";
 }
 
 std::u16string ScopeText(UserScope scope) {
@@ -181,8 +181,9 @@ public:
         std::u16string reason;
         bool written = false;
         try {
-            const std::u16string text = restore ? RestoreRegFileText(command_.types, command_.scope, RegistrationAsked())
-                                                : RevertRegFileText(RegistrationAsked());
+            const std::u16string text = restore
+                                            ? RestoreRegFileText(command_.types, command_.scope, RegistrationAsked())
+                                            : RevertRegFileText(RegistrationAsked());
             written = output_.WriteWholeFile(command_.file, RegFileBytes(text), &reason);
         } catch (const EUnwritableRegName& error) {
             reason = FromUtf8(error.what());
@@ -312,9 +313,7 @@ private:
         return settings;
     }
 
-    Registration RegistrationAsked() const {
-        return command_.perUser ? Registration::PerUser : Registration::Machine;
-    }
+    Registration RegistrationAsked() const { return command_.perUser ? Registration::PerUser : Registration::Machine; }
 
     UndoFolder& Undos() { return command_.perUser ? system_.PerUserUndoFiles() : system_.UndoFiles(); }
 

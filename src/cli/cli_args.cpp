@@ -352,8 +352,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
     // the viewer to every user, which needs the machine's registry.
     if (command.perUser) {
         if (seen.count(Option::Scope) != 0 && command.scope == UserScope::AllUsers)
-            return Fail(u"option '--per-user' does not go with '--scope machine': the per-user mode writes only "
-                        u"the user's own hive (use --scope user, or leave --per-user out)");
+            return Fail(
+                u"option '--per-user' does not go with '--scope machine': the per-user mode writes only "
+                u"the user's own hive (use --scope user, or leave --per-user out)");
         command.scope = UserScope::CurrentUser;
     }
     return result;

@@ -138,8 +138,8 @@ TEST_F(PerUserTest, RestoreThenRevertGivesBackTheSeedAndNeverTouchesTheMachine) 
             RootKey::CurrentUser, std::u16string(kClasses) + u"\\PhotoViewer.FileAssoc.Png\\shell\\open\\command",
             u""));
         EXPECT_TRUE(system_->registry.Get(RootKey::CurrentUser,
-                                         u"Software\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations",
-                                         u".jpg"));
+                                          u"Software\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations",
+                                          u".jpg"));
         EXPECT_EQ(Run({u"status", u"--per-user"}), 0) << Output();
         EXPECT_EQ(Run({u"status", u"--scope", u"user"}), 1) << "the machine's registration is not the restore's";
 
@@ -188,8 +188,8 @@ TEST_F(PerUserTest, UndoRefusesWhatIsNotTheUsersOwnAndChangesNothing) {
     const Bytes ownHive = undoFile(u"[HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Classes\\.jpg]", u"@=\"Old.Jpeg\"");
     const Bytes otherHive =
         undoFile(u"[HKEY_USERS\\" + std::u16string(kOtherUsersSid) + u"\\Software\\Classes\\.jpg]", u"@=\"Old.Jpeg\"");
-    const Bytes machineKey =
-        undoFile(u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]", u"\"EditFlags\"=dword:00000000");
+    const Bytes machineKey = undoFile(u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg]",
+                                      u"\"EditFlags\"=dword:00000000");
     const Bytes currentUser = undoFile(u"[HKEY_CURRENT_USER\\Software\\Classes\\.jpg]", u"@=\"Old.Jpeg\"");
     constexpr char16_t kName[] = u"lumaret-20210314-092653-restore.reg";
     struct Case {

@@ -159,11 +159,10 @@ inline ProgramRun RunProgram(const std::wstring& exe,
     PROCESS_INFORMATION info = {};
     const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
     void* const block = environment ? const_cast<wchar_t*>(environment->data()) : nullptr;
-    const BOOL started =
-        token ? CreateProcessAsUserW(token, exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, block,
-                                     nullptr, &startup, &info)
-              : CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, block, nullptr,
-                               &startup, &info);
+    const BOOL started = token ? CreateProcessAsUserW(token, exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                                      flags, block, nullptr, &startup, &info)
+                               : CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, block,
+                                                nullptr, &startup, &info);
     CloseHandle(out);
     CloseHandle(err);
     if (!started) {
