@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "association/undo_folder.h"
@@ -17,6 +18,9 @@ public:
         Bytes bytes;
         bool trusted = true;
     };
+
+    MemoryUndoFolder() = default;
+    explicit MemoryUndoFolder(std::u16string folderPath) : path(std::move(folderPath)) {}
 
     std::u16string Path(std::u16string* reason) override {
         if (path.empty())

@@ -218,6 +218,12 @@ Bytes WideTextBytes(const RegText& text) {
     return TextValueBytes(text);
 }
 
+RegistrationBase RegistrationBaseOf(Registration registration, const UserHive& hive) {
+    if (registration == Registration::Machine)
+        return RegistrationBase();
+    return RegistrationBase{hive.root, hive.prefix};
+}
+
 RegText ClassKeyOf(const RegText& extension) {
     return kClassesKeyPrefix + extension;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "association/user_hive.h"
 #include "registry/registry_types.h"
 
 namespace lumaret {
@@ -38,6 +39,27 @@ private:
 
 // Who the restore serves: "Just me" or "All users on this computer".
 enum class UserScope { CurrentUser, AllUsers };
+
+// Where the viewer's own registration goes (the application key, the six
+// ProgIDs and the capabilities): the machine's, which needs administrator
+// rights, or the user's own hive (the per-user mode), which needs none and
+// touches nothing under HKEY_LOCAL_MACHINE.
+enum class Registration { Machine, PerUser };
+
+// The root the catalogue's rows are named from, and the part before each
+// row's key: HKEY_LOCAL_MACHINE as the rows are written, or a user hive, where
+// the same paths ("\SOFTWARE\Classes\...", "\SOFTWARE\Microsoft\...")
+// follow the hive's own prefix.
+struct RegistrationBase {
+    RootKey root = RootKey::LocalMachine;
+    RegText prefix;
+
+    RegText Key(const RegText& rowKey) const { return prefix + rowKey; }
+};
+
+// HKEY_LOCAL_MACHINE for the machine's registration; `hive` for the per-user
+// mode's.
+RegistrationBase RegistrationBaseOf(Registration registration, const UserHive& hive);
 
 enum class RowKind {
     Text,      // REG_SZ
@@ -87,7 +109,8 @@ extern const char16_t* const kPreviousClassValuesKey;
 
 // The application registration ("Applications\photoviewer.dll": its open
 // and print verbs) then the six ProgIDs, always written, in the machine's
-// classes (HKEY_LOCAL_MACHINE\SOFTWARE\Classes, named directly).
+// classes (HKEY_LOCAL_MACHINE\SOFTWARE\Classes, named directly), or below
+// the user hive's own SOFTWARE\Classes (RegistrationBase).
 const std::vector<CatalogueRow>& ApplicationAndProgIdRows();
 // The thirteen extensions with their groups, in catalogue order.
 const std::array<ExtensionRow, 13>& ExtensionRows();
@@ -116,7 +139,8 @@ Bytes WideTextBytes(const RegText& text);
 RegText ClassKeyOf(const RegText& extension);
 RegText OpenWithKeyOf(const RegText& extension);
 // The key of a class (a name with a leading backslash: "\jpegfile") in the
-// machine's classes, from HKEY_LOCAL_MACHINE.
+// machine's classes, from HKEY_LOCAL_MACHINE; a RegistrationBase puts it
+// below a user hive's own classes.
 RegText MachineClassKeyOf(const RegText& className);
 // The machine-wide open-with key the "All users" restore fills.
 RegText MachineOpenWithKeyOf(const RegText& extension);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <vector>
+#include "association/file_type_names.h"
 #include "association/reg_file_apply.h"
 #include "association/reg_file_parser.h"
 #include "association/restore.h"
@@ -65,6 +66,7 @@ RegistryView CommandRegistryView(bool wow64) {
 // picture type opening with nothing.
 CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope scope, const CommandSettings& settings) {
     CommandOutcome outcome;
+    registration_ = settings.registration;
     if (!Checks(outcome))
         return outcome;
     if (!frontDoor_.ConfirmViewer(system_.FindViewer())) {
@@ -75,7 +77,7 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
     UserHive hive;
     if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"restore", view, hive))
         return outcome;
-    if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope, hive); }))
+    if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope, hive, registration_); }))
         return outcome;
     Finish(outcome, settings);
     return outcome;
@@ -85,13 +87,14 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
 // the viewer is installed.
 CommandOutcome AssociationCommands::Revert(const CommandSettings& settings) {
     CommandOutcome outcome;
+    registration_ = settings.registration;
     if (!Checks(outcome))
         return outcome;
     const RegistryView view = CommandRegistryView(settings.wow64);
     UserHive hive;
     if (!ChooseUserHive(outcome, view, &hive) || !TakeUndoFile(outcome, u"revert", view, hive))
         return outcome;
-    if (!RegistryWork(outcome, [&] { RevertAssociations(registry_, view, hive); }))
+    if (!RegistryWork(outcome, [&] { RevertAssociations(registry_, view, hive, registration_); }))
         return outcome;
     Finish(outcome, settings);
     return outcome;
@@ -103,7 +106,8 @@ CommandOutcome AssociationCommands::Revert(const CommandSettings& settings) {
 // entries go back in the 64-bit view, where the snapshot read them.
 CommandOutcome AssociationCommands::Undo(const std::u16string& file, const CommandSettings& settings) {
     CommandOutcome outcome;
-    if (!Checks(outcome))
+    registration_ = settings.registration;
+    if (!Checks(outcome) || !WithoutAdministratorRights(outcome))
         return outcome;
     const auto unusable = [&outcome](const std::u16string& what) {
         outcome.result = CommandResult::UndoFileUnusable;
@@ -112,14 +116,14 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     };
     std::u16string path = file;
     if (path.empty()) {
-        const std::vector<std::u16string> files = UndoFilesNewestFirst(system_.UndoFiles());
+        const std::vector<std::u16string> files = UndoFilesNewestFirst(Undos());
         if (files.empty())
             return unusable(u"There is no undo file to put back.");
         path = files.front();
     }
     Bytes bytes;
     std::u16string reason;
-    if (!system_.UndoFiles().ReadTrusted(path, &bytes, &reason))
+    if (!Undos().ReadTrusted(path, &bytes, &reason))
         return unusable(u"The undo file '" + path + u"' cannot be used: " + reason);
     const std::optional<std::vector<RegFileSection>> entries = ParseRegFile(bytes, &reason);
     if (!entries)
@@ -131,6 +135,14 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     UserHive hive;
     if (const std::optional<UserHive> named = UserHiveNamedIn(*entries)) {
         hive = *named;
+        // A per-user undo file goes back only into the hive of the user who
+        // runs the undo: their own folder holds nothing else they may apply.
+        const std::optional<UserHive> own = HiveUnderUsers(UserHive(), system_.ProcessUserSid());
+        if (registration_ == Registration::PerUser && (!own || AsciiLower(own->prefix) != AsciiLower(hive.prefix))) {
+            return unusable(u"The undo file '" + path + u"' cannot be used: it names the hive " + HiveName(hive) +
+                            u", not this user's own" + (own ? u" (" + HiveName(*own) + u")" : std::u16string()) +
+                            u". Nothing was changed.");
+        }
         RegistryFailure failure;
         if (!HiveOpens(registry_, view, hive, &failure)) {
             outcome.result = CommandResult::RegistryWriteFailed;
@@ -144,7 +156,8 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     }
     // Only what the commands touch, in that hive.
     if (const std::optional<UserHive> undoHive = HiveUnderUsers(hive, system_.ProcessUserSid())) {
-        if (const std::optional<RegKeyName> foreign = FirstKeyBeyondTheSnapshot(*entries, registry_, view, *undoHive)) {
+        if (const std::optional<RegKeyName> foreign =
+                FirstKeyBeyondTheSnapshot(*entries, registry_, view, *undoHive, registration_)) {
             return unusable(u"The undo file '" + path + u"' cannot be used: " +
                             (foreign->root == RootKey::CurrentUser
                                  ? std::u16string(u"it names HKEY_CURRENT_USER, where an undo file names the user's "
@@ -179,7 +192,15 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
 // signed in) before anything is written: the entries must not land in the
 // wrong hive, nor the command report success to a user who sees nothing
 // change.
+// The per-user registration's entries go to the process user's own hive,
+// whoever is signed in to the desktop.
 bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive) {
+    if (registration_ == Registration::PerUser) {
+        outcome.user = DesktopUser{DesktopUser::Kind::ProcessUser, u"", u"this process's user", u""};
+        *hive = UserHive();
+        frontDoor_.UserHiveChosen(outcome.user);
+        return true;
+    }
     outcome.user = system_.SignedInDesktopUser();
     if (outcome.user.kind == DesktopUser::Kind::OtherUser) {
         if (!IsSidText(outcome.user.sid)) {
@@ -215,7 +236,7 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
     // An undo file newer than the last command that finished belongs to a
     // command that stopped half-way (the program was ended, the computer went
     // off): the registry may hold half of its change.
-    if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(system_.UndoFiles()))
+    if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(Undos()))
         frontDoor_.EarlierChangeUnfinished(*unfinished);
     const SnapshotOrigin origin{system_.UtcTimeText(), system_.ComputerName(), outcome.edition.value_or(u"")};
     // The per-user keys are named by the hive's SID, never HKEY_CURRENT_USER,
@@ -223,7 +244,7 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
     const std::optional<UserHive> undoHive = HiveUnderUsers(hive, system_.ProcessUserSid());
     UndoFileWritten written;
     if (undoHive)
-        written = WriteUndoFile(registry_, view, system_.UndoFiles(), origin, command, *undoHive, alsoWritten);
+        written = WriteUndoFile(registry_, view, Undos(), origin, command, *undoHive, alsoWritten, registration_);
     else
         written.reason = u"the SID of the process's user cannot be read.";
     for (const MovedAsideFolder& folder : written.movedAside)
@@ -244,6 +265,7 @@ bool AssociationCommands::TakeUndoFile(CommandOutcome& outcome,
 // The supported-system gate first, then administrator rights: an old system
 // is turned away whatever the rights. An error while checking ends the
 // command like that check's refusal, with the error instead of the text.
+// The per-user registration needs no administrator rights and does not ask.
 bool AssociationCommands::Checks(CommandOutcome& outcome) {
     try {
         outcome.edition = system_.GetWindowsEdition();
@@ -256,6 +278,10 @@ bool AssociationCommands::Checks(CommandOutcome& outcome) {
         outcome.result = CommandResult::UnsupportedSystem;
         outcome.refusal = UnsupportedSystemMessage(*outcome.edition);
         return false;
+    }
+    if (registration_ == Registration::PerUser) {
+        frontDoor_.SystemAccepted(*outcome.edition);
+        return true;
     }
     bool administrator = false;
     try {
@@ -274,6 +300,33 @@ bool AssociationCommands::Checks(CommandOutcome& outcome) {
     return true;
 }
 
+// A per-user undo file is the user's own, written where any program the user
+// runs may change it: a process with administrator rights never puts one
+// back, nor one whose rights cannot be told. The machine's undo asks nothing
+// more here.
+bool AssociationCommands::WithoutAdministratorRights(CommandOutcome& outcome) {
+    if (registration_ != Registration::PerUser)
+        return true;
+    std::u16string refusal;
+    try {
+        if (!system_.IsAdministrator())
+            return true;
+        refusal =
+            u"A per-user undo file is never put back by a process with administrator rights: run lumaret-cli undo "
+            u"--per-user as the user, without elevation.";
+    } catch (const std::exception& error) {
+        refusal = u"Whether this process has administrator rights cannot be told (" + FromUtf8(error.what()) +
+                  u"): a per-user undo file is put back only without them.";
+    }
+    outcome.result = CommandResult::UndoFileUnusable;
+    outcome.error = std::make_exception_ptr(std::runtime_error(ToUtf8(refusal + u" Nothing was changed.")));
+    return false;
+}
+
+UndoFolder& AssociationCommands::Undos() {
+    return registration_ == Registration::PerUser ? system_.PerUserUndoFiles() : system_.UndoFiles();
+}
+
 // The work is recorded as finished when it ran to its end, also when it
 // stopped at registry errors that it reports; anything else that ends it
 // leaves its undo file the newest unfinished one.
@@ -288,7 +341,7 @@ bool AssociationCommands::RegistryWork(CommandOutcome& outcome, Work work) {
         outcome.error = std::current_exception();
         finished = false;
     }
-    RecordFinishedCommand(system_.UndoFiles(), undoSequence_);
+    RecordFinishedCommand(Undos(), undoSequence_);
     return finished;
 }
 

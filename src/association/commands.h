@@ -7,6 +7,10 @@
 // viewer, reporting success, refreshing a status line) comes through
 // CommandFrontDoor; how a command ended comes back as a CommandOutcome, which
 // each front door turns into its own message boxes or lines and exit code.
+// The per-user registration (CommandSettings) asks for no administrator
+// rights and works in the process user's own hive alone, with its undo files
+// in that user's own folder; its undo is never put back by a process with
+// administrator rights.
 #pragma once
 
 #include <cstdint>
@@ -112,6 +116,7 @@ struct CommandSettings {
     bool openDefaultAppsScreen = false;
     // The window that owns the started Default-apps program, if any.
     NativeWindow owner = nullptr;
+    Registration registration = Registration::Machine;
 };
 
 // The registry view the commands (and the status reads) use.
@@ -130,11 +135,16 @@ public:
     // Puts the undo file `file` back (empty: the program's newest) into the
     // user hive it names, after both checks, the check of every entry
     // against what the commands touch, and an undo file of its own; every
-    // entry it could not put back is listed (RegistryWriteFailed).
+    // entry it could not put back is listed (RegistryWriteFailed). The
+    // per-user registration's undo takes its files from the user's own
+    // folder, only a file that names no hive but theirs, and refuses to run
+    // with administrator rights (UndoFileUnusable).
     CommandOutcome Undo(const std::u16string& file, const CommandSettings& settings);
 
 private:
     bool Checks(CommandOutcome& outcome);
+    bool WithoutAdministratorRights(CommandOutcome& outcome);
+    UndoFolder& Undos();
     bool ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive);
     bool TakeUndoFile(CommandOutcome& outcome,
                       const std::u16string& command,
@@ -150,6 +160,8 @@ private:
     CommandFrontDoor& frontDoor_;
     // The number of the undo file the running command took.
     std::uint64_t undoSequence_ = 0;
+    // The registration the running command works on.
+    Registration registration_ = Registration::Machine;
 };
 
 }  // namespace lumaret

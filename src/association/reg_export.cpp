@@ -20,6 +20,12 @@ const char16_t* const kRevertExportComment =
     u"the viewer's. "
     u"Importing also creates, empty, any key below that is missing, where the revert leaves a missing key alone.";
 
+const char16_t* const kPerUserRevertExportComment =
+    u"; Left out, as a .reg file cannot express them: the per-user revert deletes the default value of "
+    u"HKEY_CURRENT_USER\\SOFTWARE\\Classes\\<extension> (or gives back the value the restore kept) only while it "
+    u"still names PhotoViewer.FileAssoc.Tiff. "
+    u"Importing also creates, empty, any key below that is missing, where the revert leaves a missing key alone.";
+
 namespace {
 
 // Writes the registry work of an operation as .reg lines. Every key it is
@@ -77,23 +83,27 @@ private:
 
 }  // namespace
 
-std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope) {
+std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope, Registration registration) {
     RegFileRecorder recorder;
     // The view only picks the registry view of the calls; the key names are
     // the same, and a .reg file names keys as the 64-bit view shows them.
-    RestoreAssociations(recorder, ticked, RegistryView::Wide64, scope);
+    RestoreAssociations(recorder, ticked, RegistryView::Wide64, scope, UserHive(), registration);
     const std::u16string types = ticked.Empty() ? u"no file type" : FileTypeGroupList(ticked);
-    const std::u16string scopeName = scope == UserScope::AllUsers ? u"machine" : u"user";
+    const std::u16string scopeName = registration == Registration::PerUser ? u"per-user (this user's own hive only)"
+                                     : scope == UserScope::AllUsers        ? u"machine"
+                                                                           : u"user";
     const std::u16string comment = u"; Restore of Windows Photo Viewer for " + types + u" with scope " + scopeName +
                                    u": every entry the restore writes is below; a .reg file can express all of "
                                    u"them, so nothing is left out.";
     return RegFileText({comment, kRegFileViewComment}, recorder.Lines());
 }
 
-std::u16string RevertRegFileText() {
+std::u16string RevertRegFileText(Registration registration) {
     RegFileRecorder recorder;
-    RevertAssociations(recorder, RegistryView::Wide64);
-    return RegFileText({kRevertExportComment, kRegFileViewComment}, recorder.Lines());
+    RevertAssociations(recorder, RegistryView::Wide64, UserHive(), registration);
+    const char16_t* comment =
+        registration == Registration::PerUser ? kPerUserRevertExportComment : kRevertExportComment;
+    return RegFileText({comment, kRegFileViewComment}, recorder.Lines());
 }
 
 }  // namespace lumaret

@@ -12,19 +12,25 @@
 
 namespace lumaret {
 
-// The comment line at the top of a revert export.
+// The comment line at the top of a revert export, and of the per-user
+// registration's.
 extern const char16_t* const kRevertExportComment;
+extern const char16_t* const kPerUserRevertExportComment;
 
 // Every key and value RestoreAssociations writes for `ticked` and `scope`, in
 // the order it writes them: a [key] section per opened key (bare when
 // nothing is written into it), "name"="text", dword: and hex: lines. Lines
 // end in CRLF.
-std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope);
+// The per-user registration's restore names its keys below HKEY_CURRENT_USER,
+// the hive of whoever imports the file.
+std::u16string RestoreRegFileText(FileTypeGroupSet ticked,
+                                  UserScope scope,
+                                  Registration registration = Registration::Machine);
 
 // What RevertAssociations removes and rewrites: [-key] for removed trees,
 // "name"=- for removed values, the rewritten capability values. Its
 // conditional write (a per-user class value only while it still names the
 // viewer) is left out and named in kRevertExportComment.
-std::u16string RevertRegFileText();
+std::u16string RevertRegFileText(Registration registration = Registration::Machine);
 
 }  // namespace lumaret

@@ -36,13 +36,18 @@ void OpenOrCreate(Registry& reg, const RegText& key) {
 }
 
 // Rows that share a key are written through one opening of it.
-void WriteRows(RegistryBackend& backend, RootKey root, RegistryView view, const std::vector<CatalogueRow>& rows) {
-    Registry reg(backend, root, ToAccessMask(view));
+// The rows are named from HKEY_LOCAL_MACHINE; `base` puts them where this
+// registration goes.
+void WriteRows(RegistryBackend& backend,
+               const RegistrationBase& base,
+               RegistryView view,
+               const std::vector<CatalogueRow>& rows) {
+    Registry reg(backend, base.root, ToAccessMask(view));
     const char16_t* openKey = nullptr;
     for (const CatalogueRow& row : rows) {
         if (openKey == nullptr || RegText(openKey) != row.key) {
             openKey = row.key;
-            OpenOrCreate(reg, row.key);
+            OpenOrCreate(reg, base.Key(row.key));
         }
         WriteRow(reg, row);
     }
@@ -65,10 +70,18 @@ bool ReadUnlessAbsent(Registry& reg, const RegText& name, RegValue* out) {
 // viewer's ProgID replaces it, so the revert can give it back. It replaces a
 // value kept by an earlier restore: the newest choice is the one the user
 // would want back. When it cannot be kept, the restore stops, naming the key,
-// before it replaces anything.
-void KeepClassValue(Registry& classKey, Registry& kept, const RegText& keptKey, const RegText& extension) {
+// before it replaces anything. The per-user registration keeps an empty text
+// as well: its revert puts back exactly what it found.
+void KeepClassValue(Registry& classKey,
+                    Registry& kept,
+                    const RegText& keptKey,
+                    const RegText& extension,
+                    Registration registration) {
     RegValue current;
-    if (!ReadUnlessAbsent(classKey, u"", &current) || !NamesAnotherProgram(current))
+    if (!ReadUnlessAbsent(classKey, u"", &current))
+        return;
+    const bool viewers = TextOf(current) == std::optional<RegText>(kExtensionProgId);
+    if (registration == Registration::PerUser ? viewers : !NamesAnotherProgram(current))
         return;
     OpenOrCreate(kept, keptKey);
     // The older kept choice is replaced, but never unseen: one that cannot be
@@ -78,12 +91,16 @@ void KeepClassValue(Registry& classKey, Registry& kept, const RegText& keptKey, 
     kept.WriteRawValue(extension, current);
 }
 
-void WriteExtensionRows(RegistryBackend& backend, FileTypeGroupSet ticked, RegistryView view, const UserHive& hive) {
+void WriteExtensionRows(RegistryBackend& backend,
+                        FileTypeGroupSet ticked,
+                        RegistryView view,
+                        const UserHive& hive,
+                        Registration registration) {
     Registry reg(backend, hive.root, ToAccessMask(view));
     Registry kept(backend, hive.root, ToAccessMask(view));
     for (const ExtensionRow& row : TickedExtensionRows(ticked)) {
         OpenOrCreate(reg, hive.Key(ClassKeyOf(row.extension)));
-        KeepClassValue(reg, kept, hive.Key(kPreviousClassValuesKey), row.extension);
+        KeepClassValue(reg, kept, hive.Key(kPreviousClassValuesKey), row.extension, registration);
         reg.WriteTextValue(u"", kExtensionProgId);
         OpenOrCreate(reg, hive.Key(OpenWithKeyOf(row.extension)));
         reg.WriteTextValue(kExtensionProgId, u"");
@@ -106,12 +123,17 @@ void RestoreAssociations(RegistryBackend& backend,
                          FileTypeGroupSet ticked,
                          RegistryView view,
                          UserScope scope,
-                         const UserHive& hive) {
-    WriteRows(backend, RootKey::LocalMachine, view, ApplicationAndProgIdRows());
-    WriteExtensionRows(backend, ticked, view, hive);
-    WriteRows(backend, RootKey::LocalMachine, view, CapabilityRows());
-    WriteRows(backend, RootKey::LocalMachine, view, FileAssociationRows());
-    if (scope == UserScope::AllUsers) {
+                         const UserHive& hive,
+                         Registration registration) {
+    const RegistrationBase base = RegistrationBaseOf(registration, hive);
+    WriteRows(backend, base, view, ApplicationAndProgIdRows());
+    WriteExtensionRows(backend, ticked, view, hive, registration);
+    WriteRows(backend, base, view, CapabilityRows());
+    WriteRows(backend, base, view, FileAssociationRows());
+    // The per-user registration's value under the hive's
+    // SOFTWARE\RegisteredApplications, naming these capabilities, belongs
+    // here, after them; it is not written yet.
+    if (registration == Registration::Machine && scope == UserScope::AllUsers) {
         WriteMachineOpenWith(backend, ticked, view);
     }
 }

@@ -19,10 +19,16 @@ namespace lumaret {
 // be written, or a value it must look at first (the class value, a kept
 // value) that cannot be read throws ERegistryException naming it; what was
 // written before stays written.
+// The per-user registration writes the application, ProgID and capability
+// rows below `hive` instead (RegistrationBase), never the machine-wide
+// open-with lists whatever `scope` says, and keeps any class value it
+// replaces that is not the viewer's, an empty text included, so that its
+// revert leaves the hive as it found it.
 void RestoreAssociations(RegistryBackend& backend,
                          FileTypeGroupSet ticked,
                          RegistryView view,
                          UserScope scope = UserScope::CurrentUser,
-                         const UserHive& hive = UserHive());
+                         const UserHive& hive = UserHive(),
+                         Registration registration = Registration::Machine);
 
 }  // namespace lumaret

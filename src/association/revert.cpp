@@ -120,22 +120,36 @@ void RemoveValueOfKey(Registry& reg, const RegText& key, const RegText& name, Fa
     }
 }
 
+// What becomes of the viewer's class value when the restore kept none: the
+// machine's revert blanks it, as "Keep using Photos App" always has; the
+// per-user revert takes out the value its restore wrote, since that restore
+// kept whatever it replaced.
+enum class WithoutKeptValue { Blank, Remove };
+
+void ClearClassValue(Registry& classKey, WithoutKeptValue without, Failures& failures) {
+    if (without == WithoutKeptValue::Blank)
+        WriteText(classKey, u"", u"", failures);
+    else
+        RemoveValueIfPresent(classKey, u"", failures);
+}
+
 // The per-user class value the restore kept for `extension` goes back in
 // place of the viewer's, with its own type and bytes, and is no longer kept;
-// without one the value is blanked. A kept value that cannot be read, or
-// could not be forgotten, leaves the viewer's value in place: blanking it
+// without one the value is cleared. A kept value that cannot be read, or
+// could not be forgotten, leaves the viewer's value in place: clearing it
 // would lose the user's choice for good.
 void GiveBackClassValue(Registry& classKey,
                         Registry& kept,
                         const RegText& keptKey,
                         const RegText& extension,
+                        WithoutKeptValue without,
                         Failures& failures) {
     const auto holdsKept = [&extension](Registry& opened) { return HoldsValue(opened, extension); };
     switch (OpenForRevert(kept, keptKey, holdsKept, failures)) {
         case Opening::Failed:
             return;
         case Opening::NothingToDo:
-            WriteText(classKey, u"", u"", failures);
+            ClearClassValue(classKey, without, failures);
             return;
         case Opening::Opened:
             break;
@@ -143,7 +157,7 @@ void GiveBackClassValue(Registry& classKey,
     RegValue previous;
     const RegStatus read = kept.QueryRawValue(extension, &previous);
     if (read == RegStatus::NotFound) {
-        WriteText(classKey, u"", u"", failures);
+        ClearClassValue(classKey, without, failures);
         return;
     }
     if (read != RegStatus::Ok) {
@@ -172,14 +186,18 @@ bool ChoseAgain(Registry& classKey, bool opened) {
     return status == RegStatus::NotFound || (status == RegStatus::Ok && NamesAnotherProgram(value));
 }
 
-void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
+void ClearClassAndOpenWithValues(RegistryBackend& backend,
+                                 RegistryView view,
+                                 const UserHive& hive,
+                                 WithoutKeptValue without,
+                                 Failures& failures) {
     Registry reg(backend, hive.root, ToAccessMask(view));
     Registry kept(backend, hive.root, ToAccessMask(view));
     const RegText keptKey = hive.Key(kPreviousClassValuesKey);
     for (const ExtensionRow& row : ExtensionRows()) {
         const Opening opened = OpenForRevert(reg, hive.Key(ClassKeyOf(row.extension)), DefaultValueIsOurs, failures);
         if (opened == Opening::Opened && Holds(DefaultValueIsOurs(reg), reg, failures)) {
-            GiveBackClassValue(reg, kept, keptKey, row.extension, failures);
+            GiveBackClassValue(reg, kept, keptKey, row.extension, without, failures);
         } else if (opened != Opening::Failed && ChoseAgain(reg, opened == Opening::Opened)) {
             // The kept value is older than the user's new choice: giving it
             // back after a later restore would undo that choice. Nothing is
@@ -188,6 +206,10 @@ void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, const User
         }
         RemoveValueOfKey(reg, hive.Key(OpenWithKeyOf(row.extension)), kExtensionProgId, failures);
     }
+}
+
+void ClearPerUserEntries(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
+    ClearClassAndOpenWithValues(backend, view, hive, WithoutKeptValue::Blank, failures);
 }
 
 // The system's own drop target of "jpegfile" or "pngfile" is another
@@ -256,6 +278,33 @@ void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view, const 
     }
 }
 
+// The per-user registration's own steps, all in `hive`: the user's class
+// values without blanking, then both verbs of the application key (the
+// system gives the user's hive no print verb of its own), the ProgIDs and
+// the whole capabilities key, which the per-user restore made.
+void ClearOwnHiveClassValues(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
+    ClearClassAndOpenWithValues(backend, view, hive, WithoutKeptValue::Remove, failures);
+}
+
+void RemoveOwnHiveVerbsAndProgIds(RegistryBackend& backend,
+                                  RegistryView view,
+                                  const UserHive& hive,
+                                  Failures& failures) {
+    for (const char16_t* verb : {u"\\shell\\open", u"\\shell\\print"}) {
+        RemoveKeyTree(backend, hive.root, hive.Key(MachineClassKeyOf(RegText(kApplicationKey) + verb)), view, failures);
+    }
+    for (const char16_t* progId : ProgIdKeys()) {
+        RemoveKeyTree(backend, hive.root, hive.Key(MachineClassKeyOf(progId)), view, failures);
+    }
+}
+
+void RemoveOwnHiveCapabilities(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
+    RemoveKeyTree(backend, hive.root, hive.Key(kCapabilitiesKey), view, failures);
+    // The per-user registration's value under the hive's
+    // SOFTWARE\RegisteredApplications goes here, when its restore wrote it;
+    // it is not written yet.
+}
+
 // The revert's steps in the order they run. Each takes out what is the
 // viewer's and adds what it could not do to the failures; none stops the
 // others.
@@ -263,6 +312,11 @@ using RevertStep = void (*)(RegistryBackend&, RegistryView, const UserHive&, Fai
 constexpr RevertStep kRevertSteps[] = {
     ClearPerUserEntries,    RemoveLegacyDropTargets,   RemoveOpenVerbAndProgIds,
     RemoveFileAssociations, WriteTiffOnlyCapabilities, WithdrawMachineOpenWith,
+};
+constexpr RevertStep kPerUserRevertSteps[] = {
+    ClearOwnHiveClassValues,
+    RemoveOwnHiveVerbsAndProgIds,
+    RemoveOwnHiveCapabilities,
 };
 
 }  // namespace
@@ -294,10 +348,14 @@ bool DeleteKeyTree(Registry& reg, const RegText& keyName, RegistryFailure& refus
     return false;
 }
 
-void RevertAssociations(RegistryBackend& backend, RegistryView view, const UserHive& hive) {
+void RevertAssociations(RegistryBackend& backend, RegistryView view, const UserHive& hive, Registration registration) {
     Failures failures;
-    for (RevertStep step : kRevertSteps) {
-        step(backend, view, hive, failures);
+    if (registration == Registration::PerUser) {
+        for (RevertStep step : kPerUserRevertSteps)
+            step(backend, view, hive, failures);
+    } else {
+        for (RevertStep step : kRevertSteps)
+            step(backend, view, hive, failures);
     }
     if (!failures.empty()) {
         throw ERegistryException(failures);

@@ -1,6 +1,7 @@
 // The revert: takes the viewer back out of the image-file associations.
 #pragma once
 
+#include "association/catalogue.h"
 #include "association/user_hive.h"
 #include "registry/registry.h"
 #include "registry/registry_backend.h"
@@ -24,7 +25,16 @@ namespace lumaret {
 // ERegistryException listing each of them once (RegistryFailureLines). What
 // is already absent is no failure; what could not be read is never taken
 // for absent, and what depends on it is left as it is.
-void RevertAssociations(RegistryBackend& backend, RegistryView view, const UserHive& hive = UserHive());
+// The per-user registration's revert works in `hive` alone and takes out
+// what its restore wrote there: the class values as above, except that
+// without a kept value the viewer's is removed rather than blanked; the open
+// and print verbs of the application key, the six ProgIDs and the
+// capabilities key below the hive's own SOFTWARE. It touches nothing under
+// HKEY_LOCAL_MACHINE.
+void RevertAssociations(RegistryBackend& backend,
+                        RegistryView view,
+                        const UserHive& hive = UserHive(),
+                        Registration registration = Registration::Machine);
 
 // Removes `keyName` (from reg's root when it starts with a backslash, else
 // below its current key) with everything below it. When the key itself cannot

@@ -129,7 +129,8 @@ private:
 
 TouchedKeys KeysTheCommandsTouch(RegistryView view,
                                  const UserHive& hive,
-                                 const std::vector<RegFileSection>& alsoWritten) {
+                                 const std::vector<RegFileSection>& alsoWritten,
+                                 Registration registration) {
     TouchRecorder recorder;
     for (const RegFileSection& section : alsoWritten)
         recorder.NoteSection(section);
@@ -137,8 +138,8 @@ TouchedKeys KeysTheCommandsTouch(RegistryView view,
                                          TouchRecorder::Answer::AnotherProgramsValue}) {
         recorder.SetAnswer(answer);
         for (UserScope scope : {UserScope::CurrentUser, UserScope::AllUsers})
-            RestoreAssociations(recorder, FileTypeGroupSet::All(), view, scope, hive);
-        RevertAssociations(recorder, view, hive);
+            RestoreAssociations(recorder, FileTypeGroupSet::All(), view, scope, hive, registration);
+        RevertAssociations(recorder, view, hive, registration);
     }
     return std::move(recorder.Touched());
 }
@@ -232,8 +233,9 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
                                    const UserHive& hive,
-                                   const std::vector<RegFileSection>& alsoWritten) {
-    TouchedKeys touched = KeysTheCommandsTouch(view, hive, alsoWritten);
+                                   const std::vector<RegFileSection>& alsoWritten,
+                                   Registration registration) {
+    TouchedKeys touched = KeysTheCommandsTouch(view, hive, alsoWritten, registration);
     SnapshotReader reader(registry, view);
 
     // A key the revert removes comes back with everything that is below it
@@ -371,8 +373,9 @@ private:
 std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
                                                     RegistryBackend& registry,
                                                     RegistryView view,
-                                                    const UserHive& hive) {
-    SnapshotReach reach(KeysTheCommandsTouch(view, hive, {}), registry, view);
+                                                    const UserHive& hive,
+                                                    Registration registration) {
+    SnapshotReach reach(KeysTheCommandsTouch(view, hive, {}, registration), registry, view);
     for (const RegFileSection& section : sections) {
         if (!reach.HoldsKey(section.key))
             return section.key;

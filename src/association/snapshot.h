@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "association/catalogue.h"
 #include "association/reg_file_parser.h"
 #include "association/user_hive.h"
 #include "registry/registry_backend.h"
@@ -36,14 +37,16 @@ struct SnapshotOrigin {
 // removed.
 // The entries of `alsoWritten` (the undo file an undo puts back) are covered
 // as well: their keys as keys the command makes, their values, and the keys
-// they remove whole.
+// they remove whole. With the per-user registration, what the per-user
+// restore and revert touch, all of it in `hive`.
 // Throws ERegistryException naming the key or value when one exists but
 // cannot be read.
 std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    RegistryView view,
                                    const SnapshotOrigin& origin,
                                    const UserHive& hive = UserHive(),
-                                   const std::vector<RegFileSection>& alsoWritten = {});
+                                   const std::vector<RegFileSection>& alsoWritten = {},
+                                   Registration registration = Registration::Machine);
 
 // The first key that `sections` (an undo file's) would touch beyond what the
 // snapshot of `view` and `hive` covers; nullopt when every section stays
@@ -56,6 +59,7 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry,
 std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
                                                     RegistryBackend& registry,
                                                     RegistryView view,
-                                                    const UserHive& hive);
+                                                    const UserHive& hive,
+                                                    Registration registration = Registration::Machine);
 
 }  // namespace lumaret

@@ -177,8 +177,10 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         FileTypeGroupSet types,
                                         RegistryView view,
                                         UserScope scope,
-                                        const UserHive& hive) {
+                                        const UserHive& hive,
+                                        Registration registration) {
     const AccessMask access = ReadAccessOf(view);
+    const RegistrationBase base = RegistrationBaseOf(registration, hive);
     const Bytes openCommand = WideTextBytes(kFullScreenCommand);
     const RegValue expectedCommand{ValueType::Binary, openCommand};
 
@@ -194,17 +196,18 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
 
         const RegText progId = CapabilityProgIdOf(row.extension);
         entry.openKey = RestoreWritesProgId(progId) ? progId : RegText(kApplicationKey).substr(1);
-        entry.progIdKey =
-            ValueIs(backend, RootKey::LocalMachine, MachineClassKeyOf(u"\\" + entry.openKey + kOpenCommand), u"",
-                    expectedCommand, access);
+        entry.progIdKey = ValueIs(backend, base.root, base.Key(MachineClassKeyOf(u"\\" + entry.openKey + kOpenCommand)),
+                                  u"", expectedCommand, access);
         entry.classValue = ClassValueInPlace(backend, hive, row.extension, access);
         entry.openWithValue = OpenWithValueInPlace(backend, hive, row.extension, access);
         entry.machineOpenWithValue = HasNamedValue(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension),
                                                    kExtensionProgId, access);
-        entry.capabilityEntry = progId.empty() ? EntryStatus{EntryState::NotApplicable, {}}
-                                               : TextIs(backend, RootKey::LocalMachine, kFileAssociationsKey,
-                                                        row.extension, progId, access);
+        entry.capabilityEntry =
+            progId.empty() ? EntryStatus{EntryState::NotApplicable, {}}
+                           : TextIs(backend, base.root, base.Key(kFileAssociationsKey), row.extension, progId, access);
         status.extensions.push_back(entry);
+        if (registration == Registration::PerUser)
+            continue;
         const EntryStatus copy = PerUserCopy(backend, hive, entry.openKey, access);
         if (copy.state == EntryState::InPlace && !Contains(status.perUserCopies, entry.openKey))
             status.perUserCopies.push_back(entry.openKey);

@@ -93,11 +93,15 @@ struct AssociationStatus {
 
 // The state of every extension of `types`, in catalogue order, read through
 // `view`'s registry view; the per-user entries from the user hive `hive`.
+// For the per-user registration the ProgID keys and capability entries are
+// read below `hive` too (RegistrationBase), and no per-user copy is listed:
+// the user's own keys are that registration.
 AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
                                         FileTypeGroupSet types,
                                         RegistryView view,
                                         UserScope scope,
-                                        const UserHive& hive = UserHive());
+                                        const UserHive& hive = UserHive(),
+                                        Registration registration = Registration::Machine);
 
 // One line per entry (".png open-with value: in place", ".png open-with
 // value: unreadable (Access is denied.)"), a line per per-user copy of an

@@ -54,6 +54,11 @@ public:
     virtual std::u16string ComputerName() = 0;
     // The folder of the undo files; lives as long as the port.
     virtual UndoFolder& UndoFiles() = 0;
+    // The folder of the per-user registration's undo files: the process
+    // user's own, below their local application data (from the system's
+    // known folder, never the environment), trusted only when that user owns
+    // a file. Lives as long as the port.
+    virtual UndoFolder& PerUserUndoFiles() = 0;
     // The user signed in to the desktop (the owner of the shell's process),
     // whose hive the per-user entries belong in. An OtherUser answer carries
     // the SID in its text form.

@@ -22,6 +22,7 @@ public:
     std::u16string UtcTimeText() override;
     std::u16string ComputerName() override;
     UndoFolder& UndoFiles() override { return undoFolder_; }
+    UndoFolder& PerUserUndoFiles() override { return perUserUndoFolder_; }
     DesktopUser SignedInDesktopUser() override;
     UserHive SignedInUserHive() override;
     std::u16string ProcessUserSid() override;
@@ -32,6 +33,7 @@ public:
 
 private:
     Win32UndoFolder undoFolder_;
+    Win32UndoFolder perUserUndoFolder_{UndoFolderKind::PerUser};
 };
 
 }  // namespace lumaret

@@ -27,4 +27,29 @@ bool IsProgramsOwn(const ObjectSecurity& security, const ProgramDataOwner& progr
     return true;
 }
 
+namespace {
+
+bool OnlyTheUserAndTheSystemMayChange(const ObjectSecurity& security, const std::u16string& userSid) {
+    if (userSid.empty() || !security.hasDacl)
+        return false;
+    for (const AccessEntry& entry : security.dacl) {
+        if (entry.allow && (entry.mask & kChangingRights) != 0 && entry.sid != userSid &&
+            !IsTrustedAccount(entry.sid, u"")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsUsersOwnFile(const ObjectSecurity& security, const std::u16string& userSid) {
+    return security.ownerSid == userSid && OnlyTheUserAndTheSystemMayChange(security, userSid);
+}
+
+bool IsUsersOwnFolder(const ObjectSecurity& security, const std::u16string& userSid) {
+    return (security.ownerSid == userSid || IsTrustedAccount(security.ownerSid, u"")) &&
+           OnlyTheUserAndTheSystemMayChange(security, userSid);
+}
+
 }  // namespace lumaret

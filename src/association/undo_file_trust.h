@@ -59,4 +59,13 @@ bool IsProgramsOwn(const ObjectSecurity& security, const ProgramDataOwner& progr
 // other account made it, and its access may be narrowed to the program's own.
 bool IsOwnedByTrustedAccount(const ObjectSecurity& security, const ProgramDataOwner& programDataOwner = {});
 
+// The per-user undo folder's rules, for the user with the SID `userSid`:
+// nobody but that user, SYSTEM and Administrators may change the object
+// (no allow entry gives a changing right to anyone else), and its owner is
+// that user (a file: it was written by the user's own program, for the
+// user's own hive) or, for a folder, the user, SYSTEM or Administrators. False
+// for a `userSid` that is empty.
+bool IsUsersOwnFile(const ObjectSecurity& security, const std::u16string& userSid);
+bool IsUsersOwnFolder(const ObjectSecurity& security, const std::u16string& userSid);
+
 }  // namespace lumaret

@@ -221,7 +221,8 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               const SnapshotOrigin& origin,
                               const std::u16string& command,
                               const UserHive& hive,
-                              const std::vector<RegFileSection>& alsoWritten) {
+                              const std::vector<RegFileSection>& alsoWritten,
+                              Registration registration) {
     UndoFileWritten result;
     const std::u16string path = folder.Path(&result.reason);
     if (path.empty())
@@ -254,7 +255,7 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
     numbered.comments.push_back(kSequenceComment + FromUtf8(std::to_string(result.sequence)) + kSequenceCommentEnd);
     Bytes bytes;
     try {
-        bytes = RegFileBytes(SnapshotRegFileText(registry, view, numbered, hive, alsoWritten));
+        bytes = RegFileBytes(SnapshotRegFileText(registry, view, numbered, hive, alsoWritten, registration));
     } catch (const ERegistryException& error) {
         result.reason = FromUtf8(error.what());
         return result;

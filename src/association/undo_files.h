@@ -39,7 +39,8 @@ struct UndoFileWritten {
 };
 
 // Takes the snapshot through `registry` in `view` (the per-user entries of
-// `hive`, and what the entries `alsoWritten` write), writes it as a new undo
+// `hive`, what the entries `alsoWritten` write, and what the commands of
+// `registration` touch), writes it as a new undo
 // file of `command`, then removes the program's oldest undo files beyond
 // kUndoFilesKept (files it did not write are left alone and not counted; the
 // new file is never among those removed).
@@ -49,7 +50,8 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
                               const SnapshotOrigin& origin,
                               const std::u16string& command,
                               const UserHive& hive = UserHive(),
-                              const std::vector<RegFileSection>& alsoWritten = {});
+                              const std::vector<RegFileSection>& alsoWritten = {},
+                              Registration registration = Registration::Machine);
 
 // The program's undo files, newest first, as full paths; files of the folder
 // that it did not write are not among them. Numbered files come by their

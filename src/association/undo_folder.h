@@ -14,7 +14,9 @@ namespace lumaret {
 struct UndoFolderFile {
     std::u16string name;  // the file name, without the folder
     // Written by the program: owned by Administrators or SYSTEM, and nobody
-    // but them may change it. A file that is not is never read.
+    // but them may change it (the per-user folder: owned by its user, and
+    // nobody but that user, SYSTEM and Administrators may change it). A file
+    // that is not is never read.
     bool trusted = false;
 };
 
@@ -29,9 +31,9 @@ class UndoFolder {
 public:
     virtual ~UndoFolder() = default;
 
-    // The folder's full path, from the system's ProgramData folder (never
-    // from the environment); empty, with the reason, when the system does
-    // not name it.
+    // The folder's full path, from the system's ProgramData folder (the
+    // per-user folder: the user's local application data), never from the
+    // environment; empty, with the reason, when the system does not name it.
     virtual std::u16string Path(std::u16string* reason) = 0;
     // Makes the folder when it is missing, with access for Administrators
     // and SYSTEM only; a level of its path that another account made, or a

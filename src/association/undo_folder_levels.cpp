@@ -20,6 +20,11 @@ FolderLevelStep StepForFolderLevel(const FoundFolderLevel& level,
     return FolderLevelStep::Use;
 }
 
+bool IsUsersOwnFolderLevel(const FoundFolderLevel& level, const std::u16string& userSid) {
+    return level.isFolder && !level.isReparsePoint && !level.leadsElsewhere && level.securityRead &&
+           IsUsersOwnFolder(level.security, userSid);
+}
+
 std::u16string MovedAsideName(const std::u16string& name, const std::u16string& stamp) {
     return name + u".moved-aside-" + stamp;
 }

@@ -52,6 +52,14 @@ FolderLevelStep StepForFolderLevel(const FoundFolderLevel& level,
                                    FolderLevelKind kind,
                                    const ProgramDataOwner& programDataOwner);
 
+// Whether a level of the per-user undo folder's path (below the user's local
+// application data) may be used for the user with the SID `userSid`: a
+// folder, no link, where the path leads, of readable security that is the
+// user's own (IsUsersOwnFolder). Anything else is refused, never moved: no
+// other standard user can make a folder in a user's profile, so the level
+// was made by the user's own programs or an administrator.
+bool IsUsersOwnFolderLevel(const FoundFolderLevel& level, const std::u16string& userSid);
+
 // The name a level is moved aside to: "Morvane.moved-aside-<stamp>", with
 // `stamp` a text that differs from one attempt to the next.
 std::u16string MovedAsideName(const std::u16string& name, const std::u16string& stamp);

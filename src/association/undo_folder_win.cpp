@@ -10,6 +10,7 @@
 #include "association/undo_file_trust.h"
 #include "association/undo_folder_levels.h"
 #include "association/undo_folder_win.h"
+#include "association/user_hive.h"
 #include "registry/registry.h"
 #include "system/system_win.h"
 #include "win/file_by_handle.h"
@@ -88,7 +89,8 @@ ObjectSecurity SecurityOf(PSID owner, PACL dacl) {
     return security;
 }
 
-bool IsOwnObject(HANDLE object, const ProgramDataOwner& programDataOwner) {
+// The security of the open `object`; false when it cannot be read.
+bool HandleSecurity(HANDLE object, ObjectSecurity* security) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -97,7 +99,8 @@ bool IsOwnObject(HANDLE object, const ProgramDataOwner& programDataOwner) {
         return false;
     }
     const UniqueLocal owned(descriptor);
-    return IsProgramsOwn(SecurityOf(owner, dacl), programDataOwner);
+    *security = SecurityOf(owner, dacl);
+    return true;
 }
 
 // The security of the object at `path`; false when it cannot be read.
@@ -114,18 +117,19 @@ bool PathSecurity(const std::wstring& path, ObjectSecurity* security) {
     return true;
 }
 
-bool IsOwnPath(const std::wstring& path, const ProgramDataOwner& programDataOwner) {
-    ObjectSecurity security;
-    return PathSecurity(path, &security) && IsProgramsOwn(security, programDataOwner);
-}
-
 // A plain folder or file: not a link or junction that leads elsewhere.
 bool IsReparsePoint(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-std::wstring FolderPath() {
-    std::wstring path = win::ToWide(ProgramDataFolder());
+// The known folder the levels are below: ProgramData, or the user's local
+// application data.
+std::wstring BaseFolder(UndoFolderKind kind) {
+    return win::ToWide(kind == UndoFolderKind::Machine ? ProgramDataFolder() : LocalAppDataFolder());
+}
+
+std::wstring FolderPath(UndoFolderKind kind) {
+    std::wstring path = BaseFolder(kind);
     if (path.empty())
         return path;
     for (const FolderLevel& level : kFolderLevels)
@@ -133,13 +137,13 @@ std::wstring FolderPath() {
     return path;
 }
 
-// ProgramData as the file system names it, and its owner.
-struct ProgramDataFacts {
+// The known folder as the file system names it, and its owner.
+struct BaseFolderFacts {
     std::wstring finalPath;
     std::u16string owner;
 };
 
-bool ReadProgramData(const std::wstring& path, ProgramDataFacts* folder, std::u16string* reason) {
+bool ReadBaseFolder(const std::wstring& path, BaseFolderFacts* folder, std::u16string* reason) {
     const UniqueFile handle(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -163,9 +167,9 @@ bool ReadProgramData(const std::wstring& path, ProgramDataFacts* folder, std::u1
 // Read from ProgramData itself, never from a folder below it.
 ProgramDataOwner TheProgramDataOwner() {
     const std::wstring programData = win::ToWide(ProgramDataFolder());
-    ProgramDataFacts facts;
+    BaseFolderFacts facts;
     std::u16string reason;
-    if (programData.empty() || !ReadProgramData(programData, &facts, &reason))
+    if (programData.empty() || !ReadBaseFolder(programData, &facts, &reason))
         return {};
     return ProgramDataOwner{facts.owner};
 }
@@ -294,9 +298,9 @@ bool MakeDescriptor(const wchar_t* sddl, Descriptor* descriptor, std::u16string*
 // not in order are none of the program's.
 bool LevelsInOrder(ProgramDataOwner* programDataOwner) {
     const std::wstring programData = win::ToWide(ProgramDataFolder());
-    ProgramDataFacts facts;
+    BaseFolderFacts facts;
     std::u16string reason;
-    if (programData.empty() || !ReadProgramData(programData, &facts, &reason))
+    if (programData.empty() || !ReadBaseFolder(programData, &facts, &reason))
         return false;
     std::wstring path = programData;
     std::wstring finalPath = facts.finalPath;
@@ -315,12 +319,99 @@ bool LevelsInOrder(ProgramDataOwner* programDataOwner) {
     return true;
 }
 
+// The per-user folder's access: its user, SYSTEM and Administrators, with
+// the user as the owner, also when an administrator's elevated process makes
+// it (whose objects Administrators would own otherwise).
+std::wstring UsersFolderSddl(const std::wstring& sid) {
+    return L"O:" + sid + L"D:P(A;OICI;FA;;;" + sid + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+}
+
+std::wstring UsersFileSddl(const std::wstring& sid) {
+    return L"O:" + sid + L"D:P(A;;FA;;;" + sid + L")(A;;FA;;;SY)(A;;FA;;;BA)";
+}
+
+// The maker's folder in the user's profile, access inherited from there.
+std::wstring UsersMakerFolderSddl(const std::wstring& sid) {
+    return L"O:" + sid;
+}
+
+// Whether every level of the per-user folder's path is the user's own
+// (IsUsersOwnFolderLevel), each opened itself, never through a link; with
+// `create`, a missing level is made first. False, with the reason, otherwise.
+bool PerUserLevelsInOrder(bool create, std::u16string* reason) {
+    const std::wstring base = BaseFolder(UndoFolderKind::PerUser);
+    const std::u16string userSid = win::ProcessUserSid();
+    if (base.empty()) {
+        *reason = u"the system names no local application data folder";
+        return false;
+    }
+    if (!IsSidText(userSid)) {
+        *reason = u"the SID of the process's user cannot be read";
+        return false;
+    }
+    BaseFolderFacts facts;
+    if (!ReadBaseFolder(base, &facts, reason))
+        return false;
+    std::wstring path = base;
+    std::wstring finalPath = facts.finalPath;
+    for (const FolderLevel& level : kFolderLevels) {
+        path += std::wstring(L"\\") + level.name;
+        finalPath += std::wstring(L"\\") + level.name;
+        OpenedLevel opened;
+        bool missing = false;
+        if (!OpenLevel(path, finalPath, &opened, &missing, reason)) {
+            if (!missing || !create) {
+                if (missing)
+                    *reason = u"the folder " + win::FromWide(path) + u" is not there";
+                return false;
+            }
+            const std::wstring sid = win::ToWide(userSid);
+            Descriptor made;
+            if (!MakeDescriptor(
+                    (level.kind == FolderLevelKind::Maker ? UsersMakerFolderSddl(sid) : UsersFolderSddl(sid)).c_str(),
+                    &made, reason)) {
+                return false;
+            }
+            SECURITY_ATTRIBUTES attributes{sizeof(attributes), made.Get(), FALSE};
+            if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
+                *reason = SystemMessage(GetLastError());
+                return false;
+            }
+            if (!OpenLevel(path, finalPath, &opened, &missing, reason))
+                return false;
+        }
+        if (!IsUsersOwnFolderLevel(opened.found, userSid)) {
+            *reason = u"the folder " + win::FromWide(path) +
+                      u" is not the user's own (another owner, a link, or others may change it)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the open `file` lies directly in the per-user folder, as the file
+// system names both.
+bool IsInPerUserFolder(HANDLE file) {
+    BaseFolderFacts facts;
+    std::u16string reason;
+    if (!ReadBaseFolder(BaseFolder(UndoFolderKind::PerUser), &facts, &reason))
+        return false;
+    std::wstring folder = facts.finalPath;
+    for (const FolderLevel& level : kFolderLevels)
+        folder += std::wstring(L"\\") + level.name;
+    const std::wstring filePath = win::FinalPathOf(file);
+    const std::size_t separator = filePath.find_last_of(L'\\');
+    return separator != std::wstring::npos && win::NamesFinalPath(folder, filePath.substr(0, separator));
+}
+
 }  // namespace
 
 std::u16string Win32UndoFolder::Path(std::u16string* reason) {
-    const std::wstring path = FolderPath();
-    if (path.empty())
-        *reason = u"the system names no ProgramData folder";
+    const std::wstring path = FolderPath(kind_);
+    if (path.empty()) {
+        *reason = kind_ == UndoFolderKind::Machine ? u"the system names no ProgramData folder"
+                                                   : u"the system names no local application data folder";
+    }
     return win::FromWide(path);
 }
 
@@ -330,15 +421,17 @@ std::u16string Win32UndoFolder::Path(std::u16string* reason) {
 // Administrators and SYSTEM when others may change them; the maker's folder
 // keeps the access it has, which other products rely on.
 bool Win32UndoFolder::Prepare(std::vector<MovedAsideFolder>* movedAside, std::u16string* reason) {
+    if (kind_ == UndoFolderKind::PerUser)
+        return PerUserLevelsInOrder(true, reason);
     const std::wstring programData = win::ToWide(ProgramDataFolder());
     if (programData.empty()) {
         *reason = u"the system names no ProgramData folder";
         return false;
     }
-    ProgramDataFacts facts;
+    BaseFolderFacts facts;
     Descriptor ownFolder;
     Descriptor makerFolder;
-    if (!ReadProgramData(programData, &facts, reason) || !MakeDescriptor(kFolderSddl, &ownFolder, reason) ||
+    if (!ReadBaseFolder(programData, &facts, reason) || !MakeDescriptor(kFolderSddl, &ownFolder, reason) ||
         !MakeDescriptor(kMakerFolderSddl, &makerFolder, reason)) {
         return false;
     }
@@ -397,10 +490,14 @@ bool Win32UndoFolder::Prepare(std::vector<MovedAsideFolder>* movedAside, std::u1
 
 std::vector<UndoFolderFile> Win32UndoFolder::List() {
     std::vector<UndoFolderFile> files;
-    const std::wstring folder = FolderPath();
+    const std::wstring folder = FolderPath(kind_);
     ProgramDataOwner programDataOwner;
-    if (folder.empty() || !LevelsInOrder(&programDataOwner))
+    std::u16string reason;
+    const bool levelsInOrder =
+        kind_ == UndoFolderKind::Machine ? LevelsInOrder(&programDataOwner) : PerUserLevelsInOrder(false, &reason);
+    if (folder.empty() || !levelsInOrder)
         return files;
+    const std::u16string userSid = win::ProcessUserSid();
     WIN32_FIND_DATAW found{};
     const UniqueFind search(FindFirstFileW((folder + L"\\*.reg").c_str(), &found));
     if (!search)
@@ -409,23 +506,25 @@ std::vector<UndoFolderFile> Win32UndoFolder::List() {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
         const std::wstring path = folder + L"\\" + found.cFileName;
-        const bool trusted = !IsReparsePoint(found.dwFileAttributes) && IsOwnPath(path, programDataOwner);
+        ObjectSecurity security;
+        const bool trusted = !IsReparsePoint(found.dwFileAttributes) && PathSecurity(path, &security) &&
+                             (kind_ == UndoFolderKind::Machine ? IsProgramsOwn(security, programDataOwner)
+                                                               : IsUsersOwnFile(security, userSid));
         files.push_back({win::FromWide(found.cFileName), trusted});
     } while (FindNextFileW(search.Get(), &found));
     return files;
 }
 
 bool Win32UndoFolder::Write(const std::u16string& name, const Bytes& bytes, std::u16string* reason) {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFileSddl, SDDL_REVISION_1, &raw, nullptr)) {
-        *reason = SystemMessage(GetLastError());
+    const std::wstring fileSddl =
+        kind_ == UndoFolderKind::Machine ? std::wstring(kFileSddl) : UsersFileSddl(win::ToWide(win::ProcessUserSid()));
+    Descriptor descriptor;
+    if (!MakeDescriptor(fileSddl.c_str(), &descriptor, reason))
         return false;
-    }
-    const UniqueLocal descriptor(raw);
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), raw, FALSE};
-    const std::wstring path = FolderPath() + L"\\" + win::ToWide(name);
-    ProgramDataFacts facts;
-    if (!ReadProgramData(win::ToWide(ProgramDataFolder()), &facts, reason))
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
+    const std::wstring path = FolderPath(kind_) + L"\\" + win::ToWide(name);
+    BaseFolderFacts facts;
+    if (!ReadBaseFolder(BaseFolder(kind_), &facts, reason))
         return false;
     std::wstring finalPath = facts.finalPath;
     for (const FolderLevel& level : kFolderLevels)
@@ -441,7 +540,7 @@ bool Win32UndoFolder::Write(const std::u16string& name, const Bytes& bytes, std:
     // else on the way goes again.
     if (!win::NamesFinalPath(finalPath + L"\\" + win::ToWide(name), win::FinalPathOf(file.Get()))) {
         (void)win::DeleteOnClose(file.Get());
-        *reason = u"the undo folder " + win::FromWide(FolderPath()) + u" leads elsewhere (a link on its way)";
+        *reason = u"the undo folder " + win::FromWide(FolderPath(kind_)) + u" leads elsewhere (a link on its way)";
         return false;
     }
     DWORD written = 0;
@@ -465,8 +564,16 @@ bool Win32UndoFolder::ReadTrusted(const std::u16string& path, Bytes* bytes, std:
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info{};
+    ObjectSecurity security;
+    const auto trusted = [&] {
+        if (!HandleSecurity(file.Get(), &security))
+            return false;
+        if (kind_ == UndoFolderKind::Machine)
+            return IsProgramsOwn(security, TheProgramDataOwner());
+        return IsUsersOwnFile(security, win::ProcessUserSid()) && IsInPerUserFolder(file.Get());
+    };
     if (!GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        IsReparsePoint(info.dwFileAttributes) || !IsOwnObject(file.Get(), TheProgramDataOwner())) {
+        IsReparsePoint(info.dwFileAttributes) || !trusted()) {
         *reason = u"it was not written by Lumaret (another owner, or others may change it)";
         return false;
     }
@@ -485,7 +592,7 @@ bool Win32UndoFolder::ReadTrusted(const std::u16string& path, Bytes* bytes, std:
 }
 
 bool Win32UndoFolder::Remove(const std::u16string& name) {
-    return DeleteFileW((FolderPath() + L"\\" + win::ToWide(name)).c_str()) != FALSE;
+    return DeleteFileW((FolderPath(kind_) + L"\\" + win::ToWide(name)).c_str()) != FALSE;
 }
 
 }  // namespace lumaret

@@ -63,8 +63,14 @@ std::u16string UserLine(const DesktopUser& user) {
 }
 
 // The line that says the newest undo file's command never finished.
-std::u16string UnfinishedLine(const std::u16string& undoFile) {
-    return u"Interrupted: the last change may not have finished; lumaret-cli undo --file " + undoFile +
+// The undo command that puts back a file of the per-user registration or the
+// machine's.
+std::u16string UndoCommandText(bool perUser) {
+    return perUser ? u"lumaret-cli undo --per-user" : u"lumaret-cli undo";
+}
+
+std::u16string UnfinishedLine(const std::u16string& undoFile, bool perUser) {
+    return u"Interrupted: the last change may not have finished; " + UndoCommandText(perUser) + u" --file " + undoFile +
            u" puts back the state before it";
 }
 
@@ -149,12 +155,12 @@ public:
     // Lists the undo files, or puts one back through the commands.
     int Undo() {
         if (command_.list) {
-            const std::vector<std::u16string> files = UndoFilesNewestFirst(system_.UndoFiles());
+            const std::vector<std::u16string> files = UndoFilesNewestFirst(Undos());
             if (files.empty())
                 output_.Out(u"Undo files: none");
             for (const std::u16string& file : files)
                 output_.Out(u"Undo file: " + file);
-            for (const std::u16string& name : ForeignUndoFiles(system_.UndoFiles()))
+            for (const std::u16string& name : ForeignUndoFiles(Undos()))
                 output_.Out(u"Not used (not written by Lumaret): " + name);
             return Code(CliExitCode::Done);
         }
@@ -163,7 +169,7 @@ public:
         std::u16string file = command_.file;
         if (!file.empty()) {
             std::u16string reason;
-            const std::u16string folder = system_.UndoFiles().Path(&reason);
+            const std::u16string folder = Undos().Path(&reason);
             const std::optional<std::u16string> inFolder = PathInUndoFolder(folder, file);
             if (!inFolder) {
                 output_.Err(u"lumaret-cli: undo --file takes only a file in the undo folder (" +
@@ -183,14 +189,16 @@ public:
 
     // The entries in place and the user's chosen default per extension; the
     // exit code counts the chosen default only with --require-default.
+    // The per-user registration is read from this console's own user's hive.
     int Status() {
         const RegistryView view = CommandRegistryView(system_.DetectWow64());
-        const DesktopUser user = system_.SignedInDesktopUser();
+        const DesktopUser user = command_.perUser ? DesktopUser() : system_.SignedInDesktopUser();
         const UserHive hive = HiveOf(user);
-        const AssociationStatus status = ReadAssociationStatus(registry_, command_.types, view, command_.scope, hive);
+        const AssociationStatus status =
+            ReadAssociationStatus(registry_, command_.types, view, command_.scope, hive, RegistrationAsked());
         const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view, hive);
         const DefaultAssociationsPolicy policy = ReadDefaultAssociationsPolicy(registry_, view);
-        const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(system_.UndoFiles());
+        const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(Undos());
         if (command_.json) {
             const std::optional<std::u16string> newest =
                 undoFiles.empty() ? std::nullopt : std::optional<std::u16string>(undoFiles.front());
@@ -203,8 +211,8 @@ public:
             for (const std::u16string& line : DefaultChoiceLines(choices, policy))
                 output_.Out(line);
             output_.Out(u"Newest undo file: " + (undoFiles.empty() ? std::u16string(u"none") : undoFiles.front()));
-            if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(system_.UndoFiles()))
-                output_.Out(UnfinishedLine(*unfinished));
+            if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(Undos()))
+                output_.Out(UnfinishedLine(*unfinished, command_.perUser));
         }
         const bool defaultOk = !command_.requireDefault || ViewerIsDefaultForAll(choices);
         return Code(status.AllInPlace() && defaultOk ? CliExitCode::Done : CliExitCode::NotInPlace);
@@ -217,8 +225,9 @@ public:
         std::u16string reason;
         bool written = false;
         try {
-            const std::u16string text =
-                restore ? RestoreRegFileText(command_.types, command_.scope) : RevertRegFileText();
+            const std::u16string text = restore
+                                            ? RestoreRegFileText(command_.types, command_.scope, RegistrationAsked())
+                                            : RevertRegFileText(RegistrationAsked());
             written = output_.WriteWholeFile(command_.file, RegFileBytes(text), &reason);
         } catch (const EUnwritableRegName& error) {
             reason = FromUtf8(error.what());
@@ -251,8 +260,9 @@ public:
         std::u16string reason;
         try {
             SnapshotOrigin origin{system_.UtcTimeText(), system_.ComputerName(), EditionForSnapshot()};
+            const UserHive hive = command_.perUser ? UserHive() : HiveOf(system_.SignedInDesktopUser());
             const std::u16string text = SnapshotRegFileText(registry_, CommandRegistryView(system_.DetectWow64()),
-                                                            origin, HiveOf(system_.SignedInDesktopUser()));
+                                                            origin, hive, {}, RegistrationAsked());
             if (output_.WriteWholeFile(path, RegFileBytes(text), &reason)) {
                 output_.Out(u"Snapshot: written to " + path);
                 return true;
@@ -299,10 +309,12 @@ public:
     }
 
     void UndoFileTaken(const std::u16string& path) override {
-        output_.Out(u"Undo file: " + path + u" (lumaret-cli undo puts it back)");
+        output_.Out(u"Undo file: " + path + u" (" + UndoCommandText(command_.perUser) + u" puts it back)");
     }
 
-    void EarlierChangeUnfinished(const std::u16string& path) override { output_.Out(UnfinishedLine(path)); }
+    void EarlierChangeUnfinished(const std::u16string& path) override {
+        output_.Out(UnfinishedLine(path, command_.perUser));
+    }
 
     void RegistryWorkEnded() noexcept override {}
 
@@ -316,7 +328,8 @@ public:
         if (restore) {
             const std::u16string types = command_.types.Empty() ? u"none" : FileTypeGroupList(command_.types);
             output_.Out(u"Restored: Windows Photo Viewer registered for file types " + types);
-            output_.Out(u"Scope: " + ScopeText(command_.scope));
+            output_.Out(u"Scope: " + (command_.perUser ? std::u16string(u"per-user (this user's own hive only)")
+                                                       : ScopeText(command_.scope)));
         } else {
             output_.Out(u"Reverted: Windows Photo Viewer taken out of the image-file associations");
         }
@@ -340,8 +353,13 @@ private:
         CommandSettings settings;
         settings.wow64 = system_.DetectWow64();
         settings.openDefaultAppsScreen = command_.openSettings;
+        settings.registration = RegistrationAsked();
         return settings;
     }
+
+    Registration RegistrationAsked() const { return command_.perUser ? Registration::PerUser : Registration::Machine; }
+
+    UndoFolder& Undos() { return command_.perUser ? system_.PerUserUndoFiles() : system_.UndoFiles(); }
 
     // The registry work is done, so a screen that did not open is reported
     // without changing the exit code.

@@ -21,7 +21,8 @@ enum class Option {
     RequireDefault,
     DefaultsXml,
     Suggested,
-    Wait
+    Wait,
+    PerUser
 };
 
 struct OptionInfo {
@@ -46,6 +47,7 @@ constexpr OptionInfo kOptions[] = {
     {Option::Suggested, u"suggested", false},
     {Option::List, u"list", false},
     {Option::Wait, u"wait", true, true},
+    {Option::PerUser, u"per-user", false},
 };
 
 struct VerbInfo {
@@ -230,6 +232,9 @@ bool Applies(Option option, const CliCommand& command) {
             return defaultsXml;
         case Option::List:
             return command.verb == CliVerb::Undo;
+        case Option::PerUser:
+            return (command.verb == CliVerb::Export && !defaultsXml) || command.verb == CliVerb::Restore ||
+                   command.verb == CliVerb::Revert || command.verb == CliVerb::Status || command.verb == CliVerb::Undo;
     }
     return false;
 }
@@ -352,6 +357,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
                 if ((token.hasValue || !value.empty()) && !ParseWaitSeconds(value, &command.waitSeconds, &error))
                     return Fail(error);
                 break;
+            case Option::PerUser:
+                command.perUser = true;
+                break;
         }
     }
 
@@ -373,6 +381,15 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
         return Fail(u"snapshot needs --file PATH");
     if (command.verb == CliVerb::Undo && command.list && !command.file.empty())
         return Fail(u"undo takes --list or --file PATH, not both");
+    // The per-user registration serves its user alone: "machine" would offer
+    // the viewer to every user, which needs the machine's registry.
+    if (command.perUser) {
+        if (seen.count(Option::Scope) != 0 && command.scope == UserScope::AllUsers)
+            return Fail(
+                u"option '--per-user' does not go with '--scope machine': the per-user mode writes only "
+                u"the user's own hive (use --scope user, or leave --per-user out)");
+        command.scope = UserScope::CurrentUser;
+    }
     return result;
 }
 
@@ -381,16 +398,17 @@ std::u16string CliUsageText() {
            u"\n"
            u"Commands (any letter case; bare or with a / or -- prefix):\n"
            u"  restore [--types LIST] [--scope user|machine] [--force] [--open-settings]\n"
-           u"          [--wait [SECONDS]] [--snapshot PATH]\n"
+           u"          [--wait [SECONDS]] [--snapshot PATH] [--per-user]\n"
            u"      Register Windows Photo Viewer for the file types in LIST.\n"
-           u"  revert [--open-settings] [--snapshot PATH]\n"
+           u"  revert [--open-settings] [--snapshot PATH] [--per-user]\n"
            u"      Take Windows Photo Viewer back out (\"Keep using Photos App\"); a\n"
            u"      per-user choice of another program that restore replaced comes back.\n"
            u"  status [--types LIST] [--scope user|machine] [--json] [--require-default]\n"
+           u"         [--per-user]\n"
            u"      Print, per extension, whether each entry of the restore is in place\n"
            u"      and which program the user has chosen to open it.\n"
-           u"  export --file PATH restore [--types LIST] [--scope user|machine]\n"
-           u"  export --file PATH revert\n"
+           u"  export --file PATH restore [--types LIST] [--scope user|machine] [--per-user]\n"
+           u"  export --file PATH revert [--per-user]\n"
            u"      Write what the command would write or remove as a .reg file;\n"
            u"      changes nothing in the registry.\n"
            u"  export --defaults-xml PATH [--types LIST] [--suggested]\n"
@@ -400,12 +418,15 @@ std::u16string CliUsageText() {
            u"      Write every entry that restore and revert can change, as it is now,\n"
            u"      as a .reg file; importing it (reg import PATH) puts them all back.\n"
            u"      Changes nothing in the registry.\n"
-           u"  undo [--list] [--file PATH]\n"
+           u"  undo [--list] [--file PATH] [--per-user]\n"
            u"      Put back the newest undo file (or PATH, a file in the undo folder):\n"
            u"      the state before the last restore, revert or undo. Every restore,\n"
            u"      revert and undo first writes one to\n"
            u"      %ProgramData%\\Morvane\\Lumaret\\Undo (the newest 20 are kept).\n"
            u"      --list prints the undo files, newest first, and changes nothing.\n"
+           u"      With --per-user: the user's own undo files, in\n"
+           u"      %LOCALAPPDATA%\\Morvane\\Lumaret\\Undo, put back only without\n"
+           u"      administrator rights.\n"
            u"  help, --help, /?\n"
            u"      Print this text.\n"
            u"\n"
@@ -430,8 +451,14 @@ std::u16string CliUsageText() {
            u"                   default of an asked extension\n"
            u"  --suggested      export --defaults-xml: the newer form, applied once\n"
            u"                   (Version=\"1\", Suggested=\"true\")\n"
+           u"  --per-user       for this user alone, without administrator rights: the\n"
+           u"                   whole registration goes to the user's own hive\n"
+           u"                   (HKEY_CURRENT_USER), nothing to HKEY_LOCAL_MACHINE;\n"
+           u"                   scope user only (not with --scope machine)\n"
            u"\n"
            u"restore, revert and undo need administrator rights and Windows 8 or later;\n"
+           u"with --per-user they need Windows 8 or later only (undo --per-user refuses\n"
+           u"to run with administrator rights: exit code 7).\n"
            u"status, export, snapshot, undo --list and help need neither.\n"
            u"\n"
            u"Exit codes:\n"
@@ -453,7 +480,9 @@ std::u16string CliUsageText() {
            u"     change nothing when their --snapshot file cannot be written); the undo\n"
            u"     file of a restore, revert or undo could not be written, or the file\n"
            u"     undo was to put back cannot be used: not an administrator's, or it\n"
-           u"     touches a key the commands never change (nothing was changed)\n";
+           u"     touches a key the commands never change (nothing was changed)\n"
+           u"  7  also: undo --per-user with administrator rights, or a per-user undo file\n"
+           u"     not the user's own or naming another user's hive (nothing was changed)\n";
 }
 
 }  // namespace lumaret

@@ -54,6 +54,10 @@ struct CliCommand {
     // (no restore or revert named), and whether its entries are suggestions.
     std::u16string defaultsXmlFile;
     bool suggested = false;
+    // restore, revert, status, undo and export of restore or revert: the
+    // per-user registration, in the user's own hive, without administrator
+    // rights. Its scope is the user's.
+    bool perUser = false;
 };
 
 // How long restore --wait waits when no number of seconds is given.

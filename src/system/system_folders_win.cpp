@@ -57,4 +57,8 @@ std::u16string ProgramDataFolder() {
     return KnownFolder(FOLDERID_ProgramData, 0);
 }
 
+std::u16string LocalAppDataFolder() {
+    return KnownFolder(FOLDERID_LocalAppData, 0);
+}
+
 }  // namespace lumaret

@@ -43,6 +43,10 @@ std::u16string KnownProgramFolder();
 // there); empty when the shell cannot say.
 std::u16string ProgramDataFolder();
 
+// The process user's local application data folder from the shell's known
+// folders (the folder must be there); empty when the shell cannot say.
+std::u16string LocalAppDataFolder();
+
 // True when this is a 32-bit process on 64-bit Windows; false when
 // "IsWow64Process" is missing or fails.
 bool DetectWow64();

@@ -56,6 +56,7 @@ public:
     std::u16string UtcTimeText() override { return utcTime; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return undoFolder; }
+    UndoFolder& PerUserUndoFiles() override { return perUserUndoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
     std::u16string ProcessUserSid() override { return processUserSid; }
     // Each wait for a change makes the next of `choiceChanges` (the test's
@@ -74,6 +75,8 @@ public:
 
     MemoryRegistryBackend registry;
     MemoryUndoFolder undoFolder;
+    // Ann's own, for the per-user registration.
+    MemoryUndoFolder perUserUndoFolder{u"C:\\Users\\ann\\AppData\\Local\\Morvane\\Lumaret\\Undo"};
     std::u16string utcTime = u"2021-03-14 09:26:53 UTC";
     std::u16string edition = u"Windows 10 Pro";
     bool editionFails = false;

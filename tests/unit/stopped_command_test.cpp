@@ -97,13 +97,13 @@ void Upgraded(MemoryRegistryBackend& reg) {
 }
 
 // The newest undo file of the folder, as bytes.
-Bytes NewestUndoFile(FakeSystem& system) {
-    const std::vector<std::u16string> files = UndoFilesNewestFirst(system.undoFolder);
+Bytes NewestUndoFile(UndoFolder& folder) {
+    const std::vector<std::u16string> files = UndoFilesNewestFirst(folder);
     Bytes bytes;
     std::u16string reason;
     EXPECT_FALSE(files.empty());
     if (!files.empty()) {
-        EXPECT_TRUE(system.undoFolder.ReadTrusted(files.front(), &bytes, &reason)) << ToUtf8(reason);
+        EXPECT_TRUE(folder.ReadTrusted(files.front(), &bytes, &reason)) << ToUtf8(reason);
     }
     return bytes;
 }
@@ -117,7 +117,8 @@ Bytes UndoFileOf(const Make& make, const std::vector<std::u16string>& args, cons
         system.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {earlier, true};
     RecordingOutput output;
     EXPECT_EQ(RunCli(args, system.registry, system, output), 0) << ::testing::PrintToString(output.err);
-    return NewestUndoFile(system);
+    const bool perUser = std::find(args.begin(), args.end(), u"--per-user") != args.end();
+    return NewestUndoFile(perUser ? system.perUserUndoFolder : system.undoFolder);
 }
 
 std::vector<RegFileSection> EntriesOf(const Bytes& file) {
@@ -208,6 +209,30 @@ TEST(StoppedCommandTest, EveryStopOfTheRevertIsUndone) {
             },
             UndoFileOf(make, {u"revert"}));
     }
+}
+
+// The per-user restore and revert, stopped anywhere, are undone by the
+// per-user undo file, which names only the user's own hive.
+TEST(StoppedCommandTest, EveryStopOfThePerUserRestoreAndRevertIsUndone) {
+    const Make restoredFirstRun = [](MemoryRegistryBackend& reg) {
+        FirstRun(reg);
+        RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::CurrentUser, UserHive(),
+                            Registration::PerUser);
+    };
+    for (const auto& [name, make] : {std::pair<const char*, Make>{"first run", FirstRun}, {"upgraded", Upgraded}}) {
+        SCOPED_TRACE(name);
+        ExpectEveryStopUndone(
+            make,
+            [](RegistryBackend& reg) {
+                RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::CurrentUser,
+                                    UserHive(), Registration::PerUser);
+            },
+            UndoFileOf(make, {u"restore", u"--per-user"}));
+    }
+    ExpectEveryStopUndone(
+        restoredFirstRun,
+        [](RegistryBackend& reg) { RevertAssociations(reg, RegistryView::Native, UserHive(), Registration::PerUser); },
+        UndoFileOf(restoredFirstRun, {u"revert", u"--per-user"}));
 }
 
 // The undo's own undo file, taken before it puts the restore's (or the

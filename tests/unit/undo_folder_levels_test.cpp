@@ -78,6 +78,49 @@ TEST(UndoFolderLevelsTest, EachLevelIsUsedNarrowedMovedAsideOrRefused) {
         Step::MoveAside);
 }
 
+// The per-user undo folder below the user's own profile: its levels and
+// files are the user's, nobody else may change them, and a file counts only
+// when the user owns it.
+TEST(UndoFolderLevelsTest, ThePerUserFolderAndItsFilesAreTheUsersOwn) {
+    const AccessEntry userFull{true, kUser, 0x1F01FF};
+    const AccessEntry otherUserWrites{true, u"S-1-5-21-1-2-3-1002", 0x00000002};
+    const AccessEntry everyoneReads{true, u"S-1-1-0", 0x00120089};
+    const AccessEntry everyoneDenied{false, u"S-1-1-0", 0x1F01FF};
+    FoundFolderLevel junction = Folder(kUser, {userFull});
+    junction.isReparsePoint = true;
+    FoundFolderLevel elsewhere = Folder(kUser, {userFull});
+    elsewhere.leadsElsewhere = true;
+    FoundFolderLevel aFile = Folder(kUser, {userFull});
+    aFile.isFolder = false;
+    FoundFolderLevel unreadable = Folder(kUser, {userFull});
+    unreadable.securityRead = false;
+    struct Case {
+        const char* name;
+        FoundFolderLevel level;
+        bool folderUsable;
+        bool fileTrusted;  // the same security on a file
+    } const cases[] = {
+        {"as the program makes it", Folder(kUser, {userFull, kSystemFull, kAdminsFull}), true, true},
+        {"others may read", Folder(kUser, {userFull, everyoneReads}), true, true},
+        {"a deny entry takes nothing away", Folder(kUser, {userFull, everyoneDenied}), true, true},
+        {"owned by Administrators", Folder(kAdministratorsSid, {userFull, kAdminsFull}), true, false},
+        {"owned by SYSTEM", Folder(kLocalSystemSid, {userFull, kSystemFull}), true, false},
+        {"owned by another user", Folder(u"S-1-5-21-1-2-3-1002", {userFull}), false, false},
+        {"another user may write", Folder(kUser, {userFull, otherUserWrites}), false, false},
+        {"open to all (no access list)", {true, false, false, true, {kUser, false, {}}}, false, false},
+        {"a junction", junction, false, true},
+        {"leads elsewhere", elsewhere, false, true},
+        {"a file where the folder belongs", aFile, false, true},
+        {"security unreadable", unreadable, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUsersOwnFolderLevel(c.level, kUser), c.folderUsable) << c.name;
+        EXPECT_EQ(IsUsersOwnFile(c.level.security, kUser), c.fileTrusted) << c.name;
+    }
+    EXPECT_FALSE(IsUsersOwnFile({u"", true, {}}, u"")) << "no user, no file of theirs";
+    EXPECT_FALSE(IsUsersOwnFolder({kAdministratorsSid, true, {}}, u""));
+}
+
 TEST(UndoFolderLevelsTest, AMovedAsideLevelKeepsItsNameWithASuffix) {
     EXPECT_EQ(MovedAsideName(u"Morvane", u"01DB2F3A4C5D6E7F"), u"Morvane.moved-aside-01DB2F3A4C5D6E7F");
 }

@@ -143,6 +143,8 @@ public:
     std::u16string UtcTimeText() override { return u"2021-03-14 09:26:53 UTC"; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return realUndoFolder ? *realUndoFolder : undoFolder; }
+    // The window never works on the per-user registration.
+    UndoFolder& PerUserUndoFiles() override { return perUserUndoFolder; }
     DesktopUser SignedInDesktopUser() override { return desktopUser; }
     std::u16string ProcessUserSid() override { return win::ProcessUserSid(); }
     // The watches on the prefix's own registry, as the product makes them.
@@ -168,6 +170,7 @@ public:
     int year = 2021;
     int redirectionState = 0;
     test::MemoryUndoFolder undoFolder;
+    test::MemoryUndoFolder perUserUndoFolder;
     // The product's folder in the prefix, for a test that sets it.
     UndoFolder* realUndoFolder = nullptr;
     DesktopUser desktopUser{DesktopUser::Kind::ProcessUser, u"", u"DESK-7\\ann", u""};

@@ -83,15 +83,60 @@ struct ProgramRun {
     std::string out;
     std::string err;
     std::string failure;  // why the program could not be run
+    // Whether the program's token held the Administrators group other than
+    // for deny only, as read from the started process before it ran.
+    bool administratorToken = false;
 };
+
+// Whether `token` holds the Administrators group other than for deny only.
+inline bool HoldsAdministrators(HANDLE token) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+    std::vector<ULONG_PTR> buffer(size / sizeof(ULONG_PTR) + 1, 0);
+    if (size == 0 || !GetTokenInformation(token, TokenGroups, buffer.data(), size, &size))
+        return false;
+    BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+    DWORD sidSize = sizeof(administrators);
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize))
+        return false;
+    const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+    for (DWORD i = 0; i < groups->GroupCount; ++i) {
+        if (EqualSid(groups->Groups[i].Sid, administrators) &&
+            (groups->Groups[i].Attributes & SE_GROUP_USE_FOR_DENY_ONLY) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A token of this process's user with the Administrators group for deny
+// only, as an administrator's unelevated programs run; null when the system
+// makes none. The caller closes it.
+inline HANDLE TokenWithoutAdministrators() {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY, &own))
+        return nullptr;
+    BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+    DWORD sidSize = sizeof(administrators);
+    SID_AND_ATTRIBUTES disabled = {administrators, 0};
+    HANDLE restricted = nullptr;
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize) ||
+        !CreateRestrictedToken(own, 0, 1, &disabled, 0, nullptr, 0, nullptr, &restricted)) {
+        restricted = nullptr;
+    }
+    CloseHandle(own);
+    return restricted;
+}
 
 // Starts `exe` with `arguments`, its standard output and error in files, and
 // waits for it to end; on the desktop `desktop` ("WinSta0\\name") when one is
-// given, else on the test's own.
+// given, else on the test's own; with `token` when one is given, else the
+// test's own.
 inline ProgramRun RunProgram(const std::wstring& exe,
                              const std::wstring& arguments,
                              const std::vector<wchar_t>* environment,
-                             const std::wstring& desktop = std::wstring()) {
+                             const std::wstring& desktop = std::wstring(),
+                             HANDLE token = nullptr) {
     ProgramRun run;
     static int serial = 0;
     const std::wstring base = TempFolder() + L"\\lumaret-cli-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -112,15 +157,23 @@ inline ProgramRun RunProgram(const std::wstring& exe,
         startup.lpDesktop = desktopName.data();
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     PROCESS_INFORMATION info = {};
-    const DWORD flags = CREATE_NO_WINDOW | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
-    const BOOL started =
-        CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
-                       environment ? const_cast<wchar_t*>(environment->data()) : nullptr, nullptr, &startup, &info);
+    const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
+    void* const block = environment ? const_cast<wchar_t*>(environment->data()) : nullptr;
+    const BOOL started = token ? CreateProcessAsUserW(token, exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                                      flags, block, nullptr, &startup, &info)
+                               : CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, block,
+                                                nullptr, &startup, &info);
     CloseHandle(out);
     CloseHandle(err);
     if (!started) {
         run.failure = "CreateProcess failed with error " + std::to_string(GetLastError()) + " for " + Narrow(exe);
     } else {
+        HANDLE childToken = nullptr;
+        if (OpenProcessToken(info.hProcess, TOKEN_QUERY, &childToken)) {
+            run.administratorToken = HoldsAdministrators(childToken);
+            CloseHandle(childToken);
+        }
+        ResumeThread(info.hThread);
         if (WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) {
             TerminateProcess(info.hProcess, 99);
             WaitForSingleObject(info.hProcess, INFINITE);
@@ -184,6 +237,28 @@ inline TreeSnapshot ViewerEntries(RegistryBackend& backend) {
         AddTree(backend, RootKey::LocalMachine, MachineOpenWithKeyOf(row.extension).substr(1), &snapshot);
     }
     return snapshot;
+}
+
+// The entries of `got` that differ from `want`, one per line. A key that was
+// not there may be left empty by an undo or a revert (one made only on the way
+// to a key the commands make); a value in it still shows.
+inline std::string TreeDifference(const TreeSnapshot& got, const TreeSnapshot& want) {
+    const std::string keyMark = "|<key>";
+    std::string text;
+    for (const auto& [name, value] : got) {
+        const auto other = want.find(name);
+        if (other == want.end() && name.size() > keyMark.size() &&
+            name.compare(name.size() - keyMark.size(), keyMark.size(), keyMark) == 0) {
+            continue;
+        }
+        if (other == want.end() || other->second != value)
+            text += "differs or added: " + name + "\n";
+    }
+    for (const auto& [name, value] : want) {
+        if (got.count(name) == 0)
+            text += "missing: " + name + "\n";
+    }
+    return text;
 }
 
 inline std::string Describe(const TreeSnapshot& snapshot) {

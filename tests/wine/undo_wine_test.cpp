@@ -73,28 +73,6 @@ protected:
         return state;
     }
 
-    // The entries that differ, one per line. A key that was not there may be
-    // left empty by the undo (one made only on the way to a key the commands
-    // make); a value in it still shows.
-    static std::string Difference(const TreeSnapshot& got, const TreeSnapshot& want) {
-        const std::string keyMark = "|<key>";
-        std::string text;
-        for (const auto& [name, value] : got) {
-            const auto other = want.find(name);
-            if (other == want.end() && name.size() > keyMark.size() &&
-                name.compare(name.size() - keyMark.size(), keyMark.size(), keyMark) == 0) {
-                continue;
-            }
-            if (other == want.end() || other->second != value)
-                text += "differs or added: " + name + "\n";
-        }
-        for (const auto& [name, value] : want) {
-            if (got.count(name) == 0)
-                text += "missing: " + name + "\n";
-        }
-        return text;
-    }
-
     Advapi32RegistryBackend realRegistry_;
     Win32UndoFolder undoFolder_;
 };
@@ -111,14 +89,14 @@ TEST_F(UndoWineTest, AWindowRestoreIsPutBackExactlyByTheConsolesUndo) {
     const ProgramRun undo = RunProgram(CliPath(), L"undo", nullptr);
     EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("-restore.reg"), std::string::npos) << undo.out;
-    EXPECT_EQ(Difference(State(), seed), "");
+    EXPECT_EQ(TreeDifference(State(), seed), "");
 
     // The undo wrote one of its own first: undoing the undo gives back the
     // state after the restore.
     const ProgramRun again = RunProgram(CliPath(), L"undo", nullptr);
     EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
     EXPECT_NE(again.out.find("-undo.reg"), std::string::npos) << again.out;
-    EXPECT_EQ(Difference(State(), restored), "");
+    EXPECT_EQ(TreeDifference(State(), restored), "");
 }
 
 // A first run: nothing of the program's in the user's hive yet. The window's
@@ -161,7 +139,7 @@ TEST_F(UndoWineTest, TheUndoOfARevertGivesBackTheRestore) {
     const ProgramRun undo = RunProgram(CliPath(), L"undo", nullptr);
     EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("-revert"), std::string::npos) << undo.out;
-    EXPECT_EQ(Difference(State(), restored), "");
+    EXPECT_EQ(TreeDifference(State(), restored), "");
 }
 
 // Restore, the user picks another program, restore again, revert: the newer
@@ -198,7 +176,7 @@ TEST_F(UndoWineTest, AnUndoFolderThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(restore.exitCode, 7u) << restore.out << restore.err;
     EXPECT_NE(restore.err.find("could not be written"), std::string::npos) << restore.err;
     EXPECT_NE(restore.err.find("Nothing was changed."), std::string::npos) << restore.err;
-    EXPECT_EQ(Difference(State(), seed), "");
+    EXPECT_EQ(TreeDifference(State(), seed), "");
 
     TMainForm& form = CreateFormOn(realRegistry_);
     Click(form.Control(ids::kBtnPhotosApp));
@@ -208,7 +186,7 @@ TEST_F(UndoWineTest, AnUndoFolderThatCannotBeMadeChangesNothing) {
     EXPECT_NE(boxes[0].text.find(u"The undo file '" + win::FromWide(folder) + u"\\lumaret-"), std::u16string::npos)
         << ToUtf8(boxes[0].text);
     EXPECT_TRUE(Events("notify").empty());
-    EXPECT_EQ(Difference(State(), seed), "");
+    EXPECT_EQ(TreeDifference(State(), seed), "");
 
     DeleteFileW(folder.c_str());
     if (hadFolder)
@@ -454,7 +432,7 @@ TEST_F(UndoFolderWineTest, AHiddenLinkAtAnyLevelIsRefusedNotFollowed) {
             EXPECT_NE(restore.err.find("the folder " + Narrow(Level(index)) + " is not the program's own"),
                       std::string::npos)
                 << restore.err;
-            EXPECT_EQ(Difference(State(), seed), "");
+            EXPECT_EQ(TreeDifference(State(), seed), "");
             EXPECT_EQ(testing_files::ReadBytes(decoy + L"\\decoy.txt"), "decoy");
             EXPECT_EQ(EntriesIn(decoy), 1) << "written through the link";
             EXPECT_TRUE(testing_files::Exists(Level(index))) << "the link was moved";

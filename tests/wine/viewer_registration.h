@@ -27,4 +27,19 @@ inline void RemoveViewerRegistration(RegistryBackend& backend) {
     }
 }
 
+// Everything the per-user restore writes into the user's own hive, and the
+// class values it keeps there.
+inline void RemovePerUserRegistration(RegistryBackend& backend) {
+    const RegText classes = u"\\Software\\Classes";
+    for (const char16_t* progId : ProgIdKeys())
+        (void)DeleteKeyTree(backend, RootKey::CurrentUser, classes + progId, kAllAccessView);
+    (void)DeleteKeyTree(backend, RootKey::CurrentUser, classes + kApplicationKey, kAllAccessView);
+    (void)DeleteKeyTree(backend, RootKey::CurrentUser, u"\\Software\\Microsoft\\Windows Photo Viewer", kAllAccessView);
+    (void)DeleteKeyTree(backend, RootKey::CurrentUser, kPreviousClassValuesKey, kAllAccessView);
+    for (const ExtensionRow& row : ExtensionRows()) {
+        (void)DeleteKeyTree(backend, RootKey::CurrentUser, ClassKeyOf(row.extension), kAllAccessView);
+        (void)DeleteKeyTree(backend, RootKey::CurrentUser, OpenWithKeyOf(row.extension), kAllAccessView);
+    }
+}
+
 }  // namespace lumaret::test
