@@ -191,9 +191,8 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
 // desktop. Another user's hive must be there (it is loaded while they are
 // signed in) before anything is written: the entries must not land in the
 // wrong hive, nor the command report success to a user who sees nothing
-// change.
-// The per-user registration's entries go to the process user's own hive,
-// whoever is signed in to the desktop.
+// change. The per-user registration's entries go to the process user's own
+// hive instead, whoever is signed in to the desktop.
 bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView view, UserHive* hive) {
     if (registration_ == Registration::PerUser) {
         outcome.user = DesktopUser{DesktopUser::Kind::ProcessUser, u"", u"this process's user", u""};
