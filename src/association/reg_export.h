@@ -18,13 +18,15 @@ extern const char16_t* const kRevertExportComment;
 // Every key and value RestoreAssociations writes for `ticked` and `scope`, in
 // the order it writes them: a [key] section per opened key (bare when
 // nothing is written into it), "name"="text", dword: and hex: lines. Lines
-// end in CRLF.
+// end in CRLF. The registered application, which the restore adds only where
+// none names the viewer's capabilities, is left out and named in the comment.
 std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope);
 
 // What RevertAssociations removes and rewrites: [-key] for removed trees,
 // "name"=- for removed values, the rewritten capability values. Its
-// conditional write (a per-user class value only while it still names the
-// viewer) is left out and named in kRevertExportComment.
+// conditional steps (a per-user class value only while it still names the
+// viewer, the registered application only where the restore added it) are
+// left out and named in kRevertExportComment.
 std::u16string RevertRegFileText();
 
 }  // namespace lumaret

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "association/registered_application.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -114,6 +115,7 @@ void RestoreAssociations(RegistryBackend& backend,
     if (scope == UserScope::AllUsers) {
         WriteMachineOpenWith(backend, ticked, view);
     }
+    RegisterApplication(backend, view, MachineRegistration());
 }
 
 }  // namespace lumaret

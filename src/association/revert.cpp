@@ -5,6 +5,7 @@
 
 #include "association/catalogue.h"
 #include "association/file_type_names.h"
+#include "association/registered_application.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -256,13 +257,22 @@ void WithdrawMachineOpenWith(RegistryBackend& backend, RegistryView view, const 
     }
 }
 
+// The machine's registered-application value goes only when the restore
+// wrote it.
+void RemoveOwnRegistration(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
+    Failures found;
+    UnregisterApplication(backend, view, MachineRegistration(), found);
+    for (const RegistryFailure& failure : found)
+        Report(failures, failure);
+}
+
 // The revert's steps in the order they run. Each takes out what is the
 // viewer's and adds what it could not do to the failures; none stops the
 // others.
 using RevertStep = void (*)(RegistryBackend&, RegistryView, const UserHive&, Failures&);
 constexpr RevertStep kRevertSteps[] = {
-    ClearPerUserEntries,    RemoveLegacyDropTargets,   RemoveOpenVerbAndProgIds,
-    RemoveFileAssociations, WriteTiffOnlyCapabilities, WithdrawMachineOpenWith,
+    ClearPerUserEntries,       RemoveLegacyDropTargets, RemoveOpenVerbAndProgIds, RemoveFileAssociations,
+    WriteTiffOnlyCapabilities, WithdrawMachineOpenWith, RemoveOwnRegistration,
 };
 
 }  // namespace

@@ -147,13 +147,19 @@ TEST(RestoreTest, WritesInCatalogueOrderWithOneOpenPerKeyAndOneWritePerValue) {
             EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value));
         }
     }
+    // Last, on a system without it, the registered application and the
+    // record that the restore wrote it.
+    EXPECT_EQ(written[i++], "Software\\Morvane\\Lumaret\\Previous|RegisteredApplication");
+    EXPECT_EQ(written[i++], "SOFTWARE\\RegisteredApplications|Windows Photo Viewer");
     EXPECT_EQ(i, written.size());
 
     std::size_t opens = 0;
     for (const BackendCallRecord& call : reg.Calls()) {
         opens += call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey;
     }
-    EXPECT_EQ(opens, keys.size() + 2 * ExtensionRows().size());
+    // The registered applications are looked at, then created, with the
+    // record's key.
+    EXPECT_EQ(opens, keys.size() + 2 * ExtensionRows().size() + 3);
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 

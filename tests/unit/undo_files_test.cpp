@@ -399,6 +399,10 @@ TEST_F(UndoCommandTest, RefusesAFileThatReachesBeyondTheCommands) {
         {"another value of a class key", u"[HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg]\r\n\"x\"=-\r\n",
          "it touches HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg, which is not among the keys Lumaret's "
          "commands change. Nothing was changed."},
+        {"another program's registered application",
+         u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications]\r\n\"Other Viewer\"=-\r\n",
+         "it touches HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications, which is not among the keys Lumaret's "
+         "commands change. Nothing was changed."},
         {"the current user's hive", u"[HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg]\r\n@=\"x\"\r\n",
          "it names HKEY_CURRENT_USER, where an undo file names the user's hive by its SID. Nothing was changed."},
         {"another user's hive", u"[HKEY_USERS\\S-1-5-21-9-9-9-1002\\SOFTWARE\\Classes\\.jpg]\r\n@=\"x\"\r\n",
