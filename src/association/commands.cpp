@@ -4,6 +4,7 @@
 #include <vector>
 #include "association/reg_file_apply.h"
 #include "association/reg_file_parser.h"
+#include "association/registered_application.h"
 #include "association/restore.h"
 #include "association/revert.h"
 #include "association/snapshot.h"
@@ -77,7 +78,7 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
         return outcome;
     if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope, hive); }))
         return outcome;
-    Finish(outcome, settings);
+    Finish(outcome, settings, ChooseSettingsHandOff(registry_, view, MachineRegistration()));
     return outcome;
 }
 
@@ -292,11 +293,24 @@ bool AssociationCommands::RegistryWork(CommandOutcome& outcome, Work work) {
     return finished;
 }
 
-void AssociationCommands::Finish(CommandOutcome& outcome, const CommandSettings& settings) {
+// The viewer's own page comes first where the hand-off plans it; when the
+// shell does not take it, the Default-apps program opens as on every other
+// system.
+void AssociationCommands::Finish(CommandOutcome& outcome,
+                                 const CommandSettings& settings,
+                                 const SettingsHandOff& handOff) {
     system_.NotifyAssociationsChanged();
-    frontDoor_.ReportSuccess();
-    if (settings.openDefaultAppsScreen)
-        outcome.defaultApps = system_.OpenDefaultAppsScreen(*outcome.edition, settings.wow64, settings.owner);
+    frontDoor_.ReportSuccess(handOff);
+    if (!settings.openDefaultAppsScreen)
+        return;
+    if (handOff.OpensPage()) {
+        outcome.settingsPage = handOff.pageAddress;
+        if (system_.OpenSettingsPage(handOff.pageAddress, settings.owner)) {
+            outcome.defaultApps = DefaultAppsStart::PageOpened;
+            return;
+        }
+    }
+    outcome.defaultApps = system_.OpenDefaultAppsScreen(*outcome.edition, settings.wow64, settings.owner);
 }
 
 }  // namespace lumaret

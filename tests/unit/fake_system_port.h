@@ -47,6 +47,11 @@ public:
         settingsOwner = owner;
         return settingsStart;
     }
+    bool OpenSettingsPage(const std::u16string& address, NativeWindow owner) override {
+        settingsPagesOpened.push_back(address);
+        settingsOwner = owner;
+        return settingsPageTaken;
+    }
     OsVersion UncheckedVersionRecord() override { return {}; }
     bool IsServerEdition() override { return false; }
     std::u16string ProgramDirectory() override { return {}; }
@@ -77,6 +82,8 @@ public:
     bool settingsWow64 = false;
     DefaultAppsStart settingsStart = DefaultAppsStart::Opened;
     NativeWindow settingsOwner = nullptr;
+    std::vector<std::u16string> settingsPagesOpened;
+    bool settingsPageTaken = true;
 };
 
 }  // namespace lumaret::test

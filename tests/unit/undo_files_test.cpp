@@ -141,7 +141,7 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     // The last one written is the newest, whatever its command.
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
-    EXPECT_EQ(Run({u"status"}), 1);
+    EXPECT_EQ(Run({u"status", u"--verbose"}), 1);
     EXPECT_EQ(output_.out.back(),
               "Newest undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-4.reg");
     // Reading, listing and refusals write none.
