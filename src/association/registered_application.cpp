@@ -109,7 +109,10 @@ RegisteredApplication FindRegisteredApplication(RegistryBackend& backend,
 void RegisterApplication(RegistryBackend& backend, RegistryView view, const RegistrationPlace& place) {
     Registry reg(backend, place.root, ToAccessMask(view));
     const RegText key = place.Key(kRegisteredApplicationsKey);
-    if (reg.OpenRegistryKey(key, CreateMode::OpenExisting)) {
+    // Read first, so that a key this process may read but not change stops
+    // the restore only when it has to write there.
+    const RegStatus opened = reg.OpenForReading(key);
+    if (opened == RegStatus::Ok) {
         std::vector<RegText> names;
         if (reg.ListValueNames(&names) != RegStatus::Ok)
             Throw(reg);
@@ -124,7 +127,7 @@ void RegisterApplication(RegistryBackend& backend, RegistryView view, const Regi
             return;
         if (read != RegStatus::NotFound)
             Throw(reg);
-    } else if (reg.LastFailure().status != RegStatus::NotFound) {
+    } else if (opened != RegStatus::NotFound) {
         Throw(reg);
     }
     // The record goes first: a value written without it would never be taken

@@ -138,6 +138,18 @@ TEST(RegisteredApplicationTest, TheRestoreStopsAtWhatItCannotReadOrWrite) {
         EXPECT_THROW(RegisterApplication(reg, RegistryView::Native, MachineRegistration()), ERegistryException);
     }
     {
+        // A key that may only be read stops the restore only where it must
+        // write there.
+        MemoryRegistryBackend reg;
+        reg.Set(RootKey::LocalMachine, kRegistered, kName, Sz(kCapabilitiesPath));
+        reg.MakeReadOnly(RootKey::LocalMachine, kRegistered);
+        EXPECT_NO_THROW(RegisterApplication(reg, RegistryView::Native, MachineRegistration()));
+        MemoryRegistryBackend empty;
+        empty.AddKey(RootKey::LocalMachine, kRegistered);
+        empty.MakeReadOnly(RootKey::LocalMachine, kRegistered);
+        EXPECT_THROW(RegisterApplication(empty, RegistryView::Native, MachineRegistration()), ERegistryException);
+    }
+    {
         // A value that cannot be written leaves the record, which the revert
         // then only forgets.
         MemoryRegistryBackend reg;

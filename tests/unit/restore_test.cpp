@@ -200,7 +200,10 @@ TEST(RestoreTest, EveryRegistryObjectUsesTheView) {
         MemoryRegistryBackend reg;
         RestoreAssociations(reg, FileTypeGroupSet::All(), view, UserScope::AllUsers);
         for (const BackendCallRecord& call : reg.Calls()) {
-            if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
+            // The registered applications are looked at read-only first.
+            if (call.kind == BackendCall::OpenKey && call.path == u"SOFTWARE\\RegisteredApplications") {
+                EXPECT_EQ(call.mask, ReadAccessOf(view));
+            } else if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
                 EXPECT_EQ(call.mask, ToAccessMask(view)) << ToUtf8(call.path);
             }
         }
