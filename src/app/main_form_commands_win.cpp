@@ -25,6 +25,10 @@ namespace {
 constexpr char16_t kRestoreSuccess[] =
     u"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default "
     u"apps)->Photo Viewer.";
+// After a restore on the builds with the viewer's own page in Default apps,
+// which opens in place of the Default-apps screen.
+constexpr char16_t kRestoreToPageSuccess[] =
+    u"Success! In the next screen, the viewer's page in Default apps, please press \"Set default\".";
 constexpr char16_t kRevertSuccess[] =
     u"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
 
@@ -64,8 +68,8 @@ public:
     // When the per-user entries went to another user's hive (an
     // administrator's account started the program for the user signed in),
     // the confirmation names that user.
-    void ReportSuccess() override {
-        std::u16string text = successText_;
+    void ReportSuccess(const SettingsHandOff& handOff) override {
+        std::u16string text = handOff.OpensPage() ? kRestoreToPageSuccess : successText_;
         if (user_.kind == DesktopUser::Kind::OtherUser) {
             text += u"\r\n\r\nThe per-user entries are those of " + VisibleName(user_.name) +
                     u", the user signed in to the desktop.";

@@ -5,6 +5,7 @@
 #include "association/file_type_names.h"
 #include "association/reg_file_apply.h"
 #include "association/reg_file_parser.h"
+#include "association/registered_application.h"
 #include "association/restore.h"
 #include "association/revert.h"
 #include "association/snapshot.h"
@@ -79,7 +80,7 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
         return outcome;
     if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope, hive, registration_); }))
         return outcome;
-    Finish(outcome, settings);
+    Finish(outcome, settings, ChooseSettingsHandOff(registry_, view, RegistrationPlaceOf(registration_, hive)));
     return outcome;
 }
 
@@ -344,11 +345,24 @@ bool AssociationCommands::RegistryWork(CommandOutcome& outcome, Work work) {
     return finished;
 }
 
-void AssociationCommands::Finish(CommandOutcome& outcome, const CommandSettings& settings) {
+// The viewer's own page comes first where the hand-off plans it; when the
+// shell does not take it, the Default-apps program opens as on every other
+// system.
+void AssociationCommands::Finish(CommandOutcome& outcome,
+                                 const CommandSettings& settings,
+                                 const SettingsHandOff& handOff) {
     system_.NotifyAssociationsChanged();
-    frontDoor_.ReportSuccess();
-    if (settings.openDefaultAppsScreen)
-        outcome.defaultApps = system_.OpenDefaultAppsScreen(*outcome.edition, settings.wow64, settings.owner);
+    frontDoor_.ReportSuccess(handOff);
+    if (!settings.openDefaultAppsScreen)
+        return;
+    if (handOff.OpensPage()) {
+        outcome.settingsPage = handOff.pageAddress;
+        if (system_.OpenSettingsPage(handOff.pageAddress, settings.owner)) {
+            outcome.defaultApps = DefaultAppsStart::PageOpened;
+            return;
+        }
+    }
+    outcome.defaultApps = system_.OpenDefaultAppsScreen(*outcome.edition, settings.wow64, settings.owner);
 }
 
 }  // namespace lumaret

@@ -2,7 +2,8 @@
 // verbs both run them: the supported-system gate, then administrator rights,
 // then (restore only) the viewer's presence, the registry work, the shell's
 // notification, the success report and the hand-off to the Default-apps
-// screen. The per-user entries are those of the user signed in to the
+// screen (after a restore, on the builds that have it, the viewer's own page
+// in Default apps). The per-user entries are those of the user signed in to the
 // desktop. What differs between the two front doors (asking about a missing
 // viewer, reporting success, refreshing a status line) comes through
 // CommandFrontDoor; how a command ended comes back as a CommandOutcome, which
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "association/catalogue.h"
+#include "association/default_apps.h"
 #include "association/reg_file_parser.h"
 #include "association/system_port.h"
 #include "association/undo_folder.h"
@@ -66,8 +68,13 @@ struct CommandOutcome {
     // The edition's name, once its query has answered (also when refused).
     std::optional<std::u16string> edition;
     // How the start of the Default-apps screen went; empty when it was not
-    // asked for or the command did not succeed.
+    // asked for or the command did not succeed. PageOpened when the viewer's
+    // own page opened in its place.
     std::optional<DefaultAppsStart> defaultApps;
+    // The address of the viewer's page the hand-off tried first; empty when
+    // it tried none. With a `defaultApps` other than PageOpened the page did
+    // not open and the Default-apps program was started instead.
+    std::u16string settingsPage;
     // The undo file taken before the registry work, once written.
     std::u16string undoFile;
     // The undo: the file it put back.
@@ -102,9 +109,10 @@ public:
     virtual void EarlierChangeUnfinished(const std::u16string& path) = 0;
     // The registry work ended, finished or stopped by an error. Must not throw.
     virtual void RegistryWorkEnded() noexcept = 0;
-    // The registry work is done and the shell told; the Default-apps hand-off
-    // comes after it.
-    virtual void ReportSuccess() = 0;
+    // The registry work is done and the shell told; the hand-off to
+    // Settings, as `handOff` plans it (opened only when the command was asked
+    // to), comes after it.
+    virtual void ReportSuccess(const SettingsHandOff& handOff) = 0;
 };
 
 // How a command runs, beyond what it writes.
@@ -153,7 +161,7 @@ private:
                       const std::vector<RegFileSection>& alsoWritten = {});
     template <typename Work>
     bool RegistryWork(CommandOutcome& outcome, Work work);
-    void Finish(CommandOutcome& outcome, const CommandSettings& settings);
+    void Finish(CommandOutcome& outcome, const CommandSettings& settings, const SettingsHandOff& handOff = {});
 
     RegistryBackend& registry_;
     SystemPort& system_;

@@ -147,18 +147,20 @@ std::vector<std::u16string> DefaultChoiceLines(const std::vector<ExtensionChoice
         }
         lines.push_back(line);
     }
+    lines.push_back(DefaultAssociationsPolicyLine(policy));
+    return lines;
+}
+
+std::u16string DefaultAssociationsPolicyLine(const DefaultAssociationsPolicy& policy) {
     switch (policy.state) {
         case DefaultAssociationsPolicy::State::NotSet:
-            lines.push_back(u"Default associations policy: not set");
-            break;
+            return u"Default associations policy: not set";
         case DefaultAssociationsPolicy::State::Set:
-            lines.push_back(u"Default associations policy: set (" + VisibleName(policy.file) + u")");
-            break;
+            return u"Default associations policy: set (" + VisibleName(policy.file) + u")";
         case DefaultAssociationsPolicy::State::Unreadable:
-            lines.push_back(u"Default associations policy: unreadable");
-            break;
+            return u"Default associations policy: unreadable";
     }
-    return lines;
+    return u"Default associations policy: unreadable";
 }
 
 std::u16string OpenInViewerText(FileTypeGroupSet ticked, FileTypeGroupSet opening) {

@@ -62,6 +62,8 @@ DefaultAssociationsPolicy ReadDefaultAssociationsPolicy(RegistryBackend& backend
 // characters are shown as escapes (VisibleName), so they cannot add a line.
 std::vector<std::u16string> DefaultChoiceLines(const std::vector<ExtensionChoice>& choices,
                                                const DefaultAssociationsPolicy& policy);
+// The last of those lines: "Default associations policy: set (<file>)".
+std::u16string DefaultAssociationsPolicyLine(const DefaultAssociationsPolicy& policy);
 
 // The window's addition to its status line: "2 of 3 ticked types open in the
 // viewer"; empty when nothing is ticked.

@@ -17,7 +17,8 @@ const char16_t* const kRevertExportComment =
     u"still names PhotoViewer.FileAssoc.Tiff, and deletes \"Clsid\" of the system's "
     u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget and pngfile\\shell\\open\\DropTarget "
     u"only while it is "
-    u"the viewer's. "
+    u"the viewer's; and it removes \"Windows Photo Viewer\" from "
+    u"HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications only where the restore added it. "
     u"Importing also creates, empty, any key below that is missing, where the revert leaves a missing key alone.";
 
 const char16_t* const kPerUserRevertExportComment =
@@ -93,8 +94,9 @@ std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope, Regi
                                      : scope == UserScope::AllUsers        ? u"machine"
                                                                            : u"user";
     const std::u16string comment = u"; Restore of Windows Photo Viewer for " + types + u" with scope " + scopeName +
-                                   u": every entry the restore writes is below; a .reg file can express all of "
-                                   u"them, so nothing is left out.";
+                                   u": every entry the restore writes is below, but for \"Windows Photo Viewer\" "
+                                   u"under HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications, which it adds "
+                                   u"only where no value there names the viewer's capabilities.";
     return RegFileText({comment, kRegFileViewComment}, recorder.Lines());
 }
 

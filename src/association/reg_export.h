@@ -20,7 +20,8 @@ extern const char16_t* const kPerUserRevertExportComment;
 // Every key and value RestoreAssociations writes for `ticked` and `scope`, in
 // the order it writes them: a [key] section per opened key (bare when
 // nothing is written into it), "name"="text", dword: and hex: lines. Lines
-// end in CRLF.
+// end in CRLF. The registered application, which the restore adds only where
+// none names the viewer's capabilities, is left out and named in the comment.
 // The per-user registration's restore names its keys below HKEY_CURRENT_USER,
 // the hive of whoever imports the file.
 std::u16string RestoreRegFileText(FileTypeGroupSet ticked,
@@ -29,8 +30,9 @@ std::u16string RestoreRegFileText(FileTypeGroupSet ticked,
 
 // What RevertAssociations removes and rewrites: [-key] for removed trees,
 // "name"=- for removed values, the rewritten capability values. Its
-// conditional write (a per-user class value only while it still names the
-// viewer) is left out and named in kRevertExportComment.
+// conditional steps (a per-user class value only while it still names the
+// viewer, the registered application only where the restore added it) are
+// left out and named in kRevertExportComment.
 std::u16string RevertRegFileText(Registration registration = Registration::Machine);
 
 }  // namespace lumaret

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "association/registered_application.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -130,12 +131,10 @@ void RestoreAssociations(RegistryBackend& backend,
     WriteExtensionRows(backend, ticked, view, hive, registration);
     WriteRows(backend, base, view, CapabilityRows());
     WriteRows(backend, base, view, FileAssociationRows());
-    // The per-user registration's value under the hive's
-    // SOFTWARE\RegisteredApplications, naming these capabilities, belongs
-    // here, after them; it is not written yet.
     if (registration == Registration::Machine && scope == UserScope::AllUsers) {
         WriteMachineOpenWith(backend, ticked, view);
     }
+    RegisterApplication(backend, view, RegistrationPlaceOf(registration, hive));
 }
 
 }  // namespace lumaret

@@ -13,7 +13,9 @@ namespace lumaret {
 // entries (HKEY_LOCAL_MACHINE), each group
 // through a registry object of its own opened with `view`. With the
 // all-users scope it also offers the viewer in the machine-wide open-with
-// list of each ticked extension. Another program's per-user class value is
+// list of each ticked extension. Last, where no value of the machine's
+// registered applications names the viewer's capabilities, it adds the
+// viewer's (RegisterApplication). Another program's per-user class value is
 // kept under kPreviousClassValuesKey of the same hive before it is replaced
 // (it replaces an older kept value). A key that cannot be opened or created, a value that cannot
 // be written, or a value it must look at first (the class value, a kept

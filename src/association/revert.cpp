@@ -5,6 +5,7 @@
 
 #include "association/catalogue.h"
 #include "association/file_type_names.h"
+#include "association/registered_application.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -300,9 +301,23 @@ void RemoveOwnHiveVerbsAndProgIds(RegistryBackend& backend,
 
 void RemoveOwnHiveCapabilities(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
     RemoveKeyTree(backend, hive.root, hive.Key(kCapabilitiesKey), view, failures);
-    // The per-user registration's value under the hive's
-    // SOFTWARE\RegisteredApplications goes here, when its restore wrote it;
-    // it is not written yet.
+}
+
+// A registered-application value goes only when the restore wrote it: the
+// machine's, or the per-user registration's in the user's own hive.
+void Unregister(RegistryBackend& backend, RegistryView view, const RegistrationPlace& place, Failures& failures) {
+    Failures found;
+    UnregisterApplication(backend, view, place, found);
+    for (const RegistryFailure& failure : found)
+        Report(failures, failure);
+}
+
+void RemoveOwnRegistration(RegistryBackend& backend, RegistryView view, const UserHive&, Failures& failures) {
+    Unregister(backend, view, MachineRegistration(), failures);
+}
+
+void RemoveOwnHiveRegistration(RegistryBackend& backend, RegistryView view, const UserHive& hive, Failures& failures) {
+    Unregister(backend, view, UserRegistration(hive), failures);
 }
 
 // The revert's steps in the order they run. Each takes out what is the
@@ -310,13 +325,14 @@ void RemoveOwnHiveCapabilities(RegistryBackend& backend, RegistryView view, cons
 // others.
 using RevertStep = void (*)(RegistryBackend&, RegistryView, const UserHive&, Failures&);
 constexpr RevertStep kRevertSteps[] = {
-    ClearPerUserEntries,    RemoveLegacyDropTargets,   RemoveOpenVerbAndProgIds,
-    RemoveFileAssociations, WriteTiffOnlyCapabilities, WithdrawMachineOpenWith,
+    ClearPerUserEntries,       RemoveLegacyDropTargets, RemoveOpenVerbAndProgIds, RemoveFileAssociations,
+    WriteTiffOnlyCapabilities, WithdrawMachineOpenWith, RemoveOwnRegistration,
 };
 constexpr RevertStep kPerUserRevertSteps[] = {
     ClearOwnHiveClassValues,
     RemoveOwnHiveVerbsAndProgIds,
     RemoveOwnHiveCapabilities,
+    RemoveOwnHiveRegistration,
 };
 
 }  // namespace

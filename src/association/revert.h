@@ -19,7 +19,8 @@ namespace lumaret {
 // ProgIDs (all of them in the machine's classes, named in HKEY_LOCAL_MACHINE;
 // a user's own copy in their hive stays), leaves the capability list with the
 // two TIFF entries, and withdraws the viewer from the machine-wide open-with
-// lists. It goes through all of that whatever fails; then, when a key or
+// lists, and removes the machine's registered-application value when the
+// restore wrote it (UnregisterApplication). It goes through all of that whatever fails; then, when a key or
 // value of the viewer that is there could not be removed or written, or a
 // key or value it has to look at could not be read, it throws
 // ERegistryException listing each of them once (RegistryFailureLines). What

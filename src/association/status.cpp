@@ -115,24 +115,6 @@ bool Contains(const std::vector<UnreadablePerUserCopy>& list, const RegText& ope
     return false;
 }
 
-std::u16string StateText(const EntryStatus& entry) {
-    switch (entry.state) {
-        case EntryState::InPlace:
-            return u"in place";
-        case EntryState::Missing:
-            return u"missing";
-        case EntryState::NotApplicable:
-            return u"n/a";
-        case EntryState::Unreadable:
-            return u"unreadable (" + entry.reason + u")";
-    }
-    return u"";
-}
-
-bool MachineOpenWithRequired(UserScope scope) {
-    return scope == UserScope::AllUsers;
-}
-
 // Every state the verdict counts, for one extension.
 std::vector<EntryState> RequiredStates(const ExtensionStatus& entry, UserScope scope) {
     std::vector<EntryState> states = {entry.progIdKey.state, entry.classValue.state, entry.openWithValue.state};
@@ -144,6 +126,10 @@ std::vector<EntryState> RequiredStates(const ExtensionStatus& entry, UserScope s
 }
 
 }  // namespace
+
+bool MachineOpenWithRequired(UserScope scope) {
+    return scope == UserScope::AllUsers;
+}
 
 int AssociationStatus::RequiredCount() const {
     int count = 0;
@@ -217,19 +203,42 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
     return status;
 }
 
-std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
+namespace {
+
+std::u16string EntryStateText(const EntryStatus& entry) {
+    switch (entry.state) {
+        case EntryState::InPlace:
+            return u"in place";
+        case EntryState::Missing:
+            return u"missing";
+        case EntryState::NotApplicable:
+            return u"n/a";
+        case EntryState::Unreadable:
+            return u"unreadable (" + entry.reason + u")";
+    }
+    return u"";
+}
+
+std::vector<std::u16string> EntryLines(const AssociationStatus& status) {
     std::vector<std::u16string> lines;
     for (const ExtensionStatus& entry : status.extensions) {
         const std::u16string& ext = entry.extension;
-        lines.push_back(ext + u" ProgID key (" + entry.openKey + u"): " + StateText(entry.progIdKey));
-        lines.push_back(ext + u" per-user class value: " + StateText(entry.classValue));
-        lines.push_back(ext + u" open-with value: " + StateText(entry.openWithValue));
-        std::u16string machine = ext + u" machine-wide open-with value: " + StateText(entry.machineOpenWithValue);
+        lines.push_back(ext + u" ProgID key (" + entry.openKey + u"): " + EntryStateText(entry.progIdKey));
+        lines.push_back(ext + u" per-user class value: " + EntryStateText(entry.classValue));
+        lines.push_back(ext + u" open-with value: " + EntryStateText(entry.openWithValue));
+        std::u16string machine = ext + u" machine-wide open-with value: " + EntryStateText(entry.machineOpenWithValue);
         if (!MachineOpenWithRequired(status.scope) && entry.machineOpenWithValue.state != EntryState::InPlace)
             machine += u" (not needed for scope user)";
         lines.push_back(machine);
-        lines.push_back(ext + u" capability entry: " + StateText(entry.capabilityEntry));
+        lines.push_back(ext + u" capability entry: " + EntryStateText(entry.capabilityEntry));
     }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::u16string> PerUserCopyLines(const AssociationStatus& status) {
+    std::vector<std::u16string> lines;
     for (const RegText& copy : status.perUserCopies) {
         lines.push_back(copy + u" per-user copy: " + HiveName(status.hive) + kClassesKeyPrefix + copy +
                         u" hides the machine's entry from this user");
@@ -238,15 +247,24 @@ std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
         lines.push_back(copy.openKey + u" per-user copy: " + HiveName(status.hive) + kClassesKeyPrefix + copy.openKey +
                         u" unreadable (" + copy.reason + u"); it may hide the machine's entry from this user");
     }
+    return lines;
+}
+
+std::u16string VerdictLine(const AssociationStatus& status) {
     const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
-    if (status.AllInPlace()) {
-        lines.push_back(u"Verdict: in place (" + required + u" of " + required + u" entries)");
-    } else {
-        const int unreadable = status.UnreadableCount();
-        lines.push_back(u"Verdict: not in place (" + FromUtf8(std::to_string(status.MissingCount())) + u" of " +
-                        required + u" entries missing" +
-                        (unreadable == 0 ? u"" : u", " + FromUtf8(std::to_string(unreadable)) + u" unreadable") + u")");
-    }
+    if (status.AllInPlace())
+        return u"Verdict: in place (" + required + u" of " + required + u" entries)";
+    const int unreadable = status.UnreadableCount();
+    return u"Verdict: not in place (" + FromUtf8(std::to_string(status.MissingCount())) + u" of " + required +
+           u" entries missing" +
+           (unreadable == 0 ? u"" : u", " + FromUtf8(std::to_string(unreadable)) + u" unreadable") + u")";
+}
+
+std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {
+    std::vector<std::u16string> lines = EntryLines(status);
+    for (std::u16string& line : PerUserCopyLines(status))
+        lines.push_back(std::move(line));
+    lines.push_back(VerdictLine(status));
     return lines;
 }
 

@@ -109,6 +109,11 @@ AssociationStatus ReadAssociationStatus(RegistryBackend& backend,
 // ("Verdict: in place (...)" or "Verdict: not in place (...)", which counts
 // the unreadable entries apart from the missing ones).
 std::vector<std::u16string> StatusReportLines(const AssociationStatus& status);
+// Two parts of those lines: those of the per-user copies, and the verdict.
+std::vector<std::u16string> PerUserCopyLines(const AssociationStatus& status);
+std::u16string VerdictLine(const AssociationStatus& status);
+// Whether the verdict counts the machine-wide open-with value for `scope`.
+bool MachineOpenWithRequired(UserScope scope);
 
 // The groups that open with the viewer for this user: every extension of the
 // group has its per-user class value and its open-with value in place; one

@@ -73,6 +73,19 @@ std::string PolicyJson(const DefaultAssociationsPolicy& policy) {
            "}";
 }
 
+// {"state":"registered","name":"Windows Photo Viewer"}; the name is null
+// unless registered.
+std::string RegistrationJson(const RegisteredApplication& registration) {
+    std::string state = "missing";
+    if (registration.state == RegisteredApplication::State::Registered)
+        state = "registered";
+    else if (registration.state == RegisteredApplication::State::Unreadable)
+        state = "unreadable";
+    const bool named = registration.state == RegisteredApplication::State::Registered;
+    return "{" + Field("state", "\"" + state + "\"") + "," +
+           Field("name", named ? JsonString(registration.name) : "null") + "}";
+}
+
 }  // namespace
 
 std::string JsonString(const std::u16string& text) {
@@ -95,6 +108,7 @@ std::string JsonString(const std::u16string& text) {
 std::string StatusJson(const AssociationStatus& status,
                        const std::vector<ExtensionChoice>& choices,
                        const DefaultAssociationsPolicy& policy,
+                       const RegisteredApplication& registration,
                        const std::optional<std::u16string>& undoFile) {
     std::string extensions;
     for (const ExtensionStatus& entry : status.extensions) {
@@ -116,6 +130,7 @@ std::string StatusJson(const AssociationStatus& status,
            Field("unreadable", std::to_string(status.UnreadableCount())) + "," +
            Field("viewerIsDefault", Bool(ViewerIsDefaultForAll(choices))) + "," +
            Field("extensions", "[" + extensions + "]") + "," + Field("policy", PolicyJson(policy)) + "," +
+           Field("registeredApplication", RegistrationJson(registration)) + "," +
            Field("undoFile", undoFile ? JsonString(*undoFile) : "null") + "}";
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "association/default_choice.h"
+#include "association/registered_application.h"
 #include "association/status.h"
 
 namespace lumaret {
@@ -19,11 +20,14 @@ namespace lumaret {
 // the document.
 std::string JsonString(const std::u16string& text);
 
-// The document, on one line, without a trailing line break. `undoFile` is the
-// newest undo file, when there is one.
+// The document, on one line, without a trailing line break. `registration`
+// is the viewer's registered application ("registeredApplication": its
+// state and the value's name); `undoFile` is the newest undo file, when there
+// is one.
 std::string StatusJson(const AssociationStatus& status,
                        const std::vector<ExtensionChoice>& choices,
                        const DefaultAssociationsPolicy& policy,
+                       const RegisteredApplication& registration,
                        const std::optional<std::u16string>& undoFile = std::nullopt);
 
 }  // namespace lumaret

@@ -1,10 +1,9 @@
 // What the commands and the window ask of the running system, and the few
 // things they tell it: the edition and administrator rights the commands
 // check, the user signed in to the desktop, WOW64, the viewer's presence, the shell's notification of changed
-// associations, the hand-off to the Default-apps screen, the version record and server flag the product page reads, the
-// program's folder, the calendar year and the watches on the user's default
-// choices. The product asks Windows
-// (Win32SystemPort); tests give their own answers.
+// associations, the hand-off to the Default-apps screen or to a page of Settings, the version record and server flag
+// the product page reads, the program's folder, the calendar year and the watches on the user's default choices. The
+// product asks Windows (Win32SystemPort); tests give their own answers.
 #pragma once
 
 #include <memory>
@@ -41,6 +40,12 @@ public:
     virtual DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName,
                                                    bool wow64,
                                                    NativeWindow owner) = 0;
+    // Opens a page of Settings (an "ms-settings:" address) as the user signed
+    // in to the desktop: an elevated process hands the open to the desktop
+    // shell's own process, as it does with web pages, and never opens it
+    // itself; true only when it was taken. `owner` is the window of an
+    // unelevated process's own open, if any.
+    virtual bool OpenSettingsPage(const std::u16string& address, NativeWindow owner) = 0;
     // The version record and the server flag the product page choice reads.
     virtual OsVersion UncheckedVersionRecord() = 0;
     virtual bool IsServerEdition() = 0;

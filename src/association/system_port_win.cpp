@@ -16,6 +16,7 @@
 #include "win/token_user.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
+#include "win/win32_shell_start.h"
 
 namespace lumaret {
 
@@ -42,9 +43,28 @@ void Win32SystemPort::NotifyAssociationsChanged() {
         changeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
+namespace {
+
+// The shell's "open" in this process, shown normally. Without an owner window
+// (the console) the shell shows no error box of its own: a failure is only
+// returned.
+bool ShellOpen(const std::u16string& file, NativeWindow owner) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = owner ? 0 : SEE_MASK_FLAG_NO_UI;
+    info.hwnd = static_cast<HWND>(owner);
+    info.lpVerb = L"open";
+    info.lpFile = win::Wide(file);
+    info.nShow = SW_SHOW;
+    static const auto shellExecuteEx = win::LateBound<decltype(&ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+    return shellExecuteEx && shellExecuteEx(&info) != FALSE;
+}
+
+}  // namespace
+
 // The shell's "open" of the program in the folder the system names as its
-// own, with the redirection of this thread switched by the system's own calls. Without an owner window (the console)
-// the shell shows no error box of its own: a failure is only returned.
+// own, with the redirection of this thread switched by the system's own
+// calls.
 DefaultAppsStart Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& editionName,
                                                         bool wow64,
                                                         NativeWindow owner) {
@@ -52,19 +72,20 @@ DefaultAppsStart Win32SystemPort::OpenDefaultAppsScreen(const std::u16string& ed
     hooks.systemFolder = [] { return lumaret::SystemFolder(); };
     hooks.disableFsRedirection = [](void*& state) { return lumaret::DisableFsRedirection(state); };
     hooks.revertFsRedirection = [](void* state) { return lumaret::RevertFsRedirection(state); };
-    hooks.start = [owner](const std::u16string& path) {
-        SHELLEXECUTEINFOW info{};
-        info.cbSize = sizeof(info);
-        info.fMask = owner ? 0 : SEE_MASK_FLAG_NO_UI;
-        info.hwnd = static_cast<HWND>(owner);
-        info.lpVerb = L"open";
-        info.lpFile = win::Wide(path);
-        info.nShow = SW_SHOW;
-        static const auto shellExecuteEx =
-            win::LateBound<decltype(&ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
-        return shellExecuteEx && shellExecuteEx(&info) != FALSE;
-    };
+    hooks.start = [owner](const std::u16string& path) { return ShellOpen(path, owner); };
     return lumaret::OpenDefaultAppsScreen(editionName, wow64, hooks);
+}
+
+// As web pages are opened: an elevated process asks the desktop shell's
+// process, so that Settings opens for the signed-in user, and never opens the
+// page itself (without a shell, or when the shell does not take it, the
+// caller falls back to the Default-apps program). An unelevated process, the
+// signed-in user's own, opens it itself.
+bool Win32SystemPort::OpenSettingsPage(const std::u16string& address, NativeWindow owner) {
+    win::Win32ShellStart shell;
+    if (shell.IsElevated())
+        return shell.OpenThroughDesktopShell(address, SW_SHOW);
+    return ShellOpen(address, owner);
 }
 
 OsVersion Win32SystemPort::UncheckedVersionRecord() {

@@ -15,6 +15,7 @@ public:
     ViewerLookup FindViewer() override;
     void NotifyAssociationsChanged() override;
     DefaultAppsStart OpenDefaultAppsScreen(const std::u16string& editionName, bool wow64, NativeWindow owner) override;
+    bool OpenSettingsPage(const std::u16string& address, NativeWindow owner) override;
     OsVersion UncheckedVersionRecord() override;
     bool IsServerEdition() override;
     std::u16string ProgramDirectory() override;

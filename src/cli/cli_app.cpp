@@ -11,9 +11,11 @@
 #include "association/defaults_xml.h"
 #include "association/file_type_names.h"
 #include "association/reg_export.h"
+#include "association/registered_application.h"
 #include "association/snapshot.h"
 #include "association/status.h"
 #include "association/status_json.h"
+#include "association/status_table.h"
 #include "association/undo_files.h"
 #include "association/user_hive.h"
 #include "association/viewer_choice_progress.h"
@@ -187,8 +189,10 @@ public:
 
     int Snapshot() { return Code(WriteSnapshot(command_.file) ? CliExitCode::Done : CliExitCode::FileNotWritten); }
 
-    // The entries in place and the user's chosen default per extension; the
-    // exit code counts the chosen default only with --require-default.
+    // The entries in place and the user's chosen default per extension, and
+    // the viewer's registered application; the exit code counts the chosen
+    // default only with --require-default. For a person one line per
+    // extension and the verdict last; --verbose gives every entry its line.
     // The per-user registration is read from this console's own user's hive.
     int Status() {
         const RegistryView view = CommandRegistryView(system_.DetectWow64());
@@ -198,21 +202,34 @@ public:
             ReadAssociationStatus(registry_, command_.types, view, command_.scope, hive, RegistrationAsked());
         const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view, hive);
         const DefaultAssociationsPolicy policy = ReadDefaultAssociationsPolicy(registry_, view);
+        const RegistrationPlace place = RegistrationPlaceOf(RegistrationAsked(), hive);
+        const RegisteredApplication registration = FindRegisteredApplication(registry_, view, place);
         const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(Undos());
         if (command_.json) {
             const std::optional<std::u16string> newest =
                 undoFiles.empty() ? std::nullopt : std::optional<std::u16string>(undoFiles.front());
-            output_.Out(FromUtf8(StatusJson(status, choices, policy, newest)));
+            output_.Out(FromUtf8(StatusJson(status, choices, policy, registration, newest)));
         } else {
             if (user.kind == DesktopUser::Kind::OtherUser)
                 output_.Out(UserLine(user));
-            for (const std::u16string& line : StatusReportLines(status))
-                output_.Out(line);
-            for (const std::u16string& line : DefaultChoiceLines(choices, policy))
-                output_.Out(line);
+            if (command_.verbose) {
+                for (const std::u16string& line : StatusReportLines(status))
+                    output_.Out(line);
+                for (const std::u16string& line : DefaultChoiceLines(choices, policy))
+                    output_.Out(line);
+            } else {
+                for (const std::u16string& line : StatusTableLines(status, choices))
+                    output_.Out(line);
+                for (const std::u16string& line : PerUserCopyLines(status))
+                    output_.Out(line);
+                output_.Out(DefaultAssociationsPolicyLine(policy));
+            }
+            output_.Out(RegisteredApplicationLine(registration, place));
             output_.Out(u"Newest undo file: " + (undoFiles.empty() ? std::u16string(u"none") : undoFiles.front()));
             if (const std::optional<std::u16string> unfinished = UnfinishedUndoFile(Undos()))
                 output_.Out(UnfinishedLine(*unfinished, command_.perUser));
+            if (!command_.verbose)
+                output_.Out(VerdictLine(status));
         }
         const bool defaultOk = !command_.requireDefault || ViewerIsDefaultForAll(choices);
         return Code(status.AllInPlace() && defaultOk ? CliExitCode::Done : CliExitCode::NotInPlace);
@@ -318,7 +335,7 @@ public:
 
     void RegistryWorkEnded() noexcept override {}
 
-    void ReportSuccess() override {
+    void ReportSuccess(const SettingsHandOff& handOff) override {
         if (command_.verb == CliVerb::Undo) {
             output_.Out(u"Undone: every entry of the undo file is back");
             output_.Out(u"Shell: told that the file associations changed");
@@ -334,11 +351,23 @@ public:
             output_.Out(u"Reverted: Windows Photo Viewer taken out of the image-file associations");
         }
         output_.Out(u"Shell: told that the file associations changed");
-        output_.Out(u"Next: in Default apps (Choose default apps) -> Photo Viewer, choose '" +
-                    std::u16string(restore ? u"Windows Photo Viewer" : u"Photo Apps") + u"'");
+        output_.Out(NextLine(restore, handOff));
     }
 
 private:
+    // What the user does next, in the screen they will see: on the builds
+    // with the viewer's own page, its one button (the page opens with
+    // --open-settings, else its address says where it is).
+    std::u16string NextLine(bool restore, const SettingsHandOff& handOff) const {
+        if (handOff.OpensPage()) {
+            return command_.openSettings
+                       ? std::u16string(u"Next: press \"Set default\" on the viewer's page in Default apps")
+                       : u"Next: open " + handOff.pageAddress + u" and press \"Set default\" on the viewer's page";
+        }
+        return u"Next: in Default apps (Choose default apps) -> Photo Viewer, choose '" +
+               std::u16string(restore ? u"Windows Photo Viewer" : u"Photo Apps") + u"'";
+    }
+
     // The snapshot names the system it was taken on; an edition query that
     // fails does not stop it.
     std::u16string EditionForSnapshot() {
@@ -363,10 +392,15 @@ private:
 
     // The registry work is done, so a screen that did not open is reported
     // without changing the exit code.
-    void ReportDefaultApps(const std::optional<DefaultAppsStart>& start) {
+    void ReportDefaultApps(const std::optional<DefaultAppsStart>& start, const std::u16string& page) {
         if (!start)
             return;
+        if (!page.empty() && *start != DefaultAppsStart::PageOpened)
+            output_.Out(u"Settings: the viewer's page in Default apps did not open (" + page + u")");
         switch (*start) {
+            case DefaultAppsStart::PageOpened:
+                output_.Out(u"Settings: the viewer's page in Default apps opened (" + page + u")");
+                break;
             case DefaultAppsStart::Opened:
                 output_.Out(u"Settings: Default-apps screen opened");
                 break;
@@ -387,7 +421,7 @@ private:
         };
         switch (outcome.result) {
             case CommandResult::Done:
-                ReportDefaultApps(outcome.defaultApps);
+                ReportDefaultApps(outcome.defaultApps, outcome.settingsPage);
                 return Code(CliExitCode::Done);
             case CommandResult::UndoFileNotWritten:
             case CommandResult::UndoFileUnusable:

@@ -22,7 +22,8 @@ enum class Option {
     DefaultsXml,
     Suggested,
     Wait,
-    PerUser
+    PerUser,
+    Verbose
 };
 
 struct OptionInfo {
@@ -48,6 +49,7 @@ constexpr OptionInfo kOptions[] = {
     {Option::List, u"list", false},
     {Option::Wait, u"wait", true, true},
     {Option::PerUser, u"per-user", false},
+    {Option::Verbose, u"verbose", false},
 };
 
 struct VerbInfo {
@@ -225,6 +227,7 @@ bool Applies(Option option, const CliCommand& command) {
             return command.verb == CliVerb::Restore || command.verb == CliVerb::Revert;
         case Option::Json:
         case Option::RequireDefault:
+        case Option::Verbose:
             return command.verb == CliVerb::Status;
         case Option::DefaultsXml:
             return command.verb == CliVerb::Export;
@@ -360,6 +363,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             case Option::PerUser:
                 command.perUser = true;
                 break;
+            case Option::Verbose:
+                command.verbose = true;
+                break;
         }
     }
 
@@ -404,9 +410,10 @@ std::u16string CliUsageText() {
            u"      Take Windows Photo Viewer back out (\"Keep using Photos App\"); a\n"
            u"      per-user choice of another program that restore replaced comes back.\n"
            u"  status [--types LIST] [--scope user|machine] [--json] [--require-default]\n"
-           u"         [--per-user]\n"
-           u"      Print, per extension, whether each entry of the restore is in place\n"
-           u"      and which program the user has chosen to open it.\n"
+           u"         [--verbose] [--per-user]\n"
+           u"      Print, one line per extension, whether each entry of the restore is\n"
+           u"      in place and which program the user has chosen to open it, and\n"
+           u"      whether the viewer is among the registered applications.\n"
            u"  export --file PATH restore [--types LIST] [--scope user|machine] [--per-user]\n"
            u"  export --file PATH revert [--per-user]\n"
            u"      Write what the command would write or remove as a .reg file;\n"
@@ -436,7 +443,9 @@ std::u16string CliUsageText() {
            u"  --scope SCOPE    user: for the current user; machine: also offer the viewer\n"
            u"                   to every user of this computer (default: machine)\n"
            u"  --force          restore even when photoviewer.dll is not found\n"
-           u"  --open-settings  open the Default-apps settings screen afterwards\n"
+           u"  --open-settings  open the Default-apps settings screen afterwards (restore,\n"
+           u"                   on Windows 11 from its April 2023 update: the viewer's\n"
+           u"                   own page, with one \"Set default\" button)\n"
            u"  --wait [SECONDS] restore --open-settings: then wait until the user has\n"
            u"                   chosen the viewer for every listed type (exit 0), at\n"
            u"                   most SECONDS (a positive whole number, default 300;\n"
@@ -446,6 +455,7 @@ std::u16string CliUsageText() {
            u"  --snapshot PATH  take a snapshot into PATH first; if it cannot be written,\n"
            u"                   nothing is changed (exit code 7)\n"
            u"  --json           status: the whole status as one JSON object\n"
+           u"  --verbose        status: every entry on a line of its own, with the reasons\n"
            u"  --require-default\n"
            u"                   status: exit 1 also when the viewer is not the chosen\n"
            u"                   default of an asked extension\n"

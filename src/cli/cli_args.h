@@ -50,6 +50,9 @@ struct CliCommand {
     // also when the viewer is not the chosen default of an asked extension.
     bool json = false;
     bool requireDefault = false;
+    // status: every entry on a line of its own, with the reasons, instead of
+    // one line per extension.
+    bool verbose = false;
     // export: the default-associations file written instead of a .reg file
     // (no restore or revert named), and whether its entries are suggestions.
     std::u16string defaultsXmlFile;

@@ -18,6 +18,9 @@ namespace lumaret::e2e {
 inline const std::wstring kRestoreSuccess =
     L"Success! In the next screen, please specify 'Windows Photo Viewer' in Default apps (Choose default "
     L"apps)->Photo Viewer.";
+// After a restore on a build of Windows 11 that opens the viewer's own page.
+inline const std::wstring kRestoreToPageSuccess =
+    L"Success! In the next screen, the viewer's page in Default apps, please press \"Set default\".";
 inline const std::wstring kRevertSuccess =
     L"Success! In the next screen, please specify 'Photo Apps' in Default apps (Choose default apps)->Photo Viewer.";
 

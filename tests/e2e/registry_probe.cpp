@@ -171,6 +171,10 @@ void ResetViewerRegistry() {
     }
     RemoveRegistryTree(RootKey::LocalMachine, kViewerKey);
     RemoveRegistryTree(RootKey::CurrentUser, kSettingsKey);
+    // Wine registers no applications: the restore adds the viewer's, and
+    // records beside it that it did.
+    RemoveRegistryValue(RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications", u"Windows Photo Viewer");
+    RemoveRegistryTree(RootKey::LocalMachine, u"SOFTWARE\\Morvane");
 }
 
 RegValue StoredValueOf(const CatalogueRow& row) {

@@ -37,7 +37,8 @@ void RemoveRegistryValue(RootKey root, const RegText& key, const RegText& name);
 // Puts the registry into the state of a machine the program never touched:
 // the viewer's application key and ProgIDs, the per-user class values and
 // open-with values of the catalogue's extensions, the viewer's capability
-// key, the machine-wide open-with values, and the program's own settings key
+// key, the machine-wide open-with values, the program's own settings key, and
+// the viewer's registered application with the record of the restore's
 // are removed.
 void ResetViewerRegistry();
 

@@ -118,6 +118,48 @@ TEST_F(CliRunTest, ADefaultAppsScreenThatDoesNotOpenIsALineNotAnExitCode) {
     }
 }
 
+// Windows 11 with its April 2023 update: the restore's last lines name the
+// viewer's page and its one button; the page opens with --open-settings, and
+// when the shell does not take it the Default-apps screen opens instead.
+TEST_F(CliRunTest, OnABuildWithTheViewersPageTheLinesNameItsButton) {
+    const RegText record = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    system_.registry.Set(RootKey::LocalMachine, record, u"CurrentBuildNumber", test::Sz(u"22000"));
+    system_.registry.Set(RootKey::LocalMachine, record, u"UBR", test::Dword(1817));
+    const std::string page = "ms-settings:defaultapps?registeredAppMachine=Windows%20Photo%20Viewer";
+    const auto lastLines = [this](std::size_t count) {
+        return std::vector<std::string>(output_.out.end() - static_cast<std::ptrdiff_t>(count), output_.out.end());
+    };
+
+    EXPECT_EQ(Run({u"restore", u"--open-settings"}), 0);
+    EXPECT_EQ(lastLines(2), (std::vector<std::string>{
+                                "Next: press \"Set default\" on the viewer's page in Default apps",
+                                "Settings: the viewer's page in Default apps opened (" + page + ")",
+                            }));
+    EXPECT_TRUE(system_.settingsOpenedFor.empty());
+
+    output_ = RecordingOutput();
+    system_.settingsPageTaken = false;
+    EXPECT_EQ(Run({u"restore", u"--open-settings"}), 0);
+    EXPECT_EQ(lastLines(3), (std::vector<std::string>{
+                                "Next: press \"Set default\" on the viewer's page in Default apps",
+                                "Settings: the viewer's page in Default apps did not open (" + page + ")",
+                                "Settings: Default-apps screen opened",
+                            }));
+
+    output_ = RecordingOutput();
+    EXPECT_EQ(Run({u"restore"}), 0);
+    EXPECT_EQ(output_.out.back(), "Next: open " + page + " and press \"Set default\" on the viewer's page");
+
+    // The revert's hand-off is the one of every system.
+    output_ = RecordingOutput();
+    EXPECT_EQ(Run({u"revert", u"--open-settings"}), 0);
+    EXPECT_EQ(lastLines(2), (std::vector<std::string>{
+                                "Next: in Default apps (Choose default apps) -> Photo Viewer, choose 'Photo Apps'",
+                                "Settings: Default-apps screen opened",
+                            }));
+    EXPECT_TRUE(output_.err.empty());
+}
+
 TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
     struct Case {
         const char* name;
@@ -276,7 +318,7 @@ TEST_F(CliRunTest, AValueThatCannotBeReadIsAFailureNotAbsence) {
     EXPECT_TRUE(system_.settingsOpenedFor.empty());
 
     output_ = RecordingOutput();
-    EXPECT_EQ(Run({u"status", u"--types", u"jpeg"}), 1);
+    EXPECT_EQ(Run({u"status", u"--types", u"jpeg", u"--verbose"}), 1);
     EXPECT_TRUE(Contains(output_.out, ".jpg per-user class value: unreadable (Access is denied.)"));
 
     system_.registry.ClearFaults();
@@ -311,7 +353,7 @@ TEST_F(CliRunTest, StatusNeedsNoChecksAndReportsByExitCode) {
     EXPECT_EQ(system_.editionQueries + system_.adminQueries, 0);
     for (const BackendCallRecord& call : system_.registry.Calls()) {
         EXPECT_TRUE(call.kind == BackendCall::OpenKey || call.kind == BackendCall::QueryValue ||
-                    call.kind == BackendCall::CloseKey)
+                    call.kind == BackendCall::ListValues || call.kind == BackendCall::CloseKey)
             << static_cast<int>(call.kind);
     }
 }

@@ -203,7 +203,8 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
         {{u"restore", u"--scope", u"everyone"}, "unknown scope 'everyone' (use user or machine)"},
         {{u"restore", u"--force=yes"}, "option '--force' takes no value"},
         {{u"restore", u"-force"}, "unexpected argument '-force'"},
-        {{u"restore", u"--verbose"}, "unknown option '--verbose'"},
+        {{u"restore", u"--quiet"}, "unknown option '--quiet'"},
+        {{u"restore", u"--verbose"}, "option '--verbose' does not apply to restore"},
         {{u"restore", u"png"}, "unexpected argument 'png'"},
         {{u"restore", u"revert"}, "unexpected argument 'revert'"},
         {{u"restore", u"--file", u"x.reg"}, "option '--file' does not apply to restore"},
@@ -259,7 +260,7 @@ TEST(CliArgsTest, UsageListsEveryVerbOptionAndExitCode) {
     const std::string usage = ToUtf8(CliUsageText());
     for (const char* word :
          {"restore", "revert", "status", "export", "snapshot", "help", "--types", "--scope", "--force",
-          "--open-settings", "--wait [SECONDS]", "--file", "--snapshot", "jpeg,bmp,png,gif,tiff,wdp"}) {
+          "--open-settings", "--wait [SECONDS]", "--file", "--snapshot", "--verbose", "jpeg,bmp,png,gif,tiff,wdp"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     for (int code = 0; code <= 7; ++code) {

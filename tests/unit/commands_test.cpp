@@ -9,6 +9,7 @@
 #include "association/commands.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "registry_values.h"
 #include "system/admin_check.h"
 #include "unit/fake_system_port.h"
 
@@ -30,12 +31,14 @@ public:
     }
     void EarlierChangeUnfinished(const std::u16string& path) override { steps.push_back("unfinished " + ToUtf8(path)); }
     void RegistryWorkEnded() noexcept override { steps.push_back("work ended"); }
-    void ReportSuccess() override {
+    void ReportSuccess(const SettingsHandOff& handOff) override {
         steps.push_back("success after " + std::to_string(system_.notifications) + " notification");
+        pageToOpen = handOff.pageAddress;
     }
 
     std::vector<std::string> steps;
     bool registerMissingViewer = false;
+    std::u16string pageToOpen;
 
 private:
     const FakeSystem& system_;
@@ -81,6 +84,84 @@ TEST_F(CommandsTest, RestoreRunsItsStepsInOrderAndHandsOffWhenAsked) {
         if (call.kind == BackendCall::CreateKey) {
             EXPECT_EQ(call.mask, kKeyAllAccess | kKeyWow64_64Key) << ToUtf8(call.path);
         }
+    }
+}
+
+// Windows 11 23H2: after a restore the hand-off opens the viewer's own page
+// in Default apps, and the Default-apps program only when the shell does not
+// take it; a revert hands off as on every system.
+TEST_F(CommandsTest, OnABuildWithTheViewersPageTheRestoreHandsOffToIt) {
+    const RegText record = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    system_.registry.Set(RootKey::LocalMachine, record, u"CurrentBuildNumber", test::Sz(u"22631"));
+    system_.registry.Set(RootKey::LocalMachine, record, u"UBR", test::Dword(4317));
+    const std::u16string page = u"ms-settings:defaultapps?registeredAppMachine=Windows%20Photo%20Viewer";
+    CommandSettings settings;
+    settings.openDefaultAppsScreen = true;
+
+    CommandOutcome outcome = Restore(settings);
+    EXPECT_EQ(frontDoor_.pageToOpen, page);
+    EXPECT_EQ(outcome.defaultApps, DefaultAppsStart::PageOpened);
+    EXPECT_EQ(outcome.settingsPage, page);
+    EXPECT_EQ(system_.settingsPagesOpened, std::vector<std::u16string>{page});
+    EXPECT_TRUE(system_.settingsOpenedFor.empty());
+
+    system_.settingsPageTaken = false;
+    outcome = Restore(settings);
+    EXPECT_EQ(outcome.defaultApps, DefaultAppsStart::Opened);
+    EXPECT_EQ(outcome.settingsPage, page);
+    EXPECT_EQ(system_.settingsOpenedFor, std::vector<std::u16string>{u"Windows 10 Pro"});
+
+    // Not asked to open: the plan is told, nothing opens.
+    system_.settingsPagesOpened.clear();
+    frontDoor_.pageToOpen.clear();
+    outcome = Restore({});
+    EXPECT_EQ(frontDoor_.pageToOpen, page);
+    EXPECT_FALSE(outcome.defaultApps);
+    EXPECT_TRUE(system_.settingsPagesOpened.empty());
+
+    outcome = commands_.Revert(settings);
+    EXPECT_EQ(frontDoor_.pageToOpen, u"");
+    EXPECT_EQ(outcome.defaultApps, DefaultAppsStart::Opened);
+    EXPECT_TRUE(system_.settingsPagesOpened.empty());
+}
+
+// The page's address names the value that names the viewer's capabilities;
+// without one (its name taken by another program's), and on every build
+// without the page, the Default-apps program opens as today.
+TEST_F(CommandsTest, ThePageNamesTheRegistrationAndNeedsOne) {
+    const RegText record = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    const RegText registered = u"SOFTWARE\\RegisteredApplications";
+    CommandSettings settings;
+    settings.openDefaultAppsScreen = true;
+    struct Case {
+        const char* name;
+        const char16_t* build;
+        std::uint32_t ubr;
+        const char16_t* valueName;
+        const char16_t* data;
+        std::u16string page;
+    } const cases[] = {
+        {"another name", u"22621", 1555, u"Photo Viewer (old)",
+         u"Software\\Microsoft\\Windows Photo Viewer\\Capabilities",
+         u"ms-settings:defaultapps?registeredAppMachine=Photo%20Viewer%20%28old%29"},
+        {"the name taken", u"26100", 1, u"Windows Photo Viewer", u"SOFTWARE\\Other\\Capabilities", u""},
+        {"22H2 before the update", u"22621", 1554, u"Windows Photo Viewer",
+         u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities", u""},
+        {"Windows 10", u"19045", 5371, u"Windows Photo Viewer",
+         u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.registry.Set(RootKey::LocalMachine, record, u"CurrentBuildNumber", test::Sz(c.build));
+        system.registry.Set(RootKey::LocalMachine, record, u"UBR", test::Dword(c.ubr));
+        system.registry.Set(RootKey::LocalMachine, registered, c.valueName, test::Sz(c.data));
+        RecordingFrontDoor frontDoor(system);
+        AssociationCommands commands(system.registry, system, frontDoor);
+        const CommandOutcome outcome = commands.Restore(FileTypeGroupSet::All(), UserScope::AllUsers, settings);
+        EXPECT_EQ(frontDoor.pageToOpen, c.page);
+        EXPECT_EQ(outcome.defaultApps, c.page.empty() ? DefaultAppsStart::Opened : DefaultAppsStart::PageOpened);
+        EXPECT_EQ(system.settingsPagesOpened.size(), c.page.empty() ? 0u : 1u);
     }
 }
 

@@ -172,7 +172,7 @@ TEST(DefaultChoiceTest, ControlCharactersOfAnotherProgramsProgIdAreEscaped) {
         EXPECT_EQ(ToUtf8(DefaultChoiceLines(choices, DefaultAssociationsPolicy()).front()), ".png default: " + c.line);
         const AssociationStatus status =
             ReadAssociationStatus(backend, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::CurrentUser);
-        const std::string json = StatusJson(status, choices, DefaultAssociationsPolicy());
+        const std::string json = StatusJson(status, choices, DefaultAssociationsPolicy(), RegisteredApplication());
         EXPECT_NE(json.find("\"progId\":" + c.json), std::string::npos) << json;
         EXPECT_EQ(json.find_first_of("\r\n\t\x1b"), std::string::npos) << json;
     }
@@ -306,6 +306,72 @@ TEST_F(CliStatusTest, JsonCarriesTheEntriesTheChoicesAndThePolicy) {
     EXPECT_EQ(gif["classValue"].text, u"missing");
     EXPECT_EQ(gif["default"]["state"].text, u"other");
     EXPECT_EQ(gif["default"]["progId"].text, u"Other\"Viewer\r\n.gif");
+    EXPECT_EQ(json["registeredApplication"]["state"].text, u"registered");
+    EXPECT_EQ(json["registeredApplication"]["name"].text, u"Windows Photo Viewer");
+
+    Registry registered(system_.registry, RootKey::LocalMachine);
+    ASSERT_TRUE(registered.OpenRegistryKey(u"\\SOFTWARE\\RegisteredApplications", CreateMode::OpenExisting));
+    ASSERT_TRUE(registered.RemoveValue(u"Windows Photo Viewer"));
+    output_ = std::make_unique<Output>();
+    ASSERT_EQ(Run({u"status", u"--json"}), 1);
+    EXPECT_EQ(ParseJson(output_->out[0])["registeredApplication"]["state"].text, u"missing");
+    EXPECT_EQ(ParseJson(output_->out[0])["registeredApplication"]["name"].kind, Json::Kind::Null);
+}
+
+// For a person: one line per extension with its entries as columns, the
+// legend, what is not per extension, and the verdict last; --verbose keeps
+// a line per entry, as scripts and support read it.
+TEST_F(CliStatusTest, APersonReadsOneLinePerExtensionAndTheVerdictLast) {
+    RestoreAssociations(system_.registry, Only(FileTypeGroup::Png), RegistryView::Native, UserScope::AllUsers);
+    Choose(system_.registry, u".png", u"UserChoice", Text(u"PhotoViewer.FileAssoc.Png"));
+    Choose(system_.registry, u".gif", u"UserChoice", Text(u"Other.Viewer"));
+    const std::string legend =
+        "Legend: yes in place, no missing, unreadable cannot be read (--verbose says why), n/a none for this type, - "
+        "not needed for scope user; Default: the program the user chose";
+    const std::string registered =
+        "Registered application: Windows Photo Viewer (HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications)";
+
+    EXPECT_EQ(Run({u"status", u"--types", u"png,gif", u"--scope", u"user"}), 1);
+    EXPECT_EQ(output_->out,
+              (std::vector<std::string>{
+                  "Type  ProgID key  Class value  Open-with  Machine open-with  Capability  Default",
+                  ".png  yes         yes          yes        yes                yes         viewer",
+                  ".gif  yes         no           no         -                  yes         other (Other.Viewer)",
+                  legend,
+                  "Default associations policy: not set",
+                  registered,
+                  "Newest undo file: none",
+                  "Verdict: not in place (2 of 8 entries missing)",
+              }));
+
+    // What cannot be read, and an extension without a capability entry.
+    system_.registry.FailQueryValue(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"");
+    system_.registry.Set(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.bmp", u"", Text(u"Paint.Picture"));
+    output_ = std::make_unique<Output>();
+    EXPECT_EQ(Run({u"status", u"--types", u"bmp"}), 1);
+    ASSERT_EQ(output_->out.size(), 9u);
+    EXPECT_EQ(output_->out[1], ".bmp  yes         unreadable   no         no                 yes         none");
+    EXPECT_EQ(output_->out[3], ".ico  yes         no           no         no                 n/a         none");
+    EXPECT_EQ(output_->out.back(), "Verdict: not in place (8 of 14 entries missing, 1 unreadable)");
+
+    output_ = std::make_unique<Output>();
+    EXPECT_EQ(Run({u"status", u"--types", u"png", u"--scope", u"user", u"--verbose"}), 0);
+    EXPECT_EQ(output_->out, (std::vector<std::string>{
+                                ".png ProgID key (PhotoViewer.FileAssoc.Png): in place",
+                                ".png per-user class value: in place",
+                                ".png open-with value: in place",
+                                ".png machine-wide open-with value: in place",
+                                ".png capability entry: in place",
+                                "Verdict: in place (4 of 4 entries)",
+                                ".png default: Windows Photo Viewer (PhotoViewer.FileAssoc.Png)",
+                                "Default associations policy: not set",
+                                registered,
+                                "Newest undo file: none",
+                            }));
+    EXPECT_EQ(Run({u"status", u"--verbose", u"--json"}), 1);
+    for (const std::vector<std::u16string>& bad :
+         {std::vector<std::u16string>{u"restore", u"--verbose"}, {u"undo", u"--verbose"}})
+        EXPECT_EQ(Run(bad), 2) << ToUtf8(bad.back());
 }
 
 TEST_F(CliStatusTest, RequireDefaultAlsoAsksForTheChosenDefault) {

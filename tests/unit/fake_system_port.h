@@ -49,6 +49,11 @@ public:
         settingsOwner = owner;
         return settingsStart;
     }
+    bool OpenSettingsPage(const std::u16string& address, NativeWindow owner) override {
+        settingsPagesOpened.push_back(address);
+        settingsOwner = owner;
+        return settingsPageTaken;
+    }
     OsVersion UncheckedVersionRecord() override { return {}; }
     bool IsServerEdition() override { return false; }
     std::u16string ProgramDirectory() override { return {}; }
@@ -95,6 +100,8 @@ public:
     bool settingsWow64 = false;
     DefaultAppsStart settingsStart = DefaultAppsStart::Opened;
     NativeWindow settingsOwner = nullptr;
+    std::vector<std::u16string> settingsPagesOpened;
+    bool settingsPageTaken = true;
     std::vector<std::function<void()>> choiceChanges;
     bool choicesWatchable = true;
     std::vector<UserHive> waitedHives;

@@ -112,11 +112,19 @@ TEST(RegExportTest, ImportedRestoreEqualsTheRestoreItself) {
         {FileTypeGroupSet::None().Set(FileTypeGroup::Tiff), UserScope::CurrentUser},
         {FileTypeGroupSet::All(), UserScope::AllUsers},
     };
+    // The registered application is Windows' own, as the comment asks: the
+    // restore adds none where one is there.
+    const auto withWindowsRegistration = [](MemoryRegistryBackend& reg) {
+        reg.Set(RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications", u"Windows Photo Viewer",
+                {ValueType::Sz, WideTextBytes(RegText(kCapabilitiesKey).substr(1))});
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(RestoreRegFileText(c.groups, c.scope)).substr(0, 160));
         MemoryRegistryBackend restored;
+        withWindowsRegistration(restored);
         RestoreAssociations(restored, c.groups, RegistryView::Native, c.scope);
         MemoryRegistryBackend imported;
+        withWindowsRegistration(imported);
         RegFileReader(imported).Apply(RestoreRegFileText(c.groups, c.scope));
         EXPECT_EQ(imported.Dump(), restored.Dump());
     }
@@ -125,6 +133,8 @@ TEST(RegExportTest, ImportedRestoreEqualsTheRestoreItself) {
 // A system the viewer was restored on, with other programs' values beside
 // the viewer's and the system's own drop targets.
 void Prepare(MemoryRegistryBackend& reg) {
+    reg.Set(RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications", u"Windows Photo Viewer",
+            {ValueType::Sz, WideTextBytes(RegText(kCapabilitiesKey).substr(1))});
     RestoreAssociations(reg, FileTypeGroupSet::All(), RegistryView::Native, UserScope::AllUsers);
     const RegValue clsid{ValueType::Sz, WideTextBytes(u"{FFE2A43C-56B9-4bf5-9A79-CC6D4285608A}")};
     reg.Set(RootKey::LocalMachine, u"SOFTWARE\\Classes\\jpegfile\\shell\\open\\DropTarget", u"Clsid", clsid);
@@ -192,8 +202,9 @@ TEST(RegExportTest, CommentLinesNameWhatIsLeftOut) {
     const std::vector<std::u16string> restore =
         SplitCrLf(RestoreRegFileText(FileTypeGroupSet::None().Set(FileTypeGroup::Gif), UserScope::CurrentUser));
     EXPECT_EQ(ToUtf8(restore[2]),
-              "; Restore of Windows Photo Viewer for GIF with scope user: every entry the restore writes is below; a "
-              ".reg file can express all of them, so nothing is left out.");
+              "; Restore of Windows Photo Viewer for GIF with scope user: every entry the restore writes is below, but "
+              "for \"Windows Photo Viewer\" under HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications, which it "
+              "adds only where no value there names the viewer's capabilities.");
 }
 
 }  // namespace

@@ -147,13 +147,19 @@ TEST(RestoreTest, WritesInCatalogueOrderWithOneOpenPerKeyAndOneWritePerValue) {
             EXPECT_EQ(written[i++], ToUtf8(Strip(row.key)) + "|" + ToUtf8(row.value));
         }
     }
+    // Last, on a system without it, the registered application and the
+    // record that the restore wrote it.
+    EXPECT_EQ(written[i++], "Software\\Morvane\\Lumaret\\Previous|RegisteredApplication");
+    EXPECT_EQ(written[i++], "SOFTWARE\\RegisteredApplications|Windows Photo Viewer");
     EXPECT_EQ(i, written.size());
 
     std::size_t opens = 0;
     for (const BackendCallRecord& call : reg.Calls()) {
         opens += call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey;
     }
-    EXPECT_EQ(opens, keys.size() + 2 * ExtensionRows().size());
+    // The registered applications are looked at, then created, with the
+    // record's key.
+    EXPECT_EQ(opens, keys.size() + 2 * ExtensionRows().size() + 3);
     EXPECT_EQ(reg.OpenHandleCount(), 0u);
 }
 
@@ -194,7 +200,10 @@ TEST(RestoreTest, EveryRegistryObjectUsesTheView) {
         MemoryRegistryBackend reg;
         RestoreAssociations(reg, FileTypeGroupSet::All(), view, UserScope::AllUsers);
         for (const BackendCallRecord& call : reg.Calls()) {
-            if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
+            // The registered applications are looked at read-only first.
+            if (call.kind == BackendCall::OpenKey && call.path == u"SOFTWARE\\RegisteredApplications") {
+                EXPECT_EQ(call.mask, ReadAccessOf(view));
+            } else if (call.kind == BackendCall::CreateKey || call.kind == BackendCall::OpenKey) {
                 EXPECT_EQ(call.mask, ToAccessMask(view)) << ToUtf8(call.path);
             }
         }

@@ -9,6 +9,7 @@
 #include "association/catalogue.h"
 #include "association/file_type_names.h"
 #include "association/reg_file.h"
+#include "association/reg_file_parser.h"
 #include "association/restore.h"
 #include "association/revert.h"
 #include "association/snapshot.h"
@@ -134,6 +135,32 @@ TEST(SnapshotTest, RemovesOnlyTheKeysTheCommandsMakeAndNeverAKeyThatWasThere) {
                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Jpeg\\shell\\edit]\r\n@=\"Edit\"\r\n"),
               std::string::npos)
         << seeded;
+}
+
+// Of the registered applications, only the viewer's value is the commands':
+// another program's stays out of the file, and an undo file must not reach it.
+TEST(SnapshotTest, CoversTheViewersRegisteredApplicationAndItsRecordOnly) {
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications", u"Other Viewer",
+            {ValueType::Sz, TextValueBytes(u"SOFTWARE\\Other\\Capabilities")});
+    const std::string text = Snapshot(reg);
+    EXPECT_NE(text.find("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications]\r\n\"Windows Photo Viewer\"=-\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Other Viewer"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n[-HKEY_LOCAL_MACHINE\\Software\\Morvane\\Lumaret\\Previous]\r\n"), std::string::npos)
+        << text;
+
+    std::u16string reason;
+    const auto entries = ParseRegFile(RegFileBytes(SnapshotRegFileText(reg, RegistryView::Native, kOrigin)), &reason);
+    ASSERT_TRUE(entries) << ToUtf8(reason);
+    EXPECT_FALSE(FirstKeyBeyondTheSnapshot(*entries, reg, RegistryView::Native, UserHive()));
+    RegFileSection other;
+    other.key = {RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications"};
+    other.values.push_back(RegFileValue{true, u"Other Viewer", {}});
+    const std::optional<RegKeyName> beyond = FirstKeyBeyondTheSnapshot({other}, reg, RegistryView::Native, UserHive());
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->FullName(), u"HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications");
 }
 
 TEST(SnapshotTest, HeaderSaysWhenWhereAndHow) {

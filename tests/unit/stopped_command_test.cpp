@@ -285,7 +285,7 @@ TEST(StoppedCommandTest, TheNextCommandSaysTheLastChangeMayNotHaveFinished) {
             if (verb == std::u16string(u"undo")) {
                 ASSERT_EQ(RunCli({u"restore"}, system.registry, system, output), 0);
             }
-            (void)RunCli({u"status"}, system.registry, system, output);
+            (void)RunCli({u"status", u"--verbose"}, system.registry, system, output);
             EXPECT_EQ(output.out.back().rfind("Newest undo file: ", 0), 0u) << output.out.back();
             const RegistrySnapshot before = system.registry.Snapshot();
             StoppingBackend stopping(system.registry, k);
@@ -301,7 +301,7 @@ TEST(StoppedCommandTest, TheNextCommandSaysTheLastChangeMayNotHaveFinished) {
             EXPECT_TRUE(Says(output, interrupted)) << ::testing::PrintToString(output.out);
             EXPECT_TRUE(test::AsBefore(before, system.registry.Snapshot()));
             output = RecordingOutput();
-            (void)RunCli({u"status"}, system.registry, system, output);
+            (void)RunCli({u"status", u"--verbose"}, system.registry, system, output);
             EXPECT_EQ(output.out.back().rfind("Newest undo file: ", 0), 0u) << output.out.back();
         }
     }

@@ -141,7 +141,7 @@ TEST_F(UndoCommandTest, EveryChangeWritesAnUndoFileFirst) {
     // The last one written is the newest, whatever its command.
     EXPECT_EQ(output_.out.back(),
               "Undo: from C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-revert-3.reg");
-    EXPECT_EQ(Run({u"status"}), 1);
+    EXPECT_EQ(Run({u"status", u"--verbose"}), 1);
     EXPECT_EQ(output_.out.back(),
               "Newest undo file: C:\\ProgramData\\Morvane\\Lumaret\\Undo\\lumaret-20210314-092653-undo-4.reg");
     // Reading, listing and refusals write none.
@@ -398,6 +398,10 @@ TEST_F(UndoCommandTest, RefusesAFileThatReachesBeyondTheCommands) {
          "keys Lumaret's commands change. Nothing was changed."},
         {"another value of a class key", u"[HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg]\r\n\"x\"=-\r\n",
          "it touches HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg, which is not among the keys Lumaret's "
+         "commands change. Nothing was changed."},
+        {"another program's registered application",
+         u"[HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications]\r\n\"Other Viewer\"=-\r\n",
+         "it touches HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications, which is not among the keys Lumaret's "
          "commands change. Nothing was changed."},
         {"the current user's hive", u"[HKEY_CURRENT_USER\\SOFTWARE\\Classes\\.jpg]\r\n@=\"x\"\r\n",
          "it names HKEY_CURRENT_USER, where an undo file names the user's hive by its SID. Nothing was changed."},

@@ -79,7 +79,7 @@ TEST_F(CliDefaultChoiceWineTest, StatusReportsEachChoiceAndRequireDefaultFollows
     EXPECT_EQ(status["extensions"].items[2]["default"]["state"].text, u"none");
     EXPECT_FALSE(status["viewerIsDefault"].boolean);
 
-    const ProgramRun lines = Cli(L"status --types png,gif");
+    const ProgramRun lines = Cli(L"status --types png,gif --verbose");
     EXPECT_NE(lines.out.find(".png default: Windows Photo Viewer (PhotoViewer.FileAssoc.Png)\r\n"), std::string::npos)
         << lines.out;
     EXPECT_NE(lines.out.find(".gif default: another program (OtherViewer.gif)\r\n"), std::string::npos) << lines.out;

@@ -140,11 +140,11 @@ TEST_F(CliWineTest, RestoreStatusAndRevert) {
               std::string::npos)
         << restore.out;
 
-    const ProgramRun png = Cli(L"status --types png");
+    const ProgramRun png = Cli(L"status --types png --verbose");
     EXPECT_EQ(png.exitCode, 0u) << png.out;
     EXPECT_NE(png.out.find(".png per-user class value: in place\r\n"), std::string::npos) << png.out;
     EXPECT_NE(png.out.find("Verdict: in place (5 of 5 entries)"), std::string::npos) << png.out;
-    const ProgramRun jpeg = Cli(L"STATUS /types:JPEG");
+    const ProgramRun jpeg = Cli(L"STATUS /types:JPEG /Verbose");
     EXPECT_EQ(jpeg.exitCode, 1u) << jpeg.out;
     EXPECT_NE(jpeg.out.find(".jpg per-user class value: missing\r\n"), std::string::npos) << jpeg.out;
 
@@ -697,7 +697,7 @@ TEST_F(CliWineTest, KeysThatCannotBeReadAreFailuresNotAbsence) {
     {
         const test::UnreadableKey kept(HKEY_CURRENT_USER, keptKey);
         const test::UnreadableKey png(HKEY_CURRENT_USER, L"SOFTWARE\\Classes\\.png");
-        const ProgramRun status = Cli(L"status --types png");
+        const ProgramRun status = Cli(L"status --types png --verbose");
         EXPECT_EQ(status.exitCode, 1u) << status.out;
         EXPECT_NE(status.out.find(".png per-user class value: unreadable (" + denied + ")\r\n"), std::string::npos)
             << status.out;

@@ -130,6 +130,11 @@ public:
         };
         return lumaret::OpenDefaultAppsScreen(editionName, wow64Flag, hooks);
     }
+    // The page's open recorded instead of made; taken unless the test says.
+    bool OpenSettingsPage(const std::u16string& address, NativeWindow owner) override {
+        events_.push_back({"page", owner, address});
+        return settingsPageTaken;
+    }
     OsVersion UncheckedVersionRecord() override { return OsVersion{10, 0, kPlatformWin32Nt, {}}; }
     bool IsServerEdition() override {
         // The old-system fallback reads the product type from the registry,
@@ -167,6 +172,7 @@ public:
     bool viewerFound = true;
     std::u16string programDirectory;
     std::u16string systemFolder;  // where the hand-off looks for the Default-apps program
+    bool settingsPageTaken = true;
     int year = 2021;
     int redirectionState = 0;
     test::MemoryUndoFolder undoFolder;

@@ -1,5 +1,5 @@
-/* A program that only leaves a trace: started, it writes an empty file
-   "<its own path>.ran" and ends. With an argument it first loads the DLL of
+/* A program that only leaves a trace: started, it writes the file
+   "<its own path>.ran", holding its command line (UTF-16), and ends. With an argument it first loads the DLL of
    that name the ordinary way, with the system's default search, as a program
    that never narrows it would. The tests put it where a planted program or a
    stand-in of a system program would be. */
@@ -16,6 +16,9 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
+    const wchar_t* line = GetCommandLineW();
+    DWORD written = 0;
+    WriteFile(file, line, (DWORD)(lstrlenW(line) * sizeof(wchar_t)), &written, NULL);
     CloseHandle(file);
     return 0;
 }
