@@ -24,7 +24,8 @@ const char16_t* const kRevertExportComment =
 const char16_t* const kPerUserRevertExportComment =
     u"; Left out, as a .reg file cannot express them: the per-user revert deletes the default value of "
     u"HKEY_CURRENT_USER\\SOFTWARE\\Classes\\<extension> (or gives back the value the restore kept) only while it "
-    u"still names PhotoViewer.FileAssoc.Tiff. "
+    u"still names PhotoViewer.FileAssoc.Tiff; and it removes \"Windows Photo Viewer\" from "
+    u"HKEY_CURRENT_USER\\SOFTWARE\\RegisteredApplications only where the restore added it. "
     u"Importing also creates, empty, any key below that is missing, where the revert leaves a missing key alone.";
 
 namespace {
@@ -93,9 +94,14 @@ std::u16string RestoreRegFileText(FileTypeGroupSet ticked, UserScope scope, Regi
     const std::u16string scopeName = registration == Registration::PerUser ? u"per-user (this user's own hive only)"
                                      : scope == UserScope::AllUsers        ? u"machine"
                                                                            : u"user";
+    const std::u16string registeredApplications = registration == Registration::PerUser
+                                                      ? u"HKEY_CURRENT_USER\\SOFTWARE\\RegisteredApplications"
+                                                      : u"HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications";
     const std::u16string comment = u"; Restore of Windows Photo Viewer for " + types + u" with scope " + scopeName +
                                    u": every entry the restore writes is below, but for \"Windows Photo Viewer\" "
-                                   u"under HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications, which it adds "
+                                   u"under " +
+                                   registeredApplications +
+                                   u", which it adds "
                                    u"only where no value there names the viewer's capabilities.";
     return RegFileText({comment, kRegFileViewComment}, recorder.Lines());
 }

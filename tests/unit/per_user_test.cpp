@@ -140,6 +140,9 @@ TEST_F(PerUserTest, RestoreThenRevertGivesBackTheSeedAndNeverTouchesTheMachine) 
         EXPECT_TRUE(system_->registry.Get(RootKey::CurrentUser,
                                           u"Software\\Microsoft\\Windows Photo Viewer\\Capabilities\\FileAssociations",
                                           u".jpg"));
+        EXPECT_EQ(
+            system_->registry.Get(RootKey::CurrentUser, u"Software\\RegisteredApplications", u"Windows Photo Viewer"),
+            Sz(u"SOFTWARE\\Microsoft\\Windows Photo Viewer\\Capabilities"));
         EXPECT_EQ(Run({u"status", u"--per-user"}), 0) << Output();
         EXPECT_EQ(Run({u"status", u"--scope", u"user"}), 1) << "the machine's registration is not the restore's";
 
@@ -149,6 +152,19 @@ TEST_F(PerUserTest, RestoreThenRevertGivesBackTheSeedAndNeverTouchesTheMachine) 
         EXPECT_EQ(system_->adminQueries, 0);
         EXPECT_TRUE(system_->undoFolder.files.empty());
     }
+}
+
+// On a Windows 11 build with the viewer's own page, the per-user restore
+// opens the page of the user's own registration.
+TEST_F(PerUserTest, TheHandOffOpensThePageOfTheUsersOwnRegistration) {
+    const std::u16string record = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    system_->registry.Set(RootKey::LocalMachine, record, u"CurrentBuildNumber", Sz(u"22631"));
+    system_->registry.Set(RootKey::LocalMachine, record, u"UBR", test::Dword(4317));
+    system_->registry.ClearCalls();
+    ASSERT_EQ(Run({u"restore", u"--per-user", u"--open-settings"}), 0) << Output();
+    EXPECT_EQ(system_->settingsPagesOpened,
+              std::vector<std::u16string>{u"ms-settings:defaultapps?registeredAppUser=Windows%20Photo%20Viewer"});
+    EXPECT_FALSE(ChangesBelow(system_->registry.Calls(), RootKey::LocalMachine));
 }
 
 // The undo file of a per-user restore lies in the user's own folder, names
