@@ -119,10 +119,12 @@ sql "UPDATE \`Shortcut\` SET \`Target\` = '[#LumaretExe]' WHERE \`Shortcut\` = '
 # installation only).
 sql "UPDATE \`Component\` SET \`Condition\` = '(RESTORE AND DEFAULTS=\"1\") OR REMOVE~=\"ALL\"' WHERE \`Component\` = 'DefaultsPolicy'"
 # RESTORE becomes part of the restore's command line, run as the installing
-# service: a space in it would add options of its own (--force, --snapshot
-# with a path of its choosing), so such a value is refused before anything is
-# installed.
-sql "INSERT INTO \`LaunchCondition\` (\`Condition\`, \`Description\`) VALUES ('NOT (RESTORE >< \" \")', 'RESTORE takes a list of file types without spaces, such as RESTORE=jpeg,png,gif.')"
+# service: a space or a tab in it (both part arguments) would add options of
+# its own (--force, --snapshot with a path of its choosing), so such a value is
+# refused before anything is installed. Without them a quote can only join
+# arguments, which the console refuses as bad arguments.
+tab=$'\t'
+sql "INSERT INTO \`LaunchCondition\` (\`Condition\`, \`Description\`) VALUES ('NOT (RESTORE >< \" \" OR RESTORE >< \"$tab\")', 'RESTORE takes a list of file types without spaces, such as RESTORE=jpeg,png,gif.')"
 secure=$(msiinfo export "$out" Property | awk -F'\t' '$1 == "SecureCustomProperties" { print $2 }')
 sql "UPDATE \`Property\` SET \`Value\` = '${secure:+$secure;}DEFAULTS;RESTORE' WHERE \`Property\` = 'SecureCustomProperties'"
 echo "make-msi.sh: $out ($arch, version $version)"

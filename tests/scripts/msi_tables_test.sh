@@ -92,8 +92,9 @@ table Upgrade | grep -q $'\tWIX_UPGRADE_DETECTED$' || fail "no Upgrade row finds
 grep -qx $'NOT WIX_DOWNGRADE_DETECTED\tA newer version of Lumaret is already installed. Uninstall it first to install this older version.' \
     <<<"$(table LaunchCondition)" || fail "no launch condition refuses a downgrade with its message"
 
-grep -qx $'NOT (RESTORE >< " ")\tRESTORE takes a list of file types without spaces, such as RESTORE=jpeg,png,gif.' \
-    <<<"$(table LaunchCondition)" || fail "no launch condition refuses a RESTORE with a space, which would add options to the restore"
+grep -qx $'NOT (RESTORE >< " " OR RESTORE >< "\t")\tRESTORE takes a list of file types without spaces, such as RESTORE=jpeg,png,gif.' \
+    <<<"$(table LaunchCondition)" ||
+    fail "no launch condition refuses a RESTORE with a space or a tab, which would add options to the restore"
 
 declare -A property
 while IFS=$'\037' read -r name value; do property[$name]=$value; done < <(rows Property)

@@ -155,5 +155,8 @@ same_registry "after an installation whose restore failed" "$before"
 msiexec_run fail /i 'C:\lumaret.msi' 'RESTORE=jpeg --force'
 expect_nothing_installed "after an installation with RESTORE=\"jpeg --force\""
 same_registry "after an installation with RESTORE=\"jpeg --force\"" "$before"
+msiexec_run fail /i 'C:\lumaret.msi' $'RESTORE=jpeg\t--force'
+expect_nothing_installed "after an installation with a tab before --force in RESTORE"
+same_registry "after an installation with a tab before --force in RESTORE" "$before"
 echo "msi $(basename "$msi"): install, RESTORE/DEFAULTS, uninstall, upgrade, downgrade refused, failed restore rolled back"
 rm -rf "$work"
