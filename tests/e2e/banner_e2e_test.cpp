@@ -244,9 +244,16 @@ TEST_F(BannerE2eTest, SettingsPanelControlsDriveTheBanner) {
     });
     EXPECT_EQ(count, 255u);
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(styles, CB_SETCURSEL, 199, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    NotifyParent(ids::kCbStyle, WM_COMMAND, MAKEWPARAM(ids::kCbStyle, CBN_SELCHANGE));
-    EXPECT_EQ(app_->ControlText(ids::kLblStyleNo), L"[ #200 ]");
+    // The slideshow draws a style of its own for each new picture, which can
+    // come between the pick and the read: the pick is made again, a few
+    // times at most, until its number is read.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        SendMessageTimeoutW(styles, CB_SETCURSEL, 199, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+        NotifyParent(ids::kCbStyle, WM_COMMAND, MAKEWPARAM(ids::kCbStyle, CBN_SELCHANGE));
+        shown = app_->ControlText(ids::kLblStyleNo) == L"[ #200 ]";
+    }
+    EXPECT_TRUE(shown) << Narrow(app_->ControlText(ids::kLblStyleNo));
 
     // The display interval track bar at its end: 9.5 seconds.
     HWND interval = PanelControl(ids::kTbDisplayInterval);
