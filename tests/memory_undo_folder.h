@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "association/undo_folder.h"
+#include "undo/undo_folder.h"
 
 namespace lumaret::test {
 

@@ -2,7 +2,7 @@
 // kept in proportion, and the frame's width.
 #pragma once
 
-#include "slideshow/picture_layout.h"
+#include "picture/picture_layout.h"
 
 namespace lumaret::test {
 

@@ -20,7 +20,7 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
-#include "slideshow/jpeg_eighth.h"
+#include "picture/jpeg/jpeg_eighth.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/transition_internal.h"
-#include "slideshow/transition_styles.h"
+#include "transitions/transition_internal.h"
+#include "transitions/transition_styles.h"
 
 namespace {
 

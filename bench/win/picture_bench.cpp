@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/picture_loader_win.h"
+#include "picture/picture_loader_win.h"
 
 namespace {
 

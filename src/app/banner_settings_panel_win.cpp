@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "app/control_ids.h"
+#include "picture/picture_loader_win.h"
 #include "slideshow/image_folder.h"
-#include "slideshow/picture_loader_win.h"
 #include "slideshow/slide_timer.h"
-#include "slideshow/transition_styles.h"
+#include "transitions/transition_styles.h"
 #include "win/dpi.h"
 #include "win/wide_text.h"
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "association/viewer_choice_progress.h"
+#include "status/viewer_choice_progress.h"
 
 namespace lumaret {
 

@@ -7,7 +7,7 @@
 
 #include "app/main_form.h"
 #include "app/splash_form.h"
-#include "association/system_port_win.h"
+#include "commands/system_port_win.h"
 #include "registry/registry_win.h"
 #include "win/com_entry_points.h"
 #include "win/dll_search.h"

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/default_choice_watch.h"
 #include "association/user_hive.h"
-#include "association/viewer_choice_progress.h"
 #include "lumaret_version.h"
 #include "registry/registry_types.h"
 #include "slideshow/random_source.h"
+#include "status/default_choice_watch.h"
+#include "status/viewer_choice_progress.h"
 #include "win/unique_handle.h"
 #include "win/window.h"
 

@@ -5,7 +5,7 @@
 #include "app/main_form.h"
 
 #include "app/banner.h"
-#include "association/system_port.h"
+#include "commands/system_port.h"
 #include "slideshow/random_source.h"
 
 namespace lumaret {

@@ -7,8 +7,8 @@
 #include "app/main_form.h"
 
 #include "app/choice_list.h"
-#include "association/commands.h"
-#include "association/system_port.h"
+#include "commands/commands.h"
+#include "commands/system_port.h"
 
 namespace lumaret {
 

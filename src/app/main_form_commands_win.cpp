@@ -8,13 +8,13 @@
 
 #include <exception>
 
-#include "association/commands.h"
-#include "association/default_choice.h"
-#include "association/status.h"
-#include "association/system_port.h"
 #include "association/user_hive.h"
-#include "association/viewer_presence.h"
+#include "commands/commands.h"
+#include "commands/system_port.h"
+#include "commands/viewer_presence.h"
 #include "registry/registry_failure.h"
+#include "status/default_choice.h"
+#include "status/status.h"
 #include "win/dialog_port.h"
 #include "win/wide_text.h"
 

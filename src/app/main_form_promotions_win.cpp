@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "association/system_port.h"
+#include "commands/system_port.h"
 #include "promotions/product_page.h"
 #include "promotions/rotation.h"
 #include "win/dialog_port.h"

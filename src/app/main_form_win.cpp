@@ -10,7 +10,7 @@
 #include "app/banner.h"
 #include "app/control_ids.h"
 #include "app/resource_ids.h"
-#include "association/system_port.h"
+#include "commands/system_port.h"
 #include "promotions/rotation.h"
 #include "slideshow/random_source.h"
 #include "win/dialog_port.h"

@@ -1,7 +1,7 @@
 #include "app/splash_form.h"
 
 #include "app/control_ids.h"
-#include "slideshow/picture_loader_win.h"
+#include "picture/picture_loader_win.h"
 
 namespace lumaret {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "association/file_type_names.h"
-#include "association/key_naming_backend.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "regfile/key_naming_backend.h"
 #include "registry/registry.h"
 
 namespace lumaret {

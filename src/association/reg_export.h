@@ -7,7 +7,7 @@
 #include <string>
 
 #include "association/catalogue.h"
-#include "association/reg_file.h"
+#include "regfile/reg_file.h"
 #include "registry/registry_types.h"
 
 namespace lumaret {

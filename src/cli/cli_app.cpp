@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "association/commands.h"
-#include "association/default_choice.h"
-#include "association/defaults_xml.h"
 #include "association/file_type_names.h"
 #include "association/reg_export.h"
 #include "association/registered_application.h"
-#include "association/snapshot.h"
-#include "association/status.h"
-#include "association/status_json.h"
-#include "association/status_table.h"
-#include "association/undo_files.h"
 #include "association/user_hive.h"
-#include "association/viewer_choice_progress.h"
 #include "cli/cli_args.h"
+#include "commands/commands.h"
 #include "registry/registry.h"
 #include "registry/registry_failure.h"
+#include "status/default_choice.h"
+#include "status/defaults_xml.h"
+#include "status/status.h"
+#include "status/status_json.h"
+#include "status/status_table.h"
+#include "status/viewer_choice_progress.h"
+#include "undo/snapshot.h"
+#include "undo/undo_files.h"
 
 namespace lumaret {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "association/system_port.h"
+#include "commands/system_port.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "slideshow/picture_layout.h"
-#include "slideshow/pixels.h"
-#include "slideshow/transition_styles.h"
+#include "picture/picture_layout.h"
+#include "picture/pixels.h"
+#include "transitions/transition_styles.h"
 #include "win/unique_handle.h"
 #include "win/window.h"
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "slideshow/picture_layout.h"
-#include "slideshow/pixels.h"
+#include "picture/picture_layout.h"
+#include "picture/pixels.h"
 
 namespace lumaret {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "slideshow/picture_loader_win.h"
+#include "picture/picture_loader_win.h"
 #include "win/com_entry_points.h"
 
 namespace lumaret::win {

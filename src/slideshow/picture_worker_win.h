@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "slideshow/picture_file_win.h"
-#include "slideshow/picture_layout.h"
-#include "slideshow/pixels.h"
+#include "picture/picture_file_win.h"
+#include "picture/picture_layout.h"
+#include "picture/pixels.h"
 
 namespace lumaret::win {
 

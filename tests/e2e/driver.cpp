@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/control_ids.h"
-#include "association/default_apps.h"
+#include "commands/default_apps.h"
 #include "wow64_file_system.h"
 
 namespace lumaret::e2e {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
-#include "slideshow/metafile_records.h"
+#include "picture/metafile_records.h"
 
 namespace {
 

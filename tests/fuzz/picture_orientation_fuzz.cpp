@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "slideshow/picture_orientation.h"
+#include "picture/picture_orientation.h"
 
 namespace {
 

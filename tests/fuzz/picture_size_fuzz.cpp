@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_check.h"
-#include "slideshow/decode_request.h"
-#include "slideshow/picture_orientation.h"
+#include "picture/decode_request.h"
+#include "picture/picture_orientation.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "association/reg_file.h"
 #include "fuzz/fuzz_check.h"
+#include "regfile/reg_file.h"
 #include "registry/registry_failure.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "association/reg_file.h"
-#include "association/reg_file_parser.h"
 #include "fuzz/fuzz_check.h"
+#include "regfile/reg_file.h"
+#include "regfile/reg_file_parser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "association/commands.h"
+#include "commands/commands.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"

@@ -1,4 +1,4 @@
-#include "slideshow/decode_request.h"
+#include "picture/decode_request.h"
 
 #include <gtest/gtest.h>
 

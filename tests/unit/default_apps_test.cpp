@@ -1,4 +1,4 @@
-#include "association/default_apps.h"
+#include "commands/default_apps.h"
 
 #include <gtest/gtest.h>
 

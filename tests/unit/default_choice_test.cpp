@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "association/default_choice.h"
-#include "association/defaults_xml.h"
 #include "association/restore.h"
-#include "association/status_json.h"
 #include "cli/cli_app.h"
 #include "json_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "status/default_choice.h"
+#include "status/defaults_xml.h"
+#include "status/status_json.h"
 #include "unit/fake_system_port.h"
 
 namespace lumaret {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/commands.h"
-#include "association/undo_files.h"
 #include "association/user_hive.h"
 #include "cli/cli_app.h"
+#include "commands/commands.h"
 #include "reg_file_reader.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
 #include "registry_values.h"
+#include "undo/undo_files.h"
 #include "unit/fake_system_port.h"
 #include "unit/recording_output.h"
 #include "upgraded_system.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "association/system_port.h"
+#include "commands/system_port.h"
 #include "memory_undo_folder.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"

@@ -1,4 +1,4 @@
-#include "slideshow/jpeg_eighth.h"
+#include "picture/jpeg/jpeg_eighth.h"
 
 #include <gtest/gtest.h>
 

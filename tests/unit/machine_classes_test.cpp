@@ -13,11 +13,11 @@
 #include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "association/snapshot.h"
-#include "association/status.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "status/status.h"
+#include "undo/snapshot.h"
 #include "upgraded_system.h"
 
 namespace lumaret {

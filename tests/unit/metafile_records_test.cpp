@@ -1,4 +1,4 @@
-#include "slideshow/metafile_records.h"
+#include "picture/metafile_records.h"
 
 #include <gtest/gtest.h>
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/reg_file.h"
-#include "association/undo_files.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
 #include "reg_file_reader.h"
+#include "regfile/reg_file.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
 #include "registry_values.h"
+#include "undo/undo_files.h"
 #include "unit/fake_system_port.h"
 #include "unit/recording_output.h"
 

@@ -1,4 +1,4 @@
-#include "slideshow/picture_open_rules.h"
+#include "picture/picture_open_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "slideshow/picture_orientation.h"
+#include "picture/picture_orientation.h"
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,16 @@
 
 #include "association/file_type_names.h"
 #include "association/reg_export.h"
-#include "association/reg_file.h"
-#include "association/reg_file_apply.h"
-#include "association/reg_file_parser.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "association/snapshot.h"
+#include "regfile/reg_file.h"
+#include "regfile/reg_file_apply.h"
+#include "regfile/reg_file_parser.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
 #include "registry_values.h"
+#include "undo/snapshot.h"
 #include "upgraded_system.h"
 
 namespace lumaret {

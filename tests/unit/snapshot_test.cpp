@@ -8,15 +8,15 @@
 
 #include "association/catalogue.h"
 #include "association/file_type_names.h"
-#include "association/reg_file.h"
-#include "association/reg_file_parser.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "association/snapshot.h"
 #include "reg_file_reader.h"
+#include "regfile/reg_file.h"
+#include "regfile/reg_file_parser.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
+#include "undo/snapshot.h"
 #include "upgraded_system.h"
 
 namespace lumaret {

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/reg_file_apply.h"
-#include "association/reg_file_parser.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "association/undo_files.h"
 #include "cli/cli_app.h"
+#include "regfile/reg_file_apply.h"
+#include "regfile/reg_file_parser.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
+#include "undo/undo_files.h"
 #include "unit/fake_system_port.h"
 #include "unit/recording_output.h"
 #include "upgraded_system.h"

@@ -1,6 +1,6 @@
-#include "slideshow/transition_styles.h"
+#include "transitions/transition_styles.h"
 
-#include "slideshow/transition_internal.h"
+#include "transitions/transition_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "association/file_type_names.h"
-#include "association/reg_file.h"
-#include "association/undo_file_trust.h"
-#include "association/undo_files.h"
 #include "cli/cli_app.h"
+#include "regfile/reg_file.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
 #include "registry_values.h"
+#include "undo/undo_file_trust.h"
+#include "undo/undo_files.h"
 #include "unit/fake_system_port.h"
 #include "upgraded_system.h"
 

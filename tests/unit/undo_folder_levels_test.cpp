@@ -3,7 +3,7 @@
 // another account, or planted as links.
 #include <gtest/gtest.h>
 
-#include "association/undo_folder_levels.h"
+#include "undo/undo_folder_levels.h"
 
 namespace lumaret {
 namespace {

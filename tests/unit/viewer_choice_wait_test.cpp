@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "association/file_type_names.h"
-#include "association/viewer_choice_progress.h"
 #include "cli/cli_app.h"
 #include "registry/memory_backend.h"
 #include "registry_values.h"
+#include "status/viewer_choice_progress.h"
 #include "unit/fake_system_port.h"
 #include "unit/recording_output.h"
 

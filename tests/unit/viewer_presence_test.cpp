@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "association/viewer_presence.h"
+#include "commands/viewer_presence.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"

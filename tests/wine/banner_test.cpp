@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "picture/picture_loader_win.h"
 #include "promotions/promotion_settings.h"
 #include "scratch_files.h"
-#include "slideshow/picture_loader_win.h"
 #include "win/panel.h"
 #include "win/wide_text.h"
 #include "win/window.h"

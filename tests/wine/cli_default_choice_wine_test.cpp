@@ -8,13 +8,13 @@
 #include <string>
 
 #include "association/catalogue.h"
-#include "association/defaults_xml.h"
 #include "association/revert.h"
 #include "json_reader.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"
+#include "status/defaults_xml.h"
 #include "wine/program_run.h"
 
 namespace lumaret {

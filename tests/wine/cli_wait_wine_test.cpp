@@ -10,12 +10,12 @@
 #include <string>
 
 #include "association/catalogue.h"
-#include "association/default_choice_watch_win.h"
 #include "association/user_hive.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"
+#include "status/default_choice_watch_win.h"
 #include "win/token_user.h"
 #include "wine/program_run.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "association/default_apps.h"
-#include "association/default_apps_win.h"
+#include "commands/default_apps.h"
+#include "commands/default_apps_win.h"
 #include "win/wide_text.h"
 #include "wine/scratch_files.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "association/system_port_win.h"
 #include "association/user_hive.h"
+#include "commands/system_port_win.h"
 #include "registry/registry.h"
 #include "win/token_user.h"
 #include "wine/test_shell_window.h"

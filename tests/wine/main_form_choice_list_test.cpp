@@ -14,7 +14,7 @@
 #include "app/control_ids.h"
 #include "app/main_form.h"
 #include "association/catalogue.h"
-#include "association/system_port_win.h"
+#include "commands/system_port_win.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"

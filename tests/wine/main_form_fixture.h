@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "association/default_apps_win.h"
-#include "association/default_choice_watch_win.h"
-#include "association/system_port.h"
-#include "association/viewer_presence.h"
+#include "commands/default_apps_win.h"
+#include "commands/system_port.h"
+#include "commands/viewer_presence.h"
 #include "memory_undo_folder.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "status/default_choice_watch_win.h"
 #include "system/os_error.h"
 #include "win/dialog_port.h"
 #include "win/token_user.h"

@@ -10,7 +10,7 @@
 #include "wine/viewer_registration.h"
 
 #include "app/control_ids.h"
-#include "association/status.h"
+#include "status/status.h"
 
 namespace lumaret::main_form_test {
 namespace {

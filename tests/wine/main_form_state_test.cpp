@@ -14,7 +14,7 @@
 #include "app/main_form.h"
 #include "association/catalogue.h"
 #include "association/restore.h"
-#include "association/viewer_presence.h"
+#include "commands/viewer_presence.h"
 #include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "win/dialog_port.h"

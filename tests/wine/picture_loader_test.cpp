@@ -1,4 +1,4 @@
-#include "slideshow/picture_loader_win.h"
+#include "picture/picture_loader_win.h"
 
 #include <windows.h>
 
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "exif_segment.h"
+#include "picture/picture_layout.h"
 #include "scratch_files.h"
 #include "slideshow/image_folder.h"
-#include "slideshow/picture_layout.h"
 
 namespace lumaret {
 namespace {

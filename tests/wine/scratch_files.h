@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "slideshow/pixels.h"
+#include "picture/pixels.h"
 
 namespace lumaret::testing_files {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "association/viewer_presence_win.h"
+#include "commands/viewer_presence_win.h"
 #include "registry/registry.h"
 #include "system/system_win.h"
 #include "wine/program_folder_override.h"

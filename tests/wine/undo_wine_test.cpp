@@ -1,10 +1,10 @@
 // The undo files against the real registry and file system of the Wine
 // prefix: a restore from the window is put back exactly by the console's
 // `undo`, and a command whose undo file cannot be written changes nothing.
-#include "association/undo_folder_win.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry_win.h"
 #include "system/system_win.h"
+#include "undo/undo_folder_win.h"
 #include "upgraded_system.h"
 #include "win/system_message.h"
 #include "wine/file_links.h"

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "association/default_apps.h"
-#include "association/default_apps_win.h"
+#include "commands/default_apps.h"
+#include "commands/default_apps_win.h"
 #include "system/system_win.h"
 #include "wine/scratch_files.h"
 #include "wow64_file_system.h"
