@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "support/memory_backend.h"
 
 namespace lumaret::test {
 

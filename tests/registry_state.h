@@ -10,7 +10,7 @@
 #include <string>
 
 #include "association/file_type_names.h"
-#include "registry/memory_backend.h"
+#include "support/memory_backend.h"
 
 namespace lumaret::test {
 

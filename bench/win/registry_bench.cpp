@@ -14,8 +14,8 @@
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "registry/counting_backend.h"
 #include "registry/registry_win.h"
+#include "support/counting_backend.h"
 
 namespace {
 

@@ -139,7 +139,7 @@ void TMainForm::ShowCommandOutcome(const CommandOutcome& outcome) {
             break;
         case CommandResult::Done:
         case CommandResult::ViewerDeclined:
-        case CommandResult::RegistryWriteFailed:
+        case CommandResult::RegistryFailed:
         case CommandResult::UndoFileNotWritten:
         case CommandResult::UndoFileUnusable:
             break;

@@ -438,11 +438,11 @@ private:
                 return Code(CliExitCode::NoAdministrator);
             case CommandResult::ViewerDeclined:
                 return Code(CliExitCode::ViewerMissing);
-            case CommandResult::RegistryWriteFailed:
+            case CommandResult::RegistryFailed:
                 eachErrLine(ErrorText(outcome.error));
-                return Code(CliExitCode::RegistryWriteFailed);
+                return Code(CliExitCode::RegistryFailed);
         }
-        return Code(CliExitCode::RegistryWriteFailed);
+        return Code(CliExitCode::RegistryFailed);
     }
 
     const CliCommand& command_;

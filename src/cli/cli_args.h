@@ -18,8 +18,10 @@ enum class CliExitCode : int {
     UnsupportedSystem = 3,
     ViewerMissing = 4,  // photoviewer.dll not found and no --force
     NoAdministrator = 5,
-    RegistryWriteFailed = 6,  // a key or value the restore or revert had to change was not changed
-    FileNotWritten = 7,       // the export, snapshot or undo file
+    // The registry work failed: a key or value the command had to read or
+    // change could not be, or the user's hive or SID it needed was not there.
+    RegistryFailed = 6,
+    FileNotWritten = 7,  // the export, snapshot or undo file
 };
 
 enum class CliVerb { Help, Restore, Revert, Status, Export, Snapshot, Undo };

@@ -30,6 +30,6 @@ int wmain(int argc, wchar_t** argv) {
         // Nothing the commands expect ends here; it is reported like a failed
         // registry write, the only other way a command stops half-way.
         output.Err(u"lumaret-cli: " + lumaret::FromUtf8(error.what()));
-        return static_cast<int>(lumaret::CliExitCode::RegistryWriteFailed);
+        return static_cast<int>(lumaret::CliExitCode::RegistryFailed);
     }
 }

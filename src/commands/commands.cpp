@@ -146,7 +146,7 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
         }
         RegistryFailure failure;
         if (!HiveOpens(registry_, view, hive, &failure)) {
-            outcome.result = CommandResult::RegistryWriteFailed;
+            outcome.result = CommandResult::RegistryFailed;
             outcome.error = std::make_exception_ptr(ERegistryException(
                 ToUtf8(u"The hive " + HiveName(hive) + u", which the undo file '" + path +
                        u"' names, cannot be opened. " + DescribeRegistryFailure(failure) + u" Nothing was changed.")));
@@ -204,7 +204,7 @@ bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView v
     outcome.user = system_.SignedInDesktopUser();
     if (outcome.user.kind == DesktopUser::Kind::OtherUser) {
         if (!IsSidText(outcome.user.sid)) {
-            outcome.result = CommandResult::RegistryWriteFailed;
+            outcome.result = CommandResult::RegistryFailed;
             outcome.error = std::make_exception_ptr(
                 ERegistryException("The user signed in to the desktop has no usable SID ('" +
                                    ToUtf8(VisibleName(outcome.user.sid)) + "'). Nothing was changed."));
@@ -213,7 +213,7 @@ bool AssociationCommands::ChooseUserHive(CommandOutcome& outcome, RegistryView v
         *hive = HiveOf(outcome.user);
         RegistryFailure failure;
         if (!HiveOpens(registry_, view, *hive, &failure)) {
-            outcome.result = CommandResult::RegistryWriteFailed;
+            outcome.result = CommandResult::RegistryFailed;
             outcome.error = std::make_exception_ptr(
                 ERegistryException(ToUtf8(u"The hive of " + VisibleName(outcome.user.name) +
                                           u", the user signed in to the desktop, "
@@ -337,7 +337,7 @@ bool AssociationCommands::RegistryWork(CommandOutcome& outcome, Work work) {
     try {
         work();
     } catch (const ERegistryException&) {
-        outcome.result = CommandResult::RegistryWriteFailed;
+        outcome.result = CommandResult::RegistryFailed;
         outcome.error = std::current_exception();
         finished = false;
     }

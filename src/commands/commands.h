@@ -46,7 +46,7 @@ enum class CommandResult {
     // something of the viewer's that is there could not be removed or
     // written, or something it had to look at could not be read. The error
     // names each place and the reason.
-    RegistryWriteFailed,
+    RegistryFailed,
     // The undo file taken before the registry work could not be written
     // (the error names the file and the reason); nothing was changed.
     UndoFileNotWritten,
@@ -132,7 +132,7 @@ RegistryView CommandRegistryView(bool wow64);
 
 // The two commands over one registry, one system port and one front door,
 // which must outlive them. A registry error ends a command with
-// RegistryWriteFailed; any other error of the registry work is thrown.
+// RegistryFailed; any other error of the registry work is thrown.
 class AssociationCommands {
 public:
     AssociationCommands(RegistryBackend& registry, SystemPort& system, CommandFrontDoor& frontDoor)
@@ -143,7 +143,7 @@ public:
     // Puts the undo file `file` back (empty: the program's newest) into the
     // user hive it names, after both checks, the check of every entry
     // against what the commands touch, and an undo file of its own; every
-    // entry it could not put back is listed (RegistryWriteFailed). The
+    // entry it could not put back is listed (RegistryFailed). The
     // per-user registration's undo takes its files from the user's own
     // folder, only a file that names no hive but theirs, and refuses to run
     // with administrator rights (UndoFileUnusable).

@@ -13,9 +13,9 @@
 #include "commands/default_apps.h"
 #include "commands/viewer_presence.h"
 #include "status/default_choice_watch.h"
-#include "system/native_window.h"
 #include "system/os_version.h"
 #include "undo/undo_folder.h"
+#include "win/native_window.h"
 
 namespace lumaret {
 

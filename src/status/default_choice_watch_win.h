@@ -6,7 +6,7 @@
 
 #include "association/user_hive.h"
 #include "status/default_choice_watch.h"
-#include "system/native_window.h"
+#include "win/native_window.h"
 
 namespace lumaret {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "system/native_window.h"
+#include "win/native_window.h"
 
 namespace lumaret {
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "system/native_window.h"
+#include "win/native_window.h"
 
 namespace lumaret {
 

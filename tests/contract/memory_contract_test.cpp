@@ -1,7 +1,7 @@
 // The registry contract against the in-memory backend (built into both the
 // native and the Windows test programs).
 #include "contract/registry_contract.h"
-#include "registry/memory_backend.h"
+#include "support/memory_backend.h"
 
 namespace lumaret::contract {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 #include "system/admin_check.h"
 #include "unit/fake_system_port.h"
 
@@ -234,7 +234,7 @@ TEST_F(CommandsTest, AWriteErrorEndsTheCommandAfterTheWorkEndedAndTellsNoOne) {
     system_.registry.FailSetValue(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF",
                                   u"FriendlyTypeName");
     const CommandOutcome outcome = Restore();
-    EXPECT_EQ(outcome.result, CommandResult::RegistryWriteFailed);
+    EXPECT_EQ(outcome.result, CommandResult::RegistryFailed);
     EXPECT_EQ(ErrorText(outcome),
               "Failed to set data for 'FriendlyTypeName' at "
               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\PhotoViewer.FileAssoc.JFIF, value "

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "registry/counting_backend.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "support/counting_backend.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

@@ -13,11 +13,11 @@
 #include "association/restore.h"
 #include "cli/cli_app.h"
 #include "json_reader.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "status/default_choice.h"
 #include "status/defaults_xml.h"
 #include "status/status_json.h"
+#include "support/memory_backend.h"
 #include "unit/fake_system_port.h"
 
 namespace lumaret {

@@ -10,8 +10,8 @@
 
 #include "commands/system_port.h"
 #include "memory_undo_folder.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "support/memory_backend.h"
 #include "system/os_error.h"
 
 namespace lumaret::test {

@@ -9,9 +9,9 @@
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

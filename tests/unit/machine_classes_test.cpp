@@ -13,10 +13,10 @@
 #include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "status/status.h"
+#include "support/memory_backend.h"
 #include "undo/snapshot.h"
 #include "upgraded_system.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

@@ -14,8 +14,8 @@
 #include "association/restore.h"
 #include "association/revert.h"
 #include "reg_file_reader.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

@@ -13,10 +13,10 @@
 #include "regfile/reg_file.h"
 #include "regfile/reg_file_apply.h"
 #include "regfile/reg_file_parser.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 #include "undo/snapshot.h"
 #include "upgraded_system.h"
 

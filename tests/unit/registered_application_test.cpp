@@ -13,9 +13,9 @@
 #include "association/restore.h"
 #include "association/revert.h"
 #include "association/user_hive.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

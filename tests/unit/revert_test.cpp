@@ -10,9 +10,9 @@
 #include "association/restore.h"
 #include "association/revert.h"
 #include "key_tree_cleanup.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

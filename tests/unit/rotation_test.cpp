@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "promotions/promotion_settings.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

@@ -13,9 +13,9 @@
 #include "reg_file_reader.h"
 #include "regfile/reg_file.h"
 #include "regfile/reg_file_parser.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_state.h"
+#include "support/memory_backend.h"
 #include "undo/snapshot.h"
 #include "upgraded_system.h"
 

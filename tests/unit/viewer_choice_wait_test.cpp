@@ -9,9 +9,9 @@
 
 #include "association/file_type_names.h"
 #include "cli/cli_app.h"
-#include "registry/memory_backend.h"
 #include "registry_values.h"
 #include "status/viewer_choice_progress.h"
+#include "support/memory_backend.h"
 #include "unit/fake_system_port.h"
 #include "unit/recording_output.h"
 

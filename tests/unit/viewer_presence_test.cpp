@@ -4,9 +4,9 @@
 #include <string>
 
 #include "commands/viewer_presence.h"
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

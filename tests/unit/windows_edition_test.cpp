@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "registry/memory_backend.h"
 #include "registry/registry.h"
 #include "registry_values.h"
+#include "support/memory_backend.h"
 
 namespace lumaret {
 namespace {

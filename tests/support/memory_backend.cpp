@@ -1,4 +1,4 @@
-#include "registry/memory_backend.h"
+#include "support/memory_backend.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "registry/counting_backend.h"
+#include "support/counting_backend.h"
 
 namespace lumaret {
 
