@@ -42,15 +42,15 @@ bool IsTheRestoresRecord(const RegValue& record) {
 }  // namespace
 
 RegistrationPlace MachineRegistration() {
-    return RegistrationPlace{RootKey::LocalMachine, {}};
+    return RegistrationBaseOf(Registration::Machine, UserHive());
 }
 
 RegistrationPlace UserRegistration(const UserHive& hive) {
-    return RegistrationPlace{hive.root, hive.prefix};
+    return RegistrationBaseOf(Registration::PerUser, hive);
 }
 
-RegistrationPlace RegistrationPlaceOf(Registration registration, const UserHive& hive) {
-    return registration == Registration::PerUser ? UserRegistration(hive) : MachineRegistration();
+RegistrationScope ScopeOf(const RegistrationPlace& place) {
+    return place.root == RootKey::LocalMachine ? RegistrationScope::Machine : RegistrationScope::User;
 }
 
 // Windows opens the data as a key path below the root of the place: a path

@@ -24,26 +24,19 @@ namespace lumaret {
 // Default-apps page takes a different parameter for each.
 enum class RegistrationScope { Machine, User };
 
-// Where a registration lives: HKEY_LOCAL_MACHINE, or a user's hive
-// (HKEY_CURRENT_USER, or HKEY_USERS with `prefix` "\<SID>").
-struct RegistrationPlace {
-    RootKey root = RootKey::LocalMachine;
-    RegText prefix;
+// Where a registration lives: where the catalogue's rows are written,
+// HKEY_LOCAL_MACHINE or a user's hive (HKEY_CURRENT_USER, or HKEY_USERS with
+// `prefix` "\<SID>").
+using RegistrationPlace = RegistrationBase;
 
-    RegText Key(const RegText& pathInHive) const { return prefix + pathInHive; }
-    RegistrationScope Scope() const {
-        return root == RootKey::LocalMachine ? RegistrationScope::Machine : RegistrationScope::User;
-    }
-};
+// Whose registration lives at `place`.
+RegistrationScope ScopeOf(const RegistrationPlace& place);
 
 // The machine's registration (read and written in the commands' view, the
 // 64-bit one on 64-bit Windows).
 RegistrationPlace MachineRegistration();
 // A user's own registration, in `hive`.
 RegistrationPlace UserRegistration(const UserHive& hive);
-// The place of the registration the commands make: the machine's, or for the
-// per-user mode the user's own in `hive`.
-RegistrationPlace RegistrationPlaceOf(Registration registration, const UserHive& hive);
 
 // "\SOFTWARE\RegisteredApplications", from the root of the place.
 extern const char16_t* const kRegisteredApplicationsKey;

@@ -134,7 +134,7 @@ void RestoreAssociations(RegistryBackend& backend,
     if (registration == Registration::Machine && scope == UserScope::AllUsers) {
         WriteMachineOpenWith(backend, ticked, view);
     }
-    RegisterApplication(backend, view, RegistrationPlaceOf(registration, hive));
+    RegisterApplication(backend, view, base);
 }
 
 }  // namespace lumaret

@@ -202,7 +202,7 @@ public:
             ReadAssociationStatus(registry_, command_.types, view, command_.scope, hive, RegistrationAsked());
         const std::vector<ExtensionChoice> choices = ReadDefaultChoices(registry_, command_.types, view, hive);
         const DefaultAssociationsPolicy policy = ReadDefaultAssociationsPolicy(registry_, view);
-        const RegistrationPlace place = RegistrationPlaceOf(RegistrationAsked(), hive);
+        const RegistrationPlace place = RegistrationBaseOf(RegistrationAsked(), hive);
         const RegisteredApplication registration = FindRegisteredApplication(registry_, view, place);
         const std::vector<std::u16string> undoFiles = UndoFilesNewestFirst(Undos());
         if (command_.json) {

@@ -80,7 +80,7 @@ CommandOutcome AssociationCommands::Restore(FileTypeGroupSet ticked, UserScope s
         return outcome;
     if (!RegistryWork(outcome, [&] { RestoreAssociations(registry_, ticked, view, scope, hive, registration_); }))
         return outcome;
-    Finish(outcome, settings, ChooseSettingsHandOff(registry_, view, RegistrationPlaceOf(registration_, hive)));
+    Finish(outcome, settings, ChooseSettingsHandOff(registry_, view, RegistrationBaseOf(registration_, hive)));
     return outcome;
 }
 

@@ -182,7 +182,7 @@ SettingsHandOff ChooseSettingsHandOff(RegistryBackend& backend, RegistryView vie
     const RegisteredApplication registered = FindRegisteredApplication(backend, view, place);
     if (registered.state != RegisteredApplication::State::Registered)
         return handOff;
-    handOff.pageAddress = ApplicationDefaultsPageAddress(registered.name, place.Scope()).value_or(u"");
+    handOff.pageAddress = ApplicationDefaultsPageAddress(registered.name, ScopeOf(place)).value_or(u"");
     return handOff;
 }
 

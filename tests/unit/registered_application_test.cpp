@@ -240,8 +240,8 @@ TEST(RegisteredApplicationTest, AUsersRegistrationLivesInTheirHive) {
     MemoryRegistryBackend reg;
     const UserHive alice{RootKey::Users, u"\\S-1-5-21-1-2-3-1001"};
     const RegistrationPlace place = UserRegistration(alice);
-    EXPECT_EQ(place.Scope(), RegistrationScope::User);
-    EXPECT_EQ(MachineRegistration().Scope(), RegistrationScope::Machine);
+    EXPECT_EQ(ScopeOf(place), RegistrationScope::User);
+    EXPECT_EQ(ScopeOf(MachineRegistration()), RegistrationScope::Machine);
     RegisterApplication(reg, RegistryView::Native, place);
     EXPECT_EQ(reg.Get(RootKey::Users, u"S-1-5-21-1-2-3-1001\\SOFTWARE\\RegisteredApplications", kName),
               Sz(kCapabilitiesPath));
