@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/registry.h"
+#include "base/utf.h"
 
 namespace lumaret::test {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "support/memory_backend.h"
 

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <string>
 
-#include "association/file_type_names.h"
+#include "base/ascii_case.h"
+#include "base/utf.h"
 #include "support/memory_backend.h"
 
 namespace lumaret::test {

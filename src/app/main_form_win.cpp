@@ -10,6 +10,7 @@
 #include "app/banner.h"
 #include "app/control_ids.h"
 #include "app/resource_ids.h"
+#include "base/decimal.h"
 #include "commands/system_port.h"
 #include "promotions/rotation.h"
 #include "slideshow/random_source.h"
@@ -43,11 +44,6 @@ POINT CentredOrigin(int width, int height) {
     const RECT& screen = monitor.rcMonitor;
     return POINT{screen.left + (screen.right - screen.left - width) / 2,
                  screen.top + (screen.bottom - screen.top - height) / 2};
-}
-
-std::u16string DecimalText(int value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 struct ControlSearch {

@@ -1,5 +1,7 @@
 #include "association/file_type_names.h"
 
+#include "base/ascii_case.h"
+
 namespace lumaret {
 
 const std::array<FileTypeGroup, kFileTypeGroupCount>& ScreenOrderGroups() {
@@ -47,14 +49,6 @@ std::u16string FileTypeGroupList(FileTypeGroupSet groups) {
         list += FileTypeGroupName(group);
     }
     return list;
-}
-
-std::u16string AsciiLower(std::u16string text) {
-    for (char16_t& c : text) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return text;
 }
 
 }  // namespace lumaret

@@ -25,7 +25,4 @@ std::optional<FileTypeGroup> FileTypeGroupFromName(const std::u16string& name);
 // The groups of `groups` in screen order, joined by ", "; empty for none.
 std::u16string FileTypeGroupList(FileTypeGroupSet groups);
 
-// ASCII letters turned to lower case; everything else unchanged.
-std::u16string AsciiLower(std::u16string text);
-
 }  // namespace lumaret

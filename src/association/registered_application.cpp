@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "association/catalogue.h"
-#include "association/file_type_names.h"
+#include "base/ascii_case.h"
 #include "registry/registry.h"
 
 namespace lumaret {

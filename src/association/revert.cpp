@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/file_type_names.h"
 #include "association/registered_application.h"
+#include "base/ascii_case.h"
 #include "registry/registry.h"
 
 namespace lumaret {

@@ -10,6 +10,8 @@
 #include "association/reg_export.h"
 #include "association/registered_application.h"
 #include "association/user_hive.h"
+#include "base/decimal.h"
+#include "base/utf.h"
 #include "cli/cli_args.h"
 #include "commands/commands.h"
 #include "registry/registry.h"
@@ -123,7 +125,7 @@ public:
     // viewer in Settings for every listed type within the time given.
     int WaitForViewerChoices(const UserHive& hive) {
         const ViewerChoiceReader reader(registry_, command_.types, CommandRegistryView(system_.DetectWow64()), hive);
-        const std::u16string seconds = FromUtf8(std::to_string(command_.waitSeconds));
+        const std::u16string seconds = DecimalText(command_.waitSeconds);
         // Watched before the first read, so no pick made after it is missed.
         const std::unique_ptr<DefaultChoiceWait> wait = system_.WaitOnDefaultChoices(hive, command_.waitSeconds);
         ViewerChoiceProgress progress = reader.Read();

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "association/file_type_names.h"
+#include "base/ascii_case.h"
+#include "base/decimal.h"
 
 namespace lumaret {
 
@@ -173,20 +175,13 @@ bool ParseTypes(const std::u16string& list, FileTypeGroupSet* types, std::u16str
 
 // "300": a positive whole number of seconds, digits only, that fits an int.
 bool ParseWaitSeconds(const std::u16string& text, int* seconds, std::u16string* error) {
-    constexpr long long kMostSeconds = 2147483647;
-    long long value = text.empty() ? -1 : 0;
-    for (const char16_t c : text) {
-        value = (c >= u'0' && c <= u'9') ? value * 10 + (c - u'0') : -1;
-        if (value < 0 || value > kMostSeconds) {
-            value = -1;
-            break;
-        }
-    }
-    if (value <= 0) {
+    constexpr std::uint64_t kMostSeconds = 2147483647;
+    const std::optional<std::uint64_t> value = ParseDecimal(text, kMostSeconds);
+    if (!value || *value == 0) {
         *error = u"option '--wait' takes a positive whole number of seconds, not " + Quoted(text);
         return false;
     }
-    *seconds = static_cast<int>(value);
+    *seconds = static_cast<int>(*value);
     return true;
 }
 

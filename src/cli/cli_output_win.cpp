@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/utf.h"
 #include "cli/cli_output_win.h"
-#include "registry/registry.h"
+#include "registry/registry_types.h"
 #include "win/file_by_handle.h"
 #include "win/system_message.h"
 #include "win/unique_handle.h"

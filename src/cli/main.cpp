@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
 #include "cli/cli_output_win.h"
 #include "commands/system_port_win.h"
-#include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "win/dll_search.h"
 

@@ -2,10 +2,11 @@
 
 #include <stdexcept>
 #include <vector>
-#include "association/file_type_names.h"
 #include "association/registered_application.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/ascii_case.h"
+#include "base/utf.h"
 #include "regfile/reg_file_apply.h"
 #include "regfile/reg_file_parser.h"
 #include "undo/snapshot.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/decimal.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -60,15 +61,12 @@ std::optional<std::uint32_t> DecimalNumber(const RegValue& value) {
     if (value.type != ValueType::Sz)
         return std::nullopt;
     const std::optional<RegText> text = TextOf(value);
-    if (!text || text->empty() || text->size() > 9)
+    if (!text || text->size() > 9)
         return std::nullopt;
-    std::uint32_t number = 0;
-    for (const char16_t c : *text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        number = number * 10 + static_cast<std::uint32_t>(c - u'0');
-    }
-    return number;
+    const std::optional<std::uint64_t> number = ParseDecimal(*text, 999999999);
+    if (!number)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*number);
 }
 
 std::optional<RegValue> ValueOrNothing(Registry& reg, const RegText& name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry/registry_failure.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/decimal.h"
 #include "registry/registry.h"
 #include "registry/registry_failure.h"
 
@@ -11,10 +12,6 @@ namespace lumaret {
 namespace {
 
 constexpr char16_t kHeader[] = u"Windows Registry Editor Version 5.00";
-
-std::u16string Number(std::size_t n) {
-    return FromUtf8(std::to_string(n));
-}
 
 int HexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9')
@@ -61,7 +58,7 @@ public:
 
 private:
     std::nullopt_t Fail(std::size_t index, const std::u16string& what, std::u16string* error) {
-        *error = u"line " + Number(index + 1) + u": " + what;
+        *error = u"line " + DecimalText(index + 1) + u": " + what;
         return std::nullopt;
     }
 
@@ -239,13 +236,13 @@ std::optional<std::vector<RegFileSection>> ParseRegFile(const Bytes& bytes, std:
         const auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
         if (unit == u'\r') {
             if (i + 3 >= bytes.size() || bytes[i + 2] != u'\n' || bytes[i + 3] != 0) {
-                *error = u"line " + Number(lines.size()) + u": a carriage return without its line feed";
+                *error = u"line " + DecimalText(lines.size()) + u": a carriage return without its line feed";
                 return std::nullopt;
             }
             i += 2;
             lines.emplace_back();
         } else if (unit == u'\n') {
-            *error = u"line " + Number(lines.size()) + u": a line feed without its carriage return";
+            *error = u"line " + DecimalText(lines.size()) + u": a line feed without its carriage return";
             return std::nullopt;
         } else {
             lines.back().push_back(unit);

@@ -146,8 +146,4 @@ Bytes TextValueBytes(const RegText& text);
 // and without expanding anything; nullopt for a value of any other type.
 std::optional<RegText> TextOf(const RegValue& value);
 
-// UTF-16 <-> UTF-8 for messages and tests; registry text is UTF-16.
-std::string ToUtf8(const RegText& text);
-RegText FromUtf8(const std::string& text);
-
 }  // namespace lumaret

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/decimal.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -86,7 +87,7 @@ std::vector<std::u16string> RegistryFailureLines(const std::vector<RegistryFailu
     for (std::size_t i = 0; i < failures.size() && i < shown; ++i)
         lines.push_back(DescribeRegistryFailure(failures[i]));
     if (failures.size() > shown)
-        lines.push_back(u"... and " + FromUtf8(std::to_string(failures.size() - shown)) + u" more");
+        lines.push_back(u"... and " + DecimalText(failures.size() - shown) + u" more");
     return lines;
 }
 

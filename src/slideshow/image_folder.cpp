@@ -3,47 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii_case.h"
+#include "base/decimal.h"
+
 namespace lumaret {
-
-namespace {
-
-char16_t FoldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EndsWithIgnoringCase(const std::u16string& text, const std::u16string& suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    const std::size_t offset = text.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (FoldAscii(text[offset + i]) != FoldAscii(suffix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool LessIgnoringCase(const std::u16string& a, const std::u16string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t ca = FoldAscii(a[i]);
-        const char16_t cb = FoldAscii(b[i]);
-        if (ca != cb) {
-            return ca < cb;
-        }
-    }
-    if (a.size() != b.size()) {
-        return a.size() < b.size();
-    }
-    return a < b;  // names that differ only in case keep a fixed order
-}
-
-std::u16string Ascii(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
-}  // namespace
 
 const std::vector<std::u16string>& PictureExtensions() {
     static const std::vector<std::u16string> extensions = {u"jpg", u"jpeg", u"bmp", u"ico", u"emf",
@@ -65,7 +28,7 @@ std::u16string PictureFileMask() {
 bool MatchesPictureFileMask(const std::u16string& name) {
     // "*.ext" needs a dot before the extension; the part before it may be empty.
     for (const auto& extension : PictureExtensions()) {
-        if (EndsWithIgnoringCase(name, u"." + extension)) {
+        if (EndsWithIgnoringAsciiCase(name, u"." + extension)) {
             return true;
         }
     }
@@ -81,7 +44,7 @@ std::vector<std::u16string> FilterPictureNames(const std::vector<DirEntry>& entr
         }
         names.push_back(entry.name);
     }
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    std::sort(names.begin(), names.end(), LessIgnoringAsciiCase);
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
@@ -119,7 +82,7 @@ std::u16string NextStatusText(const std::u16string& nextImage) {
 }
 
 std::u16string ImageCountStatusText(std::size_t count) {
-    return Ascii(std::to_string(count)) + u" Image(s)";
+    return DecimalText(count) + u" Image(s)";
 }
 
 std::u16string FolderStatusText(const std::u16string& folder) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "registry/registry.h"
+#include "base/utf.h"
 
 namespace lumaret::win {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "registry/registry.h"
+#include "base/utf.h"
 
 namespace lumaret {
 

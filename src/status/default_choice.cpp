@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/decimal.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -48,11 +49,6 @@ ExtensionChoice ReadChoice(RegistryBackend& backend, const ExtensionRow& row, Ac
         return Chosen(choice, IsViewerProgId(*progId) ? ChoiceState::Viewer : ChoiceState::OtherProgram, *progId);
     }
     return choice;
-}
-
-std::u16string Number(std::size_t n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 }  // namespace
@@ -175,7 +171,7 @@ std::u16string OpenInViewerText(FileTypeGroupSet ticked, FileTypeGroupSet openin
     }
     if (tickedCount == 0)
         return std::u16string();
-    return Number(openingCount) + u" of " + Number(tickedCount) + u" ticked types open in the viewer";
+    return DecimalText(openingCount) + u" of " + DecimalText(tickedCount) + u" ticked types open in the viewer";
 }
 
 }  // namespace lumaret

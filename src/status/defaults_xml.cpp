@@ -1,6 +1,7 @@
 #include "status/defaults_xml.h"
 
-#include "registry/registry.h"
+#include "base/utf.h"
+#include "registry/registry_types.h"
 
 namespace lumaret {
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "association/file_type_names.h"
+#include "base/decimal.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -251,13 +252,12 @@ std::vector<std::u16string> PerUserCopyLines(const AssociationStatus& status) {
 }
 
 std::u16string VerdictLine(const AssociationStatus& status) {
-    const std::u16string required = FromUtf8(std::to_string(status.RequiredCount()));
+    const std::u16string required = DecimalText(status.RequiredCount());
     if (status.AllInPlace())
         return u"Verdict: in place (" + required + u" of " + required + u" entries)";
     const int unreadable = status.UnreadableCount();
-    return u"Verdict: not in place (" + FromUtf8(std::to_string(status.MissingCount())) + u" of " + required +
-           u" entries missing" +
-           (unreadable == 0 ? u"" : u", " + FromUtf8(std::to_string(unreadable)) + u" unreadable") + u")";
+    return u"Verdict: not in place (" + DecimalText(status.MissingCount()) + u" of " + required + u" entries missing" +
+           (unreadable == 0 ? u"" : u", " + DecimalText(unreadable) + u" unreadable") + u")";
 }
 
 std::vector<std::u16string> StatusReportLines(const AssociationStatus& status) {

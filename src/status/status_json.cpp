@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "association/file_type_names.h"
+#include "base/ascii_case.h"
 
 namespace lumaret {
 

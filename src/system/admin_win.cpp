@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/registry.h"
+#include "base/utf.h"
 #include "system/os_error.h"
 #include "system/system_win.h"
 #include "win/system_message.h"

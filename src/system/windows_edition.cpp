@@ -1,5 +1,6 @@
 #include "system/windows_edition.h"
 
+#include "base/utf.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -63,10 +64,6 @@ std::string NtSuffix(const OsVersion& v, bool server) {
     return "XP";
 }
 
-std::u16string Ascii16(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 // True when `text` is all decimal digits and its value reaches `least`;
 // digits beyond any build number Windows uses still count as reaching it.
 bool DecimalAtLeast(const std::u16string& text, std::uint32_t least) {
@@ -116,7 +113,7 @@ std::string EditionSuffix(const OsVersion& version, bool isServer) {
 std::u16string EditionName(const OsVersion& version, bool isServer, const std::u16string& productName) {
     if (version.platformId == kPlatformWin32Nt && IsNt62OrLater(version.major, version.minor) && !productName.empty())
         return productName;
-    return u"Microsoft Windows " + Ascii16(EditionSuffix(version, isServer));
+    return u"Microsoft Windows " + FromUtf8(EditionSuffix(version, isServer));
 }
 
 std::u16string NameWindows11(const std::u16string& name, const OsVersion& version, const std::u16string& buildNumber) {

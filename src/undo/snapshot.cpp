@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/file_type_names.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/ascii_case.h"
+#include "base/utf.h"
 #include "regfile/key_naming_backend.h"
 #include "regfile/reg_file.h"
 #include "registry/registry.h"

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "association/file_type_names.h"
+#include "base/ascii_case.h"
+#include "base/decimal.h"
+#include "base/utf.h"
 #include "regfile/reg_file.h"
 #include "registry/registry.h"
 
@@ -17,10 +19,6 @@ constexpr char16_t kPrefix[] = u"lumaret-";
 constexpr char16_t kSuffix[] = u".reg";
 // "lumaret-" then "20210314-092653".
 constexpr std::size_t kStampEnd = 8 + 15;
-
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // Where an undo file comes in time: its stamp, then its sequence number.
 struct UndoOrder {
@@ -40,7 +38,7 @@ std::optional<UndoOrder> OrderOf(const std::u16string& name) {
         return std::nullopt;
     }
     for (std::size_t i = prefix; i < kStampEnd; ++i) {
-        if (i == prefix + 8 ? name[i] != u'-' : !IsDigit(name[i]))
+        if (i == prefix + 8 ? name[i] != u'-' : !IsAsciiDigit(name[i]))
             return std::nullopt;
     }
     const std::u16string tail = name.substr(kStampEnd, name.size() - kStampEnd - suffix);
@@ -56,15 +54,10 @@ std::optional<UndoOrder> OrderOf(const std::u16string& name) {
         return order;
     if (tail[i] != u'-' || i + 1 == tail.size() || tail.size() - i > 4)
         return std::nullopt;
-    int sequence = 0;
-    for (++i; i < tail.size(); ++i) {
-        if (!IsDigit(tail[i]))
-            return std::nullopt;
-        sequence = sequence * 10 + (tail[i] - u'0');
-    }
-    if (sequence < 2)
+    const std::optional<std::uint64_t> sequence = ParseDecimal(tail.substr(i + 1), 999);
+    if (!sequence || *sequence < 2)
         return std::nullopt;
-    order.sequence = sequence;
+    order.sequence = static_cast<int>(*sequence);
     return order;
 }
 
@@ -84,15 +77,9 @@ constexpr std::size_t kMaxHeaderLines = 16;
 constexpr std::size_t kMaxCommentLength = 128;
 
 std::optional<std::uint64_t> NumberOf(const std::u16string& digits) {
-    if (digits.empty() || digits.size() > kMaxSequenceDigits)
+    if (digits.size() > kMaxSequenceDigits)
         return std::nullopt;
-    std::uint64_t number = 0;
-    for (char16_t c : digits) {
-        if (!IsDigit(c))
-            return std::nullopt;
-        number = number * 10 + static_cast<std::uint64_t>(c - u'0');
-    }
-    return number;
+    return ParseDecimal(digits, UINT64_MAX);
 }
 
 // The number in the numbering comment of an undo file's bytes (UTF-16LE with
@@ -182,7 +169,7 @@ std::optional<std::uint64_t> FinishedNumberOf(const std::u16string& name) {
 }
 
 std::u16string FinishedRecordName(std::uint64_t sequence) {
-    return kFinishedPrefix + FromUtf8(std::to_string(sequence)) + kFinishedSuffix;
+    return kFinishedPrefix + DecimalText(sequence) + kFinishedSuffix;
 }
 
 // The highest number of the program's own records of finished commands.
@@ -201,13 +188,13 @@ std::optional<std::uint64_t> LastFinished(const std::vector<UndoFolderFile>& lis
 std::u16string UndoFileName(const std::u16string& localTime, const std::u16string& command, int sequence) {
     std::u16string digits;
     for (char16_t c : localTime) {
-        if (IsDigit(c))
+        if (IsAsciiDigit(c))
             digits.push_back(c);
     }
     digits.resize(14, u'0');
     std::u16string name = kPrefix + digits.substr(0, 8) + u"-" + digits.substr(8, 6) + u"-" + command;
     if (sequence > 1)
-        name += u"-" + FromUtf8(std::to_string(sequence));
+        name += u"-" + DecimalText(sequence);
     return name + kSuffix;
 }
 
@@ -252,7 +239,7 @@ UndoFileWritten WriteUndoFile(RegistryBackend& registry,
         highest = std::max(highest, file.sequence.value_or(0));
     result.sequence = highest + 1;
     SnapshotOrigin numbered = origin;
-    numbered.comments.push_back(kSequenceComment + FromUtf8(std::to_string(result.sequence)) + kSequenceCommentEnd);
+    numbered.comments.push_back(kSequenceComment + DecimalText(result.sequence) + kSequenceCommentEnd);
     Bytes bytes;
     try {
         bytes = RegFileBytes(SnapshotRegFileText(registry, view, numbered, hive, alsoWritten, registration));
@@ -285,7 +272,7 @@ std::vector<std::u16string> UndoFilesNewestFirst(UndoFolder& folder) {
 void RecordFinishedCommand(UndoFolder& folder, std::uint64_t sequence) {
     std::u16string reason;
     const std::u16string name = FinishedRecordName(sequence);
-    const std::u16string numberText = FromUtf8(std::to_string(sequence));
+    const std::u16string numberText = DecimalText(sequence);
     const Bytes record = RegFileBytes(
         RegFileText({u"; The command of Lumaret's undo file number " + numberText + u" finished its registry work."},
                     RegFileLines()));

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
+
 namespace lumaret::contract {
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "app/control_ids.h"
 #include "association/catalogue.h"
+#include "base/utf.h"
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"

@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "base/utf.h"
 #include "e2e/driver.h"
 #include "e2e/registry_probe.h"
-#include "registry/registry.h"
+#include "registry/registry_types.h"
 
 namespace lumaret::e2e {
 

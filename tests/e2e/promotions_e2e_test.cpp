@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "base/utf.h"
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"
 #include "e2e/registry_probe.h"

@@ -4,6 +4,7 @@
 
 #include <iomanip>
 
+#include "base/utf.h"
 #include "registry/registry.h"
 
 namespace lumaret {

@@ -20,6 +20,7 @@
 
 #include "app/control_ids.h"
 #include "association/catalogue.h"
+#include "base/utf.h"
 #include "commands/viewer_presence.h"
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"

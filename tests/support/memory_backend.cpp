@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/utf.h"
 #include "registry/registry.h"
 
 namespace lumaret {

@@ -10,6 +10,7 @@
 #include "association/catalogue.h"
 #include "association/reg_export.h"
 #include "association/restore.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
 #include "reg_file_reader.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "cli/cli_args.h"
-#include "registry/registry.h"
 
 namespace lumaret {
 namespace {

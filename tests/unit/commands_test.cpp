@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "commands/commands.h"
 #include "registry/registry.h"
 #include "registry_values.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "association/restore.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "json_reader.h"
 #include "registry/registry.h"

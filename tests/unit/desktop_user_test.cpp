@@ -11,6 +11,7 @@
 
 #include "association/catalogue.h"
 #include "association/user_hive.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "commands/commands.h"
 #include "reg_file_reader.h"

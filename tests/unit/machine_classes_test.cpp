@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "association/catalogue.h"
-#include "association/file_type_names.h"
 #include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/ascii_case.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "status/status.h"

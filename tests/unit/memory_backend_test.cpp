@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "support/memory_backend.h"
 
@@ -330,26 +331,6 @@ TEST(MemoryBackendCallLogTest, ReadOnlyOpenAsksForLessOnlyWhenRefused) {
         EXPECT_EQ(call.mask & kKeyWow64Res, kKeyWow64_64Key);
     }
     EXPECT_TRUE(CallsOf(backend, BackendCall::CreateKey).empty());
-}
-
-TEST(RegistryTextTest, Utf8ConversionsRoundTripAndReplaceBadInput) {
-    struct Case {
-        RegText utf16;
-        std::string utf8;
-    } const cases[] = {
-        {u"", ""},
-        {u"Photo Viewer", "Photo Viewer"},
-        {u"Gr\u00f6\u00dfe \u20ac", "Gr\303\266\303\237e \342\202\254"},
-        {u"\U0001F600", "\xf0\x9f\x98\x80"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf8(c.utf16), c.utf8);
-        EXPECT_EQ(FromUtf8(c.utf8), c.utf16);
-    }
-    EXPECT_EQ(ToUtf8(RegText(1, char16_t{0xD800}) + u"x"), "\xef\xbf\xbdx");  // unpaired surrogate
-    EXPECT_EQ(FromUtf8("a\377z"), u"a\ufffdz");
-    EXPECT_EQ(FromUtf8("\xc0\xaf"), u"\ufffd\ufffd");  // overlong
-    EXPECT_EQ(FromUtf8("\xe2\x82"), u"\ufffd\ufffd");  // cut short
 }
 
 }  // namespace

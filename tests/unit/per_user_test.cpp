@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "cli/cli_args.h"
 #include "reg_file_reader.h"

@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "base/utf.h"
 #include "promotions/promotion_settings.h"
-#include "registry/registry.h"
 
 namespace lumaret {
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "cli/cli_app.h"
-#include "registry/registry.h"
+#include "registry/registry_types.h"
 
 namespace lumaret::test {
 

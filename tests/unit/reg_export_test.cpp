@@ -13,6 +13,7 @@
 #include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/utf.h"
 #include "reg_file_reader.h"
 #include "registry/registry.h"
 #include "support/memory_backend.h"

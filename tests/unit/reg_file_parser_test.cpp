@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "association/file_type_names.h"
 #include "association/reg_export.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/ascii_case.h"
+#include "base/utf.h"
 #include "regfile/reg_file.h"
 #include "regfile/reg_file_apply.h"
 #include "regfile/reg_file_parser.h"

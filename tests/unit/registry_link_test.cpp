@@ -11,6 +11,7 @@
 #include "association/restore.h"
 #include "association/revert.h"
 #include "association/user_hive.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "support/memory_backend.h"

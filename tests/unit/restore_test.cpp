@@ -6,6 +6,7 @@
 
 #include "association/catalogue.h"
 #include "association/restore.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "support/memory_backend.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf.h"
 #include "promotions/promotion_settings.h"
 #include "registry/registry.h"
 #include "registry_values.h"

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "association/catalogue.h"
-#include "association/file_type_names.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/ascii_case.h"
+#include "base/utf.h"
 #include "reg_file_reader.h"
 #include "regfile/reg_file.h"
 #include "regfile/reg_file_parser.h"

@@ -9,6 +9,7 @@
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "status/status.h"

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "association/file_type_names.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "regfile/reg_file_apply.h"
 #include "regfile/reg_file_parser.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "registry/registry.h"
+#include "base/utf.h"
 #include "system/windows_edition.h"
 
 namespace lumaret {

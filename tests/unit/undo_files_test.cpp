@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "association/file_type_names.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "regfile/reg_file.h"
 #include "registry/registry.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "association/file_type_names.h"
+#include "base/utf.h"
 #include "cli/cli_app.h"
 #include "registry_values.h"
 #include "status/viewer_choice_progress.h"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf.h"
 #include "commands/viewer_presence.h"
 #include "registry/registry.h"
 #include "registry_values.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 #include "support/memory_backend.h"

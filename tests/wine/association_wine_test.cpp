@@ -7,6 +7,7 @@
 #include "association/catalogue.h"
 #include "association/restore.h"
 #include "association/revert.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"

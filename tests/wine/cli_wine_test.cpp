@@ -13,6 +13,7 @@
 
 #include "association/catalogue.h"
 #include "association/revert.h"
+#include "base/utf.h"
 #include "cli/cli_output_win.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry.h"

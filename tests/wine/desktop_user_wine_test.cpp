@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "association/user_hive.h"
+#include "base/utf.h"
 #include "commands/system_port_win.h"
-#include "registry/registry.h"
 #include "win/token_user.h"
 #include "wine/test_shell_window.h"
 

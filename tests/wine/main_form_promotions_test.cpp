@@ -15,6 +15,7 @@
 
 #include "app/control_ids.h"
 #include "app/main_form.h"
+#include "base/utf.h"
 #include "promotions/promotion_settings.h"
 #include "promotions/rotation.h"
 #include "registry/registry.h"

@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "association/catalogue.h"
 #include "association/restore.h"
+#include "base/utf.h"
 #include "commands/viewer_presence.h"
 #include "registry/registry.h"
 #include "support/memory_backend.h"

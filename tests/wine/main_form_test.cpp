@@ -16,6 +16,7 @@
 #include "app/control_ids.h"
 #include "app/main_form.h"
 #include "association/catalogue.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "association/catalogue.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry_values.h"
 

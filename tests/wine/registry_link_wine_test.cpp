@@ -11,6 +11,7 @@
 
 #include "association/catalogue.h"
 #include "association/restore.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 #include "registry/registry_win.h"
 #include "registry_values.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "base/utf.h"
 #include "commands/viewer_presence_win.h"
-#include "registry/registry.h"
 #include "system/system_win.h"
 #include "wine/program_folder_override.h"
 #include "wine/scratch_files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/registry.h"
+#include "base/utf.h"
 #include "system/os_error.h"
 #include "system/redirection_entry_points_win.h"
 #include "system/supported_system.h"

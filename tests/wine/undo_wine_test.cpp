@@ -1,6 +1,7 @@
 // The undo files against the real registry and file system of the Wine
 // prefix: a restore from the window is put back exactly by the console's
 // `undo`, and a command whose undo file cannot be written changes nothing.
+#include "base/utf.h"
 #include "key_tree_cleanup.h"
 #include "registry/registry_win.h"
 #include "system/system_win.h"
