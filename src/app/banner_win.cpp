@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "app/control_ids.h"
-#include "picture/picture_file_win.h"
 #include "picture/picture_loader_win.h"
 #include "promotions/promotion_settings.h"
+#include "slideshow/folder_listing_win.h"
 #include "slideshow/image_folder.h"
 #include "slideshow/slide_timer.h"
 #include "win/dpi.h"

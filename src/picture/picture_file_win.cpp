@@ -1,4 +1,5 @@
-// Reading a picture file's bytes and listing a picture folder, each through a handle checked before it is used.
+// Reading a picture file's bytes, by its path or by its name inside a held folder, through a handle checked before it
+// is read.
 #include "picture/picture_file_win.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 
 #include "picture/picture_open_rules.h"
 #include "win/file_by_handle.h"
-#include "win/unique_handle.h"
 #include "win/wide_text.h"
 
 namespace lumaret::win {
@@ -72,18 +72,15 @@ bool MayRead(HANDLE file, OpenedKind wanted) {
 // `path` opened for reading, or an invalid handle when it cannot be opened or may not be read as `wanted`. The open
 // itself stops at a link in its last part (the link is opened, not what it names), and a named pipe reached on the
 // way may identify the program's user but never act as it.
-UniqueKernelHandle OpenChecked(const std::wstring& path, OpenedKind wanted) {
+UniqueFile OpenChecked(const std::wstring& path, OpenedKind wanted) {
     const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION |
                         (wanted == OpenedKind::kFolder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN);
     const bool folder = wanted == OpenedKind::kFolder;
     // A picture cannot change while it is read; a folder stays open to changes of its entries.
     const DWORD share = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
-    const HANDLE opened = CreateFileW(path.c_str(), folder ? FILE_LIST_DIRECTORY : GENERIC_READ, share, nullptr,
-                                      OPEN_EXISTING, flags, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
-        return UniqueKernelHandle();
-    UniqueKernelHandle handle(opened);
-    return MayRead(handle.Get(), wanted) ? std::move(handle) : UniqueKernelHandle();
+    UniqueFile handle(CreateFileW(path.c_str(), folder ? FILE_LIST_DIRECTORY : GENERIC_READ, share, nullptr,
+                                  OPEN_EXISTING, flags, nullptr));
+    return handle && MayRead(handle.Get(), wanted) ? std::move(handle) : UniqueFile();
 }
 
 // Read whole rather than mapped: the codecs and the JPEG reader then work on memory that stays readable. A file mapped
@@ -110,74 +107,23 @@ std::optional<std::vector<BYTE>> ReadWhole(HANDLE file, long long maxBytes) {
 }  // namespace
 
 std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes) {
-    const UniqueKernelHandle file = OpenChecked(path, OpenedKind::kFile);
+    const UniqueFile file = OpenChecked(path, OpenedKind::kFile);
     return file ? ReadWhole(file.Get(), maxBytes) : std::nullopt;
 }
 
-std::shared_ptr<const PictureFolder> PictureFolder::Open(const std::wstring& path) {
-    UniqueKernelHandle handle = OpenChecked(path, OpenedKind::kFolder);
-    if (!handle)
-        return nullptr;
-    return std::shared_ptr<const PictureFolder>(new PictureFolder(std::move(handle)));
-}
-
-// Listed through the checked folder's own handle, so the listing cannot be sent elsewhere between the check and the
-// read. Links among the entries are marked; the banner leaves them out.
-std::vector<DirEntry> PictureFolder::List() const {
-    std::vector<DirEntry> entries;
-    alignas(8) BYTE buffer[64 * 1024];
-    // The listing restarts at the folder's first entry, so each call lists it whole.
-    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-    while (GetFileInformationByHandleEx(handle_.Get(), kind, buffer, sizeof buffer)) {
-        kind = FileIdBothDirectoryInfo;
-        for (size_t at = 0;;) {
-            const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
-            const std::wstring name(found->FileName, found->FileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L"..") {
-                DirEntry entry;
-                entry.name = FromWide(name);
-                entry.isDirectory = (found->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                entry.hidden = (found->FileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-                entry.system = (found->FileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-                entry.reparsePoint = (found->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-                entries.push_back(std::move(entry));
-            }
-            if (found->NextEntryOffset == 0)
-                break;
-            at += found->NextEntryOffset;
-        }
-    }
-    return entries;
+UniqueFile OpenPictureFolder(const std::wstring& path) {
+    return OpenChecked(path, OpenedKind::kFolder);
 }
 
 // Opened by its name inside the held folder, so a folder or link put at the folder's path since the listing is never
 // reached; the file itself is checked on its handle as a path's would be.
-std::optional<std::vector<BYTE>> PictureFolder::ReadPicture(const std::wstring& name, long long maxBytes) const {
+std::optional<std::vector<BYTE>> ReadFileBytesInFolder(HANDLE folder, const std::wstring& name, long long maxBytes) {
     if (!IsEntryName(FromWide(name)))
         return std::nullopt;
-    const UniqueFile file = OpenFileInFolder(handle_.Get(), name, GENERIC_READ, FILE_SHARE_READ);
+    const UniqueFile file = OpenFileInFolder(folder, name, GENERIC_READ, FILE_SHARE_READ);
     if (!file || !MayRead(file.Get(), OpenedKind::kFile))
         return std::nullopt;
     return ReadWhole(file.Get(), maxBytes);
-}
-
-std::optional<FileStamp> PictureFolder::StampOf(const std::wstring& name) const {
-    if (!IsEntryName(FromWide(name)))
-        return std::nullopt;
-    const UniqueFile file = OpenFileInFolder(handle_.Get(), name, FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!file || !GetFileInformationByHandle(file.Get(), &information))
-        return std::nullopt;
-    FileStamp stamp;
-    stamp.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-    stamp.writeTime =
-        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) | information.ftLastWriteTime.dwLowDateTime;
-    return stamp;
-}
-
-bool FolderExists(const std::wstring& folder) {
-    return static_cast<bool>(OpenChecked(folder, OpenedKind::kFolder));
 }
 
 }  // namespace lumaret::win

@@ -1,18 +1,13 @@
-// A picture file's bytes, read whole into memory, for the decoders; and the picture folder the banner lists and reads
-// its pictures from.
+// A picture file's bytes, read whole into memory, for the decoders: by the file's path, or by its name inside a
+// picture folder held open.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "slideshow/image_folder.h"
-#include "slideshow/slideshow_driver.h"
 #include "win/unique_handle.h"
 
 namespace lumaret::win {
@@ -21,33 +16,12 @@ namespace lumaret::win {
 // to its end.
 std::optional<std::vector<BYTE>> ReadFileBytes(const std::wstring& path, long long maxBytes);
 
-// A file's size and last write time, as the banner's cache tells a changed file by.
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::uint64_t writeTime = 0;
-};
+// The folder at `path` opened for listing its entries and checked once (see picture_open_rules.h); invalid when it
+// cannot be opened or may not be read as a picture folder.
+UniqueFile OpenPictureFolder(const std::wstring& path);
 
-// A picture folder opened and checked once (see picture_open_rules.h), then held open: its entries are listed
-// through its handle and its pictures opened by name inside it, so that every picture comes from the folder that was
-// checked and listed, even after that folder has been renamed and another folder or a link put in its place.
-class PictureFolder final : public ListedFolder {
-public:
-    // The folder at `path`, or null when it cannot be opened or may not be read as a picture folder.
-    static std::shared_ptr<const PictureFolder> Open(const std::wstring& path);
-
-    // Its entries as they are now (files and folders with their attributes; links marked).
-    std::vector<DirEntry> List() const;
-    // The whole picture file `name` in memory, as ReadFileBytes reads a path. nullopt, with nothing opened, when
-    // `name` is not one entry of a folder (IsEntryName).
-    std::optional<std::vector<BYTE>> ReadPicture(const std::wstring& name, long long maxBytes) const;
-    // The size and write time of the file `name` (a link itself, not what it leads to); nullopt when it cannot be
-    // opened or `name` is not one entry of a folder.
-    std::optional<FileStamp> StampOf(const std::wstring& name) const;
-
-private:
-    explicit PictureFolder(UniqueKernelHandle handle) : handle_(std::move(handle)) {}
-
-    UniqueKernelHandle handle_;
-};
+// The whole picture file `name` of the open `folder`, opened by that name inside it, as ReadFileBytes reads a path.
+// nullopt, with nothing opened, when `name` is not one entry of a folder (IsEntryName).
+std::optional<std::vector<BYTE>> ReadFileBytesInFolder(HANDLE folder, const std::wstring& name, long long maxBytes);
 
 }  // namespace lumaret::win

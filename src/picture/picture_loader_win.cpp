@@ -110,14 +110,14 @@ std::optional<Pixels> LoadPictureFile(const std::wstring& path,
     return LoadPath(path, &place);
 }
 
-std::optional<Pixels> LoadPictureFile(const PictureFolder& folder,
-                                      const std::wstring& name,
-                                      const SceneSettings& scene,
-                                      int width,
-                                      int height) noexcept {
+std::optional<Pixels> LoadPictureInFolder(HANDLE folder,
+                                          const std::wstring& name,
+                                          const SceneSettings& scene,
+                                          int width,
+                                          int height) noexcept {
     const PicturePlace place{scene, width, height};
     return LoadFile(
-        name, [&](long long maxBytes) { return folder.ReadPicture(name, maxBytes); }, &place);
+        name, [&](long long maxBytes) { return ReadFileBytesInFolder(folder, name, maxBytes); }, &place);
 }
 
 std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexcept {

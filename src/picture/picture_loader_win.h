@@ -1,6 +1,6 @@
-// Pictures from files, resources and bitmaps as pixel buffers, and folder
-// listings, for the banner and the splash. Raster formats come through the
-// Windows Imaging Component, enhanced metafiles and metafiles through GDI.
+// Pictures from files, resources and bitmaps as pixel buffers, for the banner
+// and the splash. Raster formats come through the Windows Imaging Component,
+// enhanced metafiles and metafiles through GDI.
 // Photos come upright by their EXIF orientation. Nothing here throws: a file
 // that cannot be read as a picture (damaged, hostile, too large) is a nullopt,
 // and no file makes the loader allocate more than a sane limit.
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture_file_win.h"
 #include "picture/picture_layout.h"
 #include "picture/pixels.h"
 
@@ -31,13 +30,13 @@ std::optional<Pixels> LoadPictureFile(const std::wstring& path,
                                       int width,
                                       int height) noexcept;
 
-// The picture `name` of the listed `folder`, opened by its name inside that folder, decoded as the call above decodes
+// The picture `name` of the open `folder`, opened by its name inside that folder, decoded as the call above decodes
 // a path.
-std::optional<Pixels> LoadPictureFile(const PictureFolder& folder,
-                                      const std::wstring& name,
-                                      const SceneSettings& scene,
-                                      int width,
-                                      int height) noexcept;
+std::optional<Pixels> LoadPictureInFolder(HANDLE folder,
+                                          const std::wstring& name,
+                                          const SceneSettings& scene,
+                                          int width,
+                                          int height) noexcept;
 
 // A picture file held in memory (JPEG, PNG, bitmap, ...), at its own size.
 std::optional<Pixels> LoadPictureFromMemory(const void* data, size_t size) noexcept;
@@ -50,7 +49,5 @@ std::optional<Pixels> LoadBitmapResource(HMODULE module, const wchar_t* name);
 
 // The pixels of a device-dependent bitmap (for instance a screen snapshot).
 std::optional<Pixels> PixelsFromBitmap(HBITMAP bitmap);
-
-bool FolderExists(const std::wstring& folder);
 
 }  // namespace lumaret::win

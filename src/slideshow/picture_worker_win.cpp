@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include "picture/picture_loader_win.h"
 #include "win/com_entry_points.h"
 
 namespace lumaret::win {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "picture/picture_file_win.h"
 #include "picture/picture_layout.h"
 #include "picture/pixels.h"
+#include "slideshow/folder_listing_win.h"
 
 namespace lumaret::win {
 

@@ -48,14 +48,8 @@ constexpr wchar_t kMakerFolderSddl[] = L"O:BA";
 constexpr int kRoundsPerLevel = 4;
 
 using win::UniqueFile;
+using win::UniqueFind;
 using win::UniqueLocal;
-
-struct FindTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    void Close(Handle search) const { FindClose(search); }
-};
-using UniqueFind = win::UniqueHandle<FindTraits>;
 
 using win::SidText;
 using win::SystemMessage;

@@ -79,6 +79,13 @@ struct FileTraits {
     void Close(Handle file) const { CloseHandle(file); }
 };
 
+// A search of FindFirstFileW, whose failure is INVALID_HANDLE_VALUE; ended with FindClose.
+struct FindTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    void Close(Handle search) const { FindClose(search); }
+};
+
 struct ModuleTraits {
     using Handle = HMODULE;
     static Handle Invalid() { return nullptr; }
@@ -152,6 +159,7 @@ struct LocalMemoryTraits {
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
+using UniqueFind = UniqueHandle<FindTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueSid = UniqueHandle<SidTraits>;
 using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;

@@ -13,6 +13,7 @@
 #include "win/com_entry_points.h"
 #include "win/dialog_port.h"
 #include "win/late_bound.h"
+#include "win/unique_handle.h"
 #include "win/wide_text.h"
 
 namespace lumaret::win {
@@ -100,13 +101,13 @@ bool DesktopShellDispatch(ComPtr<IShellDispatch2>& shell) {
 // only token of an administrator while UAC is off; both start the browser
 // elevated.
 bool Win32ShellStart::IsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
         return true;
+    const UniqueKernelHandle token(raw);
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
-    const BOOL read = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
-    CloseHandle(token);
+    const BOOL read = GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation), &size);
     return !read || elevation.TokenIsElevated != 0;
 }
 

@@ -18,6 +18,7 @@
 #include "exif_segment.h"
 #include "picture/picture_layout.h"
 #include "scratch_files.h"
+#include "slideshow/folder_listing_win.h"
 #include "slideshow/image_folder.h"
 
 namespace lumaret {
