@@ -21,19 +21,12 @@
 #include "slideshow/random_source.h"
 #include "slideshow/slideshow_driver.h"
 #include "win/dialog_port.h"
+#include "win/window_messages.h"
 
 namespace lumaret {
 
 // The slide timer's id on the main window.
 constexpr UINT_PTR kSlideTimerId = 0x5D1E;
-
-// Posted to the main window at its creation; its banner makes the settings
-// panel's controls when the message loop delivers it, after the window shows.
-constexpr UINT kMsgCreateSettingsPanel = WM_APP + 0x5D2;
-
-// Posted to the main window by the banner's picture worker when the next
-// picture has been decoded.
-constexpr UINT kMsgPictureDecoded = WM_APP + 0x5D3;
 
 // When the hidden settings panel's controls are made: with the component, or
 // later by CreateSettingsPanel, so the window does not wait for some thirty

@@ -6,12 +6,11 @@
 #include "win/panel.h"
 #include "win/unique_handle.h"
 #include "win/wide_text.h"
+#include "win/window_messages.h"
 
 namespace lumaret {
 
 namespace {
-
-constexpr UINT kMsgSetRuns = WM_USER + 1;
 
 // A green that keeps a contrast above 4.5:1 on the button face.
 constexpr COLORREF kOpensInViewerColour = RGB(0, 112, 0);

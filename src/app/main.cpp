@@ -66,9 +66,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     // The shell's dialogs and starts and the picture decoders need COM on this
     // thread. It is entered before the first of them can run: before the
     // splash decodes its picture, or else once the main window shows, since
-    // everything else that needs it comes from the message loop. Entered at
-    // the program's start, COM (and the DLLs it loads) lengthened every start
-    // by some 20 ms. Left last, after the windows.
+    // everything else that needs it comes from the message loop: COM and the
+    // DLLs it loads are no part of the window's creation. Left last, after
+    // the windows.
     std::optional<win::com::Apartment> apartment;
     const auto enterApartment = [&apartment] {
         if (!apartment)
@@ -77,7 +77,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     Advapi32RegistryBackend registry;
     win::Win32DialogPort dialogs;
     Win32SystemPort system;
-    TMainForm mainForm(registry, dialogs, system);
+    TMainForm mainForm(registry, dialogs, system, system, system, system, system);
     mainForm.DecodeBannerPicturesAfterShow();
 
     bool created = false;

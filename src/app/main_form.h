@@ -1,7 +1,9 @@
 // TMainForm: the program's main window. It holds every control the user
 // touches and the program's state, runs the creation steps, the two commands
 // and the close, and reaches the registry, the user and the system only
-// through the three services it is given, so a test can substitute them.
+// through the services it is given (the system's through the commands'
+// system port, the undo folders, the promotions' facts, the watches on the
+// default choices and the program's folder), so a test can substitute them.
 //
 // The window's code is split by concern:
 //   main_form_win.cpp             creation, messages, focus, DPI, close
@@ -31,29 +33,33 @@
 #include "status/viewer_choice_progress.h"
 #include "win/unique_handle.h"
 #include "win/window.h"
+#include "win/window_messages.h"
 
 namespace lumaret {
 
 class Banner;
+class DefaultChoiceWatches;
 class DialogPort;
+class ProgramFileFolder;
+class PromotionFacts;
 class RegistryBackend;
 class SystemPort;
+class UndoFolders;
 struct CommandOutcome;
 struct CommandSettings;
 
 constexpr char16_t kMainFormCaption[] = u"Lumaret " LUMARET_VERSION_NAME;
 
-// Posted to the window at its creation: the settings panel's tab control is
-// made when the message loop delivers it, after the window shows.
-constexpr UINT kMsgCreatePageControl = WM_APP + 0x5D0;
-// Posted to the window by the watch on the user's default choices after each
-// change: the list of the restored types is read again.
-constexpr UINT kMsgDefaultChoicesChanged = WM_APP + 0x5D1;
-
 class TMainForm : public win::Window {
 public:
     // The services must outlive the window.
-    TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemPort& system);
+    TMainForm(RegistryBackend& registry,
+              DialogPort& dialogs,
+              SystemPort& system,
+              UndoFolders& undoFolders,
+              PromotionFacts& promotionFacts,
+              DefaultChoiceWatches& choiceWatches,
+              ProgramFileFolder& programFolder);
     ~TMainForm() override;
 
     // Creates the window and its controls and runs the creation steps
@@ -180,6 +186,10 @@ private:
     RegistryBackend& registry_;
     DialogPort& dialogs_;
     SystemPort& system_;
+    UndoFolders& undoFolders_;
+    PromotionFacts& promotionFacts_;
+    DefaultChoiceWatches& choiceWatches_;
+    ProgramFileFolder& programFolder_;
 
     // Controls, in the order of the layout.
     HWND PageControl = nullptr;

@@ -5,8 +5,8 @@
 #include "app/main_form.h"
 
 #include "app/banner.h"
-#include "commands/system_port.h"
 #include "slideshow/random_source.h"
+#include "system/program_file_folder.h"
 
 namespace lumaret {
 
@@ -48,7 +48,7 @@ void TMainForm::SetUpBanner(const std::u16string& photosFolder) {
 
 void TMainForm::ReloadBannerAfterRestore() {
     if (banner_)
-        banner_->ReloadAfterRestore(system_.ProgramDirectory() + u"\\Images");
+        banner_->ReloadAfterRestore(programFolder_.ProgramDirectory() + u"\\Images");
 }
 
 void TMainForm::DestroyBanner() {

@@ -8,7 +8,7 @@
 
 #include "app/choice_list.h"
 #include "commands/commands.h"
-#include "commands/system_port.h"
+#include "status/default_choice_watch.h"
 
 namespace lumaret {
 
@@ -18,7 +18,7 @@ void TMainForm::StartChoiceList(FileTypeGroupSet types, const UserHive& hive) {
         return;
     choiceReader_ = std::make_unique<ViewerChoiceReader>(registry_, types, CommandRegistryView(isWow64_), hive);
     // Watched before the first read, so no pick made after it is missed.
-    choiceWatch_ = system_.PostDefaultChoiceChanges(hive, Handle(), kMsgDefaultChoicesChanged);
+    choiceWatch_ = choiceWatches_.PostDefaultChoiceChanges(hive, Handle(), kMsgDefaultChoicesChanged);
     RefreshChoiceList();
     ShowWindow(lblState, SW_HIDE);
     ShowWindow(lstChoices, SW_SHOWNA);

@@ -97,7 +97,7 @@ void TMainForm::btnLumaretClick() {
     StopChoiceList();
     const FileTypeGroupSet ticked = TickedFileTypeGroups();
     CommandSide side(*this, kRestoreSuccess, true);
-    AssociationCommands commands(registry_, system_, side);
+    AssociationCommands commands(registry_, system_, undoFolders_, side);
     const CommandOutcome outcome = commands.Restore(ticked, SelectedUserScope(), CommandSettingsOfWindow());
     if (outcome.Done())
         StartChoiceList(ticked, HiveOf(outcome.user));
@@ -107,7 +107,7 @@ void TMainForm::btnLumaretClick() {
 void TMainForm::btnPhotosAppClick() {
     StopChoiceList();
     CommandSide side(*this, kRevertSuccess, false);
-    AssociationCommands commands(registry_, system_, side);
+    AssociationCommands commands(registry_, system_, undoFolders_, side);
     ShowCommandOutcome(commands.Revert(CommandSettingsOfWindow()));
 }
 

@@ -6,6 +6,7 @@
 
 #include "commands/system_port.h"
 #include "promotions/product_page.h"
+#include "promotions/promotion_facts.h"
 #include "promotions/rotation.h"
 #include "win/dialog_port.h"
 
@@ -44,8 +45,8 @@ void TMainForm::RunPromotionRotation() {
         return;
     MainFormPromotionPort port(dialogs_, Handle());
     lumaret::RunPromotionRotation(*rotationCounter_, port, [this] {
-        return ProductPageAddress(system_.UncheckedVersionRecord(), system_.IsServerEdition(), windowsEditionName_,
-                                  [this] { return system_.GetWindowsEdition(); });
+        return ProductPageAddress(promotionFacts_.UncheckedVersionRecord(), promotionFacts_.IsServerEdition(),
+                                  windowsEditionName_, [this] { return system_.GetWindowsEdition(); });
     });
 }
 
@@ -58,7 +59,7 @@ void TMainForm::SaveRotationCounter() {
 // An error of the rotation is shown in the exception box and ends the
 // rotation only: the counter is still saved and the window still closes.
 void TMainForm::FormCloseQuery() {
-    if (PromotionsRunThisYear(system_.CurrentYear())) {
+    if (PromotionsRunThisYear(promotionFacts_.CurrentYear())) {
         try {
             RunPromotionRotation();
         } catch (const std::exception& error) {

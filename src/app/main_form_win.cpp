@@ -12,8 +12,10 @@
 #include "app/resource_ids.h"
 #include "base/decimal.h"
 #include "commands/system_port.h"
+#include "promotions/promotion_facts.h"
 #include "promotions/rotation.h"
 #include "slideshow/random_source.h"
+#include "system/program_file_folder.h"
 #include "win/dialog_port.h"
 #include "win/dpi.h"
 #include "win/wide_text.h"
@@ -62,8 +64,20 @@ BOOL CALLBACK FindControl(HWND child, LPARAM data) {
 
 }  // namespace
 
-TMainForm::TMainForm(RegistryBackend& registry, DialogPort& dialogs, SystemPort& system)
-    : registry_(registry), dialogs_(dialogs), system_(system) {}
+TMainForm::TMainForm(RegistryBackend& registry,
+                     DialogPort& dialogs,
+                     SystemPort& system,
+                     UndoFolders& undoFolders,
+                     PromotionFacts& promotionFacts,
+                     DefaultChoiceWatches& choiceWatches,
+                     ProgramFileFolder& programFolder)
+    : registry_(registry),
+      dialogs_(dialogs),
+      system_(system),
+      undoFolders_(undoFolders),
+      promotionFacts_(promotionFacts),
+      choiceWatches_(choiceWatches),
+      programFolder_(programFolder) {}
 
 TMainForm::~TMainForm() {
     // Destroy while this object is whole, so WM_DESTROY reaches FormDestroy.
@@ -148,7 +162,7 @@ void TMainForm::FormCreate() {
     isWow64_ = system_.DetectWow64();
     LoadRotationCounter();
 
-    const std::u16string photos = system_.ProgramDirectory() + u"\\Photos";
+    const std::u16string photos = programFolder_.ProgramDirectory() + u"\\Photos";
     const DWORD attributes = GetFileAttributesW(win::Wide(photos));
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         HideBanner();
@@ -180,7 +194,7 @@ void TMainForm::HideBanner() {
 // The rights notice ends its year range in the year it was written; in a
 // later year every occurrence of that year reads the current one.
 void TMainForm::ApplyYearRule() {
-    const int year = system_.CurrentYear();
+    const int year = promotionFacts_.CurrentYear();
     if (year <= kReleaseYear)
         return;
     win::SetWindowTextOf(lblBottom,

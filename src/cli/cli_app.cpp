@@ -105,15 +105,25 @@ std::u16string ErrorText(const std::exception_ptr& error) {
 // --force answer to a missing viewer) and the verbs only the console has.
 class CommandRun : public CommandFrontDoor {
 public:
-    CommandRun(const CliCommand& command, RegistryBackend& registry, SystemPort& system, CliOutput& output)
-        : command_(command), registry_(registry), system_(system), output_(output) {}
+    CommandRun(const CliCommand& command,
+               RegistryBackend& registry,
+               SystemPort& system,
+               UndoFolders& undoFolders,
+               DefaultChoiceWatches& choiceWatches,
+               CliOutput& output)
+        : command_(command),
+          registry_(registry),
+          system_(system),
+          undoFolders_(undoFolders),
+          choiceWatches_(choiceWatches),
+          output_(output) {}
 
     // A snapshot asked for is taken before anything else; when it cannot be
     // written the command does not run.
     int Restore() {
         if (!command_.snapshotFile.empty() && !WriteSnapshot(command_.snapshotFile))
             return Code(CliExitCode::FileNotWritten);
-        AssociationCommands commands(registry_, system_, *this);
+        AssociationCommands commands(registry_, system_, undoFolders_, *this);
         const CommandOutcome outcome = commands.Restore(command_.types, command_.scope, Settings());
         const int code = Ended(outcome);
         if (outcome.Done() && command_.waitSeconds > 0)
@@ -127,7 +137,7 @@ public:
         const ViewerChoiceReader reader(registry_, command_.types, CommandRegistryView(system_.DetectWow64()), hive);
         const std::u16string seconds = DecimalText(command_.waitSeconds);
         // Watched before the first read, so no pick made after it is missed.
-        const std::unique_ptr<DefaultChoiceWait> wait = system_.WaitOnDefaultChoices(hive, command_.waitSeconds);
+        const std::unique_ptr<DefaultChoiceWait> wait = choiceWatches_.WaitOnDefaultChoices(hive, command_.waitSeconds);
         ViewerChoiceProgress progress = reader.Read();
         if (!progress.AllDone()) {
             output_.Out(u"Waiting: up to " + seconds + u" s for Windows Photo Viewer to be chosen for " +
@@ -152,7 +162,7 @@ public:
     int Revert() {
         if (!command_.snapshotFile.empty() && !WriteSnapshot(command_.snapshotFile))
             return Code(CliExitCode::FileNotWritten);
-        AssociationCommands commands(registry_, system_, *this);
+        AssociationCommands commands(registry_, system_, undoFolders_, *this);
         return Ended(commands.Revert(Settings()));
     }
 
@@ -182,7 +192,7 @@ public:
             }
             file = *inFolder;
         }
-        AssociationCommands commands(registry_, system_, *this);
+        AssociationCommands commands(registry_, system_, undoFolders_, *this);
         const CommandOutcome outcome = commands.Undo(file, Settings());
         if (!outcome.undoneFrom.empty())
             output_.Out(u"Undo: from " + outcome.undoneFrom);
@@ -390,7 +400,7 @@ private:
 
     Registration RegistrationAsked() const { return command_.perUser ? Registration::PerUser : Registration::Machine; }
 
-    UndoFolder& Undos() { return command_.perUser ? system_.PerUserUndoFiles() : system_.UndoFiles(); }
+    UndoFolder& Undos() { return command_.perUser ? undoFolders_.PerUserUndoFiles() : undoFolders_.UndoFiles(); }
 
     // The registry work is done, so a screen that did not open is reported
     // without changing the exit code.
@@ -450,18 +460,25 @@ private:
     const CliCommand& command_;
     RegistryBackend& registry_;
     SystemPort& system_;
+    UndoFolders& undoFolders_;
+    DefaultChoiceWatches& choiceWatches_;
     CliOutput& output_;
 };
 
 }  // namespace
 
-int RunCli(const std::vector<std::u16string>& args, RegistryBackend& registry, SystemPort& system, CliOutput& output) {
+int RunCli(const std::vector<std::u16string>& args,
+           RegistryBackend& registry,
+           SystemPort& system,
+           UndoFolders& undoFolders,
+           DefaultChoiceWatches& choiceWatches,
+           CliOutput& output) {
     const CliParseResult parsed = ParseCommandLine(args);
     if (!parsed.Ok()) {
         output.Err(u"lumaret-cli: " + parsed.error + u"; run 'lumaret-cli help' for usage");
         return Code(CliExitCode::BadArguments);
     }
-    CommandRun run(parsed.command, registry, system, output);
+    CommandRun run(parsed.command, registry, system, undoFolders, choiceWatches, output);
     switch (parsed.command.verb) {
         case CliVerb::Help:
             EachLine(CliUsageText(), [&](const std::u16string& line) { output.Out(line); });

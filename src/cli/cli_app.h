@@ -2,9 +2,9 @@
 // and help.
 // Restore and revert are the window's commands (association/commands.h);
 // the console turns their outcome into lines and an exit code. What the run
-// needs of the system comes through the system port and the output, so the
-// whole run can be driven natively with a fake system and the memory
-// registry.
+// needs of the system comes through the system port, the undo folders, the
+// watches on the default choices and the output, so the whole run can be
+// driven natively with a fake system and the memory registry.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@
 #include "commands/system_port.h"
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
+#include "status/default_choice_watch.h"
+#include "undo/undo_folders.h"
 
 namespace lumaret {
 
@@ -32,6 +34,11 @@ public:
 
 // Runs the command line `args` (without the program name) and returns the
 // process exit code (CliExitCode). Never asks anything and shows no window.
-int RunCli(const std::vector<std::u16string>& args, RegistryBackend& registry, SystemPort& system, CliOutput& output);
+int RunCli(const std::vector<std::u16string>& args,
+           RegistryBackend& registry,
+           SystemPort& system,
+           UndoFolders& undoFolders,
+           DefaultChoiceWatches& choiceWatches,
+           CliOutput& output);
 
 }  // namespace lumaret

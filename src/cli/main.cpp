@@ -25,7 +25,7 @@ int wmain(int argc, wchar_t** argv) {
             args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
         lumaret::Advapi32RegistryBackend registry;
         lumaret::Win32SystemPort system;
-        return lumaret::RunCli(args, registry, system, output);
+        return lumaret::RunCli(args, registry, system, system, system, output);
     } catch (const std::exception& error) {
         // Nothing the commands expect ends here; it is reported like a failed
         // registry write, the only other way a command stops half-way.

@@ -325,7 +325,7 @@ bool AssociationCommands::WithoutAdministratorRights(CommandOutcome& outcome) {
 }
 
 UndoFolder& AssociationCommands::Undos() {
-    return registration_ == Registration::PerUser ? system_.PerUserUndoFiles() : system_.UndoFiles();
+    return registration_ == Registration::PerUser ? undoFolders_.PerUserUndoFiles() : undoFolders_.UndoFiles();
 }
 
 // The work is recorded as finished when it ran to its end, also when it

@@ -28,6 +28,7 @@
 #include "registry/registry_backend.h"
 #include "registry/registry_types.h"
 #include "undo/undo_folder.h"
+#include "undo/undo_folders.h"
 
 namespace lumaret {
 
@@ -130,13 +131,16 @@ struct CommandSettings {
 // The registry view the commands (and the status reads) use.
 RegistryView CommandRegistryView(bool wow64);
 
-// The two commands over one registry, one system port and one front door,
-// which must outlive them. A registry error ends a command with
+// The two commands over one registry, one system port, the undo folders and
+// one front door, which must outlive them. A registry error ends a command with
 // RegistryFailed; any other error of the registry work is thrown.
 class AssociationCommands {
 public:
-    AssociationCommands(RegistryBackend& registry, SystemPort& system, CommandFrontDoor& frontDoor)
-        : registry_(registry), system_(system), frontDoor_(frontDoor) {}
+    AssociationCommands(RegistryBackend& registry,
+                        SystemPort& system,
+                        UndoFolders& undoFolders,
+                        CommandFrontDoor& frontDoor)
+        : registry_(registry), system_(system), undoFolders_(undoFolders), frontDoor_(frontDoor) {}
 
     CommandOutcome Restore(FileTypeGroupSet ticked, UserScope scope, const CommandSettings& settings);
     CommandOutcome Revert(const CommandSettings& settings);
@@ -165,6 +169,7 @@ private:
 
     RegistryBackend& registry_;
     SystemPort& system_;
+    UndoFolders& undoFolders_;
     CommandFrontDoor& frontDoor_;
     // The number of the undo file the running command took.
     std::uint64_t undoSequence_ = 0;

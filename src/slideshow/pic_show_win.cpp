@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "base/utf.h"
+#include "win/window_messages.h"
 
 namespace lumaret::win {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TPicShow";
-// Posted by the timing thread: one step of the transition of generation wParam.
-constexpr UINT kMsgTransitionStep = WM_APP + 0x51;
 
 Argb ToArgb(COLORREF color) {
     return (static_cast<Argb>(GetRValue(color)) << 16) | (static_cast<Argb>(GetGValue(color)) << 8) | GetBValue(color);
@@ -269,9 +268,9 @@ void TPicShow::Resize(int width, int height) {
         OnResize();
 }
 
-// A hidden window's idle frame waits until it is needed: its first paint, a
-// transition that starts from it, or a look at Screen(). Settings made before
-// the window shows then cost one frame, not one each.
+// A hidden window's idle frame waits until it is needed: its first paint or a
+// transition that starts from it. Settings made before the window shows then
+// cost one frame, not one each.
 void TPicShow::RenderIdle() {
     if (Handle() && !IsWindowVisible(Handle())) {
         idleStale_ = true;

@@ -25,6 +25,10 @@
 #include "win/unique_handle.h"
 #include "win/window.h"
 
+namespace lumaret {
+class PicShowTestApi;
+}
+
 namespace lumaret::win {
 
 using PictureRef = std::shared_ptr<const Pixels>;
@@ -109,16 +113,13 @@ public:
     // The window's size changed.
     Event OnResize;
 
-    // The frame on screen (for a hidden window: the one it would show), for tests.
-    const Pixels& Screen() {
-        RenderStaleIdle();
-        return screen_;
-    }
-
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Reads the frame on screen.
+    friend class lumaret::PicShowTestApi;
+
     void Resize(int width, int height);
     void RenderIdle();
     void RenderStaleIdle();

@@ -318,9 +318,4 @@ void TransitionCompositor::Compose(const Pixels& from, const Pixels& to, int sty
     }
 }
 
-void ComposeTransitionFrame(const Pixels& from, const Pixels& to, int style, int progress, Pixels& out) {
-    thread_local TransitionCompositor compositor;
-    compositor.Compose(from, to, style, progress, out);
-}
-
 }  // namespace lumaret

@@ -46,7 +46,4 @@ private:
     std::unique_ptr<transition_detail::TransitionCache> cache_;
 };
 
-// Convenience form of TransitionCompositor::Compose with a compositor per thread.
-void ComposeTransitionFrame(const Pixels& from, const Pixels& to, int style, int progress, Pixels& out);
-
 }  // namespace lumaret

@@ -38,7 +38,9 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 
 class CliRunTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::u16string> args) { return RunCli(args, system_.registry, system_, output_); }
+    int Run(std::vector<std::u16string> args) {
+        return RunCli(args, system_.registry, system_, system_, system_, output_);
+    }
     bool RegistryUntouched() const { return system_.registry.Snapshot().empty(); }
 
     FakeSystem system_;
@@ -188,7 +190,7 @@ TEST_F(CliRunTest, RefusalsComeInTheWindowsOrderAndWriteNothing) {
             FakeSystem system;
             c.arrange(system);
             RecordingOutput output;
-            EXPECT_EQ(RunCli({verb}, system.registry, system, output), c.exitCode);
+            EXPECT_EQ(RunCli({verb}, system.registry, system, system, system, output), c.exitCode);
             EXPECT_TRUE(Contains(output.err, c.message));
             EXPECT_EQ(system.adminQueries, c.adminQueries);
             EXPECT_EQ(system.viewerLookups, 0);

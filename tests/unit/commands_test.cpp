@@ -62,7 +62,7 @@ protected:
 
     FakeSystem system_;
     RecordingFrontDoor frontDoor_{system_};
-    AssociationCommands commands_{system_.registry, system_, frontDoor_};
+    AssociationCommands commands_{system_.registry, system_, system_, frontDoor_};
 };
 
 TEST_F(CommandsTest, RestoreRunsItsStepsInOrderAndHandsOffWhenAsked) {
@@ -158,7 +158,7 @@ TEST_F(CommandsTest, ThePageNamesTheRegistrationAndNeedsOne) {
         system.registry.Set(RootKey::LocalMachine, record, u"UBR", test::Dword(c.ubr));
         system.registry.Set(RootKey::LocalMachine, registered, c.valueName, test::Sz(c.data));
         RecordingFrontDoor frontDoor(system);
-        AssociationCommands commands(system.registry, system, frontDoor);
+        AssociationCommands commands(system.registry, system, system, frontDoor);
         const CommandOutcome outcome = commands.Restore(FileTypeGroupSet::All(), UserScope::AllUsers, settings);
         EXPECT_EQ(frontDoor.pageToOpen, c.page);
         EXPECT_EQ(outcome.defaultApps, c.page.empty() ? DefaultAppsStart::Opened : DefaultAppsStart::PageOpened);
@@ -201,7 +201,7 @@ TEST_F(CommandsTest, ChecksEndTheCommandWithARefusalOrTheirError) {
         FakeSystem system;
         c.arrange(system);
         RecordingFrontDoor frontDoor(system);
-        AssociationCommands commands(system.registry, system, frontDoor);
+        AssociationCommands commands(system.registry, system, system, frontDoor);
         for (const CommandOutcome& outcome :
              {commands.Restore(FileTypeGroupSet::All(), UserScope::AllUsers, {}), commands.Revert({})}) {
             EXPECT_EQ(outcome.result, c.result);

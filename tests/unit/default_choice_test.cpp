@@ -253,7 +253,7 @@ class CliStatusTest : public ::testing::Test {
 protected:
     int Run(std::vector<std::u16string> args) {
         output_ = std::make_unique<Output>();
-        return RunCli(args, system_.registry, system_, *output_);
+        return RunCli(args, system_.registry, system_, system_, system_, *output_);
     }
     struct Output : CliOutput {
         void Out(const std::u16string& line) override { out.push_back(ToUtf8(line)); }
@@ -395,8 +395,8 @@ TEST_F(CliStatusTest, DefaultsXmlIsWrittenWholeOrReportedAndTouchesNoRegistry) {
     EXPECT_TRUE(system_.registry.Snapshot().empty());
 
     output_->writable = false;
-    const int code =
-        RunCli({u"export", u"--defaults-xml", u"C:\\missing\\viewer.xml"}, system_.registry, system_, *output_);
+    const int code = RunCli({u"export", u"--defaults-xml", u"C:\\missing\\viewer.xml"}, system_.registry, system_,
+                            system_, system_, *output_);
     EXPECT_EQ(code, 7);
     EXPECT_EQ(output_->err.back(),
               "lumaret-cli: the default-associations file 'C:\\missing\\viewer.xml' could not be written: The system "

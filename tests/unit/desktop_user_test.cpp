@@ -83,7 +83,9 @@ protected:
         seeded_ = system_.registry.Snapshot();
     }
 
-    int Run(std::vector<std::u16string> args) { return RunCli(args, system_.registry, system_, output_); }
+    int Run(std::vector<std::u16string> args) {
+        return RunCli(args, system_.registry, system_, system_, system_, output_);
+    }
 
     // No call of the commands reached the administrator's own hive.
     void ExpectNothingInCurrentUser() {
@@ -170,7 +172,7 @@ TEST(DesktopUserLineTest, TheConsoleSaysWhoseEntriesItWrote) {
         FakeSystem system;
         system.desktopUser = c.user;
         RecordingOutput output;
-        ASSERT_EQ(RunCli({u"restore", u"--types", u"png"}, system.registry, system, output), 0);
+        ASSERT_EQ(RunCli({u"restore", u"--types", u"png"}, system.registry, system, system, system, output), 0);
         EXPECT_EQ(system.registry.Get(RootKey::CurrentUser, u"SOFTWARE\\Classes\\.png", u""), Sz(kExtensionProgId));
         std::vector<std::string> userLines;
         for (const std::string& line : output.out) {

@@ -1,6 +1,7 @@
-// A system port for the native tests of the commands: the edition, rights,
-// WOW64 state and viewer the test sets, and a count of what was asked and
-// told. It holds the memory registry the commands write to.
+// A system port for the native tests of the commands and the console: the
+// edition, rights, WOW64 state and viewer the test sets, and a count of what
+// was asked and told; with the undo folders in memory and scripted watches on
+// the default choices. It holds the memory registry the commands write to.
 #pragma once
 
 #include <functional>
@@ -11,15 +12,17 @@
 #include "commands/system_port.h"
 #include "memory_undo_folder.h"
 #include "registry/registry.h"
+#include "status/default_choice_watch.h"
 #include "support/memory_backend.h"
 #include "system/os_error.h"
+#include "undo/undo_folders.h"
 
 namespace lumaret::test {
 
 // The SID of the fake's process user.
 inline constexpr char16_t kProcessUserSid[] = u"S-1-5-21-7-7-7-1001";
 
-class FakeSystem : public SystemPort {
+class FakeSystem : public SystemPort, public UndoFolders, public DefaultChoiceWatches {
 public:
     FakeSystem() { registry.MountCurrentUser(kProcessUserSid); }
 
@@ -54,10 +57,6 @@ public:
         settingsOwner = owner;
         return settingsPageTaken;
     }
-    OsVersion UncheckedVersionRecord() override { return {}; }
-    bool IsServerEdition() override { return false; }
-    std::u16string ProgramDirectory() override { return {}; }
-    int CurrentYear() override { return 2021; }
     std::u16string UtcTimeText() override { return utcTime; }
     std::u16string ComputerName() override { return u"DESK-7"; }
     UndoFolder& UndoFiles() override { return undoFolder; }

@@ -85,7 +85,7 @@ protected:
 
     int Run(std::vector<std::u16string> args) {
         output_ = RecordingOutput();
-        return RunCli(args, system_->registry, *system_, output_);
+        return RunCli(args, system_->registry, *system_, *system_, *system_, output_);
     }
 
     std::string Output() const {

@@ -118,7 +118,7 @@ Bytes UndoFileOf(const Make& make, const std::vector<std::u16string>& args, cons
     if (!earlier.empty())
         system.undoFolder.files[u"lumaret-20200101-000000-restore.reg"] = {earlier, true};
     RecordingOutput output;
-    EXPECT_EQ(RunCli(args, system.registry, system, output), 0) << ::testing::PrintToString(output.err);
+    EXPECT_EQ(RunCli(args, system.registry, system, system, system, output), 0) << ::testing::PrintToString(output.err);
     const bool perUser = std::find(args.begin(), args.end(), u"--per-user") != args.end();
     return NewestUndoFile(perUser ? system.perUserUndoFolder : system.undoFolder);
 }
@@ -285,25 +285,26 @@ TEST(StoppedCommandTest, TheNextCommandSaysTheLastChangeMayNotHaveFinished) {
             Upgraded(system.registry);
             RecordingOutput output;
             if (verb == std::u16string(u"undo")) {
-                ASSERT_EQ(RunCli({u"restore"}, system.registry, system, output), 0);
+                ASSERT_EQ(RunCli({u"restore"}, system.registry, system, system, system, output), 0);
             }
-            (void)RunCli({u"status", u"--verbose"}, system.registry, system, output);
+            (void)RunCli({u"status", u"--verbose"}, system.registry, system, system, system, output);
             EXPECT_EQ(output.out.back().rfind("Newest undo file: ", 0), 0u) << output.out.back();
             const RegistrySnapshot before = system.registry.Snapshot();
             StoppingBackend stopping(system.registry, k);
-            EXPECT_THROW((void)RunCli({verb}, stopping, system, output), Stopped);
+            EXPECT_THROW((void)RunCli({verb}, stopping, system, system, system, output), Stopped);
             const std::string interrupted =
                 "Interrupted: the last change may not have finished; lumaret-cli undo --file " +
                 ToUtf8(UndoFilesNewestFirst(system.undoFolder).front()) + " puts back the state before it";
             output = RecordingOutput();
-            (void)RunCli({u"status"}, system.registry, system, output);
+            (void)RunCli({u"status"}, system.registry, system, system, system, output);
             EXPECT_TRUE(Says(output, interrupted)) << ::testing::PrintToString(output.out);
             output = RecordingOutput();
-            ASSERT_EQ(RunCli({u"undo"}, system.registry, system, output), 0) << ::testing::PrintToString(output.err);
+            ASSERT_EQ(RunCli({u"undo"}, system.registry, system, system, system, output), 0)
+                << ::testing::PrintToString(output.err);
             EXPECT_TRUE(Says(output, interrupted)) << ::testing::PrintToString(output.out);
             EXPECT_TRUE(test::AsBefore(before, system.registry.Snapshot()));
             output = RecordingOutput();
-            (void)RunCli({u"status", u"--verbose"}, system.registry, system, output);
+            (void)RunCli({u"status", u"--verbose"}, system.registry, system, system, system, output);
             EXPECT_EQ(output.out.back().rfind("Newest undo file: ", 0), 0u) << output.out.back();
         }
     }

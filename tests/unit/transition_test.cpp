@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/compose_transition_frame.h"
+
 namespace lumaret {
 namespace {
 

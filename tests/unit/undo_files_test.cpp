@@ -109,7 +109,7 @@ protected:
 
     int Run(const std::vector<std::u16string>& args) {
         output_ = Output();
-        return RunCli(args, system_.registry, system_, output_);
+        return RunCli(args, system_.registry, system_, system_, system_, output_);
     }
 
     std::vector<std::u16string> Names() {
@@ -262,7 +262,7 @@ TEST_F(UndoCommandTest, AnUndoFileThatCannotBeWrittenChangesNothing) {
             const RegistrySnapshot before = system.registry.Snapshot();
             c.breakFolder(system.undoFolder);
             output_ = Output();
-            EXPECT_EQ(RunCli({verb}, system.registry, system, output_), 7);
+            EXPECT_EQ(RunCli({verb}, system.registry, system, system, system, output_), 7);
             std::string error = c.error;
             const std::size_t at = error.find("{verb}");
             if (at != std::string::npos)

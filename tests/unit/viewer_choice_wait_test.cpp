@@ -32,7 +32,9 @@ RegText ChoiceKey(const RegText& extension, const RegText& choiceKey = u"UserCho
 
 class ViewerChoiceWaitTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::u16string> args) { return RunCli(args, system_.registry, system_, output_); }
+    int Run(std::vector<std::u16string> args) {
+        return RunCli(args, system_.registry, system_, system_, system_, output_);
+    }
 
     // A pick the wait makes when it comes to it, in the process user's hive.
     void PickLater(const RegText& extension, const RegText& progId, const RegText& choiceKey = u"UserChoice") {

@@ -21,10 +21,13 @@
 #include "commands/system_port.h"
 #include "commands/viewer_presence.h"
 #include "memory_undo_folder.h"
+#include "promotions/promotion_facts.h"
 #include "registry/registry.h"
 #include "status/default_choice_watch_win.h"
 #include "support/memory_backend.h"
 #include "system/os_error.h"
+#include "system/program_file_folder.h"
+#include "undo/undo_folders.h"
 #include "win/dialog_port.h"
 #include "win/token_user.h"
 #include "win/wide_text.h"
@@ -83,7 +86,11 @@ private:
     std::vector<Event>& events_;
 };
 
-class FakeSystem : public SystemPort {
+class FakeSystem : public SystemPort,
+                   public UndoFolders,
+                   public PromotionFacts,
+                   public DefaultChoiceWatches,
+                   public ProgramFileFolder {
 public:
     explicit FakeSystem(std::vector<Event>& events) : events_(events) {}
 
@@ -270,7 +277,7 @@ protected:
 
     // A window on another registry than the fixture's.
     TMainForm& CreateFormOn(RegistryBackend& registry) {
-        form_ = std::make_unique<TMainForm>(registry, dialogs_, system_);
+        form_ = std::make_unique<TMainForm>(registry, dialogs_, system_, system_, system_, system_, system_);
         form_->SetEndsProgram(false);
         EXPECT_TRUE(form_->Create());
         form_->Show(SW_SHOWNOACTIVATE);

@@ -193,7 +193,7 @@ TEST_F(MainFormStateTest, AnUnreadableRegistryLeavesTheStatusLineEmptyAndCreatio
     // keys.
     RestoreAssociations(registry, FileTypeGroupSet::All(), RegistryView::Native, UserScope::CurrentUser);
     system_.year = 2030;
-    TMainForm form(registry, dialogs_, system_);
+    TMainForm form(registry, dialogs_, system_, system_, system_, system_, system_);
     form.SetEndsProgram(false);
     ASSERT_TRUE(form.Create());
     EXPECT_TRUE(Events("box").empty());

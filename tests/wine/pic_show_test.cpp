@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pic_show_test_api.h"
+
 namespace lumaret {
 namespace {
 
@@ -58,6 +60,9 @@ protected:
         }
     }
 
+    // The frame the component shows.
+    const Pixels& Screen() { return PicShowTestApi(*show_).Screen(); }
+
     static std::vector<int> Expected(int from, int to, int step) {
         std::vector<int> values;
         for (int p = from + (to > from ? step : -step); to > from ? p < to : p > to; p += to > from ? step : -step)
@@ -105,7 +110,7 @@ TEST_F(PicShowTest, UnthreadedTransitionRunsToTheEndInsideTheCall) {
     EXPECT_EQ(events_, (std::vector<std::string>{"start", "stop"}));
     EXPECT_EQ(progress_, Expected(0, 100, 6));  // 6, 12, ... 96, 100
     EXPECT_EQ(show_->TransitionProgress(), 100);
-    EXPECT_EQ(show_->Screen(), *Solid(0xFF0000));
+    EXPECT_EQ(Screen(), *Solid(0xFF0000));
 }
 
 TEST_F(PicShowTest, ReverseSwitchedOnAtTheEndTurnsTheTransitionBack) {
@@ -113,7 +118,7 @@ TEST_F(PicShowTest, ReverseSwitchedOnAtTheEndTurnsTheTransitionBack) {
     show_->SetThreaded(false);
     show_->SetStep(6);
     show_->SetPicture(Solid(0x00FF00));
-    const Pixels before = show_->Screen();
+    const Pixels before = Screen();
     show_->OnProgress = [this] {
         progress_.push_back(show_->TransitionProgress());
         if (show_->TransitionProgress() == 100 && !show_->Reverse()) {
@@ -127,7 +132,7 @@ TEST_F(PicShowTest, ReverseSwitchedOnAtTheEndTurnsTheTransitionBack) {
     expected.insert(expected.end(), back.begin(), back.end());
     EXPECT_EQ(progress_, expected);
     EXPECT_EQ(events_, (std::vector<std::string>{"start", "stop"}));
-    EXPECT_EQ(show_->Screen(), before);  // only the background again
+    EXPECT_EQ(Screen(), before);  // only the background again
 }
 
 TEST_F(PicShowTest, ThreadedTransitionDeliversEventsOnTheWindowThread) {
@@ -143,7 +148,7 @@ TEST_F(PicShowTest, ThreadedTransitionDeliversEventsOnTheWindowThread) {
     EXPECT_EQ(progress_, Expected(0, 100, 10));
     for (DWORD thread : threads_)
         EXPECT_EQ(thread, GetCurrentThreadId());
-    EXPECT_EQ(show_->Screen(), *Solid(0x0000FF));
+    EXPECT_EQ(Screen(), *Solid(0x0000FF));
 }
 
 TEST_F(PicShowTest, ExactTimingCatchesUpWithTheClock) {
@@ -168,10 +173,10 @@ TEST_F(PicShowTest, StopTransitionKeepsTheFrameReached) {
     show_->SetPicture(Solid(0xFFFFFF));
     show_->StartTransition();
     show_->SetTransitionProgress(50);
-    const Pixels halfway = show_->Screen();
+    const Pixels halfway = Screen();
     show_->StopTransition();
     EXPECT_FALSE(show_->TransitionRunning());
-    EXPECT_EQ(show_->Screen(), halfway);
+    EXPECT_EQ(Screen(), halfway);
     EXPECT_EQ(events_, (std::vector<std::string>{"start", "stop"}));
     show_->StopTransition();  // nothing runs: no second OnStop
     EXPECT_EQ(events_.size(), 2u);
@@ -189,7 +194,7 @@ TEST_F(PicShowTest, ManualTransitionsFollowTheProgressSetting) {
     show_->SetTransitionProgress(40);   // unchanged: no event
     show_->SetTransitionProgress(250);  // counts as 100
     EXPECT_EQ(progress_, (std::vector<int>{40, 100}));
-    EXPECT_EQ(show_->Screen(), *Solid(0xABCDEF));
+    EXPECT_EQ(Screen(), *Solid(0xABCDEF));
     EXPECT_TRUE(show_->TransitionRunning());  // manual: only a stop ends it
 
     show_->SetTransitionProgress(20);
@@ -230,7 +235,7 @@ TEST_F(PicShowTest, OverDrawStartsFromThePictureShownWhenSizesMatch) {
     show_->StartTransition();
     show_->SetTransitionProgress(100);
     show_->StopTransition();
-    ASSERT_EQ(show_->Screen(), *Solid(0xFF0000));
+    ASSERT_EQ(Screen(), *Solid(0xFF0000));
 
     const struct {
         bool overDraw;
@@ -245,7 +250,7 @@ TEST_F(PicShowTest, OverDrawStartsFromThePictureShownWhenSizesMatch) {
         show_->SetOverDraw(c.overDraw);
         show_->SetPicture(c.next);
         show_->StartTransition();
-        EXPECT_EQ(show_->Screen().At(0, 0), c.startsFrom) << c.overDraw;
+        EXPECT_EQ(Screen().At(0, 0), c.startsFrom) << c.overDraw;
         show_->StopTransition();
         // Back to the red picture for the next case.
         show_->SetPicture(Solid(0xFF0000));
