@@ -1,97 +1,67 @@
-// TMainForm: the controls of the window and where they go. Places are in
-// pixels at 96 DPI and scaled with the window's DPI. The controls of the two
-// group boxes are given in the group box's coordinates, as designed, and are
-// made siblings of the group box inside Panel1.
-#include "app/main_form.h"
+// TMainForm: the controls of the window made from the layout table and placed
+// at the window's DPI.
+#include "app/main_form_layout.h"
 
 #include <commctrl.h>
 
+#include <cstddef>
+#include <iterator>
+
 #include "app/choice_list.h"
 #include "app/control_ids.h"
+#include "app/main_form.h"
 #include "win/dpi.h"
 #include "win/panel.h"
 #include "win/wide_text.h"
 
 namespace lumaret {
 
-namespace {
+namespace layout = main_form_layout;
 
-constexpr int kClientWidth = 732;
-constexpr int kClientHeight = 540;
-constexpr int kPanelHeight = 260;  // Panel1, aligned to the bottom
-constexpr int kPageControlWidth = 220;
-constexpr int kBevelWidth = 1;
-constexpr int kStatusBarHeight = 19;
-// Right edges of the status bar's four panels (150, 150, 100 and 50 wide).
-constexpr int kStatusPanelEdges[] = {150, 300, 400, 450};
-constexpr int kCentredStatusPanel = 2;
-
-constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-
-}  // namespace
-
-// The control table. A friend of the window, so its rows can name the
-// window's fields.
+// The window's field of each of Panel1's controls, in the layout table's
+// order. A friend of the window, so its rows can name the window's fields.
 struct MainFormLayout {
-    enum class Within { Panel1, GroupBox1, GroupBox2 };
-    struct ControlPlace {
-        HWND TMainForm::*field;
+    struct Field {
         int id;
-        const wchar_t* className;
-        const char16_t* text;
-        DWORD style;
-        Within within;
-        int x, y, width, height;
+        HWND TMainForm::*field;
     };
-    static const ControlPlace kPanelControls[];
-};
-
-// Panel1's controls in tab order. Each WS_GROUP starts a group of the arrow
-// keys: the six check boxes, the status line, the two radio buttons, the
-// three buttons.
-const MainFormLayout::ControlPlace MainFormLayout::kPanelControls[] = {
-    {&TMainForm::GroupBox1, ids::kGroupBox1, WC_BUTTONW, u"Photo && Picture File Type", BS_GROUPBOX, Within::Panel1, 14,
-     8, 707, 89},
-    {&TMainForm::cbJPEG, ids::kCbJpeg, WC_BUTTONW, u"JPEG/JPG/JPE/JFIF", kCheckBox | WS_GROUP, Within::GroupBox1, 26,
-     40, 119, 17},
-    {&TMainForm::cbBMP, ids::kCbBmp, WC_BUTTONW, u"BMP/DIB/ICO", kCheckBox, Within::GroupBox1, 168, 40, 97, 17},
-    {&TMainForm::cbPNG, ids::kCbPng, WC_BUTTONW, u"PNG", kCheckBox, Within::GroupBox1, 287, 40, 66, 17},
-    {&TMainForm::cbTIFF, ids::kCbTiff, WC_BUTTONW, u"TIFF/TIF", kCheckBox, Within::GroupBox1, 382, 40, 97, 17},
-    {&TMainForm::cbWDP, ids::kCbWdp, WC_BUTTONW, u"WDP/JXR", kCheckBox, Within::GroupBox1, 512, 40, 97, 17},
-    {&TMainForm::cbGIF, ids::kCbGif, WC_BUTTONW, u"GIF", kCheckBox, Within::GroupBox1, 623, 40, 66, 17},
-    // The status line below the check boxes; its own group, so the arrow keys
-    // stay among the check boxes.
-    {&TMainForm::lblState, ids::kLblState, WC_STATICW, u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
-     Within::GroupBox1, 26, 64, 660, 13},
-    // The list of the restored types, in the status line's place; hidden
-    // until a restore has handed off to Settings.
-    {&TMainForm::lstChoices, ids::kLstChoices, kChoiceListClass, u"", 0, Within::GroupBox1, 26, 64, 660, 13},
-    {&TMainForm::GroupBox2, ids::kGroupBox2, WC_BUTTONW, u"Apply to Users", BS_GROUPBOX, Within::Panel1, 14, 103, 707,
-     66},
-    {&TMainForm::rbCurrentUser, ids::kRbCurrentUser, WC_BUTTONW, u"Just me", kRadio | WS_GROUP, Within::GroupBox2, 25,
-     32, 113, 17},
-    {&TMainForm::rbAllUsers, ids::kRbAllUsers, WC_BUTTONW, u"All users on this computer", kRadio, Within::GroupBox2,
-     382, 32, 187, 17},
-    {&TMainForm::btnLumaret, ids::kBtnLumaret, WC_BUTTONW, u"Lumaret", kButton | WS_GROUP, Within::Panel1, 39, 190, 196,
-     26},
-    {&TMainForm::btnPhotosApp, ids::kBtnPhotosApp, WC_BUTTONW, u"Keep using Photos App", kButton, Within::Panel1, 290,
-     190, 196, 26},
-    {&TMainForm::btnExit, ids::kBtnExit, WC_BUTTONW, u"Exit", kButton, Within::Panel1, 536, 190, 167, 26},
-    // The rights notice fits its label with room to spare at every DPI (about
-    // 88% of its width in Tahoma), centred under the buttons.
-    {&TMainForm::lblBottom, ids::kLblBottom, WC_STATICW, u"\u00A9 2016-2021 Morvane Software. All rights reserved.",
-     SS_CENTER | SS_NOPREFIX | WS_GROUP, Within::Panel1, 194, 238, 339, 13},
+    static constexpr Field kFields[] = {
+        {ids::kGroupBox1, &TMainForm::GroupBox1},
+        {ids::kCbJpeg, &TMainForm::cbJPEG},
+        {ids::kCbBmp, &TMainForm::cbBMP},
+        {ids::kCbPng, &TMainForm::cbPNG},
+        {ids::kCbTiff, &TMainForm::cbTIFF},
+        {ids::kCbWdp, &TMainForm::cbWDP},
+        {ids::kCbGif, &TMainForm::cbGIF},
+        {ids::kLblState, &TMainForm::lblState},
+        {ids::kLstChoices, &TMainForm::lstChoices},
+        {ids::kGroupBox2, &TMainForm::GroupBox2},
+        {ids::kRbCurrentUser, &TMainForm::rbCurrentUser},
+        {ids::kRbAllUsers, &TMainForm::rbAllUsers},
+        {ids::kBtnLumaret, &TMainForm::btnLumaret},
+        {ids::kBtnPhotosApp, &TMainForm::btnPhotosApp},
+        {ids::kBtnExit, &TMainForm::btnExit},
+        {ids::kLblBottom, &TMainForm::lblBottom},
+    };
 };
 
 namespace {
 
-using ControlPlace = MainFormLayout::ControlPlace;
-using Within = MainFormLayout::Within;
-constexpr const auto& kPanelControls = MainFormLayout::kPanelControls;
+using ControlPlace = layout::ControlPlace;
+using Within = layout::Within;
+constexpr const auto& kPanelControls = layout::kPanelControls;
+constexpr const auto& kFields = MainFormLayout::kFields;
 
-const char16_t* const kTabSheetCaptions[] = {u"Transition", u"Layout", u"Images"};
+constexpr bool FieldsFollowTheLayout() {
+    if (std::size(kFields) != std::size(kPanelControls))
+        return false;
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        if (kFields[i].id != kPanelControls[i].id)
+            return false;
+    }
+    return true;
+}
+static_assert(FieldsFollowTheLayout(), "every control of the layout table has its field, in the table's order");
 
 // A control's place in Panel1's coordinates at 96 DPI.
 RECT PanelPlace(const ControlPlace& control) {
@@ -130,11 +100,11 @@ BOOL CALLBACK SetFontOfChild(HWND child, LPARAM change) {
 }  // namespace
 
 int TMainForm::DesignClientWidth() const {
-    return Scaled(kClientWidth);
+    return Scaled(layout::kClientWidth);
 }
 
 int TMainForm::DesignClientHeight() const {
-    return bannerShown_ ? Scaled(kClientHeight) : Scaled(kPanelHeight);
+    return bannerShown_ ? Scaled(layout::kClientHeight) : Scaled(layout::kPanelHeight);
 }
 
 // Creates the controls in the order of the layout, which is also the z-order
@@ -159,9 +129,10 @@ void TMainForm::CreateControls() {
                                 Handle(), IdOf(ids::kStatusBar), instance, nullptr);
     Panel1 = win::CreatePanel(Handle(), ids::kPanel1, WS_VISIBLE, 0, 0, 0, 0);
 
-    for (const ControlPlace& control : kPanelControls) {
+    for (std::size_t i = 0; i < std::size(kPanelControls); ++i) {
+        const ControlPlace& control = kPanelControls[i];
         const RECT place = PanelPlace(control);
-        this->*control.field =
+        this->*kFields[i].field =
             CreateWindowExW(0, control.className, win::Wide(control.text), control.style | WS_CHILD | WS_VISIBLE,
                             Scaled(place.left), Scaled(place.top), Scaled(control.width), Scaled(control.height),
                             Panel1, IdOf(control.id), instance, nullptr);
@@ -196,7 +167,7 @@ void TMainForm::CreatePageControl() {
     for (int i = 0; i < 3; ++i) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
-        std::wstring caption = win::ToWide(kTabSheetCaptions[i]);
+        std::wstring caption = win::ToWide(layout::kTabSheetCaptions[i]);
         item.pszText = caption.data();
         SendMessageW(PageControl, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         SetParent(sheets[i], PageControl);
@@ -229,11 +200,11 @@ void TMainForm::LayOut() {
     laidOutPage_ = pageShown;
 
     const int width = client.right;
-    const int panelHeight = Scaled(kPanelHeight);
+    const int panelHeight = Scaled(layout::kPanelHeight);
     int bottom = client.bottom - panelHeight;
     Move(Panel1, 0, bottom, width, panelHeight);
 
-    const int statusHeight = Scaled(kStatusBarHeight);
+    const int statusHeight = Scaled(layout::kStatusBarHeight);
     Move(StatusBar, 0, bottom - statusHeight, width, statusHeight);
     if (statusShown)
         bottom -= statusHeight;
@@ -241,15 +212,15 @@ void TMainForm::LayOut() {
         bottom = 0;
 
     int left = 0;
-    Move(PageControl, 0, 0, Scaled(kPageControlWidth), bottom);
+    Move(PageControl, 0, 0, Scaled(layout::kPageControlWidth), bottom);
     if (pageShown)
-        left += Scaled(kPageControlWidth);
-    Move(Bevel1, left, 0, Scaled(kBevelWidth), bottom);
-    left += Scaled(kBevelWidth);
+        left += Scaled(layout::kPageControlWidth);
+    Move(Bevel1, left, 0, Scaled(layout::kBevelWidth), bottom);
+    left += Scaled(layout::kBevelWidth);
     Move(PicShow, left, 0, width - left, bottom);
 
     if (PageControl) {
-        RECT page{0, 0, Scaled(kPageControlWidth), bottom};
+        RECT page{0, 0, Scaled(layout::kPageControlWidth), bottom};
         SendMessageW(PageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
         for (HWND sheet : {TabSheet1, TabSheet2, TabSheet3})
             Move(sheet, page.left, page.top, page.right - page.left, page.bottom - page.top);
@@ -257,9 +228,10 @@ void TMainForm::LayOut() {
 
     // Panel1's controls move only with the DPI.
     if (panelControlsDpi_ != dpi_) {
-        for (const ControlPlace& control : kPanelControls) {
+        for (std::size_t i = 0; i < std::size(kPanelControls); ++i) {
+            const ControlPlace& control = kPanelControls[i];
             const RECT place = PanelPlace(control);
-            Move(this->*control.field, Scaled(place.left), Scaled(place.top), Scaled(control.width),
+            Move(this->*kFields[i].field, Scaled(place.left), Scaled(place.top), Scaled(control.width),
                  Scaled(control.height));
         }
         panelControlsDpi_ = dpi_;
@@ -277,13 +249,13 @@ void TMainForm::ApplyFont() {
 void TMainForm::UpdateStatusBarParts() {
     int edges[4];
     for (int i = 0; i < 4; ++i)
-        edges[i] = Scaled(kStatusPanelEdges[i]);
+        edges[i] = Scaled(layout::kStatusPanelEdges[i]);
     SendMessageW(StatusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(edges));
 }
 
 void TMainForm::SetStatusText(int panel, const std::u16string& text) {
     // A leading tab centres a status bar panel's text.
-    const std::u16string shown = panel == kCentredStatusPanel ? u"\t" + text : text;
+    const std::u16string shown = panel == layout::kCentredStatusPanel ? u"\t" + text : text;
     SendMessageW(StatusBar, SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(win::Wide(shown)));
 }
 

@@ -173,13 +173,12 @@ TEST_F(BannerE2eTest, AnEmptyPhotosFolderWarnsWithASingleCancelButton) {
     Launch(FolderSetup{true, false, 0}, /*waitForWindow=*/false);
     std::optional<Box> box = app_->WaitForBox();
     ASSERT_TRUE(box.has_value()) << "no warning";
-    EXPECT_EQ(Narrow(box->caption), "Warning");
-    EXPECT_EQ(Narrow(box->text),
-              Narrow(Photos() + L"\r\nThe specified folder does not contain any supported image file."));
+    EXPECT_TRUE(BoxShows(*box, {L"Warning",
+                                Photos() + L"\r\nThe specified folder does not contain any supported image file.",
+                                {IDCANCEL},
+                                true}));
     ASSERT_EQ(box->buttons.size(), 1u);
-    EXPECT_EQ(box->buttons[0].id, IDCANCEL);
     EXPECT_EQ(Narrow(box->buttons[0].caption), "Cancel");
-    EXPECT_TRUE(box->hasIcon);
     ASSERT_TRUE(app_->Answer(*box, IDCANCEL));
 
     ASSERT_NE(app_->WaitForMainWindow(), nullptr);

@@ -125,10 +125,7 @@ protected:
         ASSERT_TRUE(app_->Click(button));
         std::optional<Box> box = app_->WaitForBox();
         ASSERT_TRUE(box.has_value()) << "no message after the command";
-        EXPECT_EQ(Narrow(box->text), Narrow(message));
-        EXPECT_EQ(Narrow(box->caption), "Lumaret");
-        EXPECT_EQ(box->ButtonIds(), std::vector<int>{IDOK});
-        EXPECT_FALSE(box->hasIcon);
+        EXPECT_TRUE(BoxShows(*box, {L"Lumaret", message, {IDOK}, false}));
         EXPECT_FALSE(standIn_->WasStarted()) << "the Default-apps screen opened before the message was closed";
         ASSERT_TRUE(app_->Answer(*box, IDOK));
         EXPECT_TRUE(standIn_->WaitUntilStarted()) << "the Default-apps program was not started";
@@ -232,10 +229,7 @@ TEST_F(CommandTest, Win7RefusesBothCommandsAndWritesNothing) {
         ASSERT_TRUE(app_->Click(button));
         std::optional<Box> box = app_->WaitForBox();
         ASSERT_TRUE(box.has_value()) << "no refusal";
-        EXPECT_EQ(Narrow(box->text), Narrow(kWindows7Refusal));
-        EXPECT_EQ(Narrow(box->caption), "Lumaret");
-        EXPECT_EQ(box->ButtonIds(), std::vector<int>{IDOK});
-        EXPECT_FALSE(box->hasIcon);
+        EXPECT_TRUE(BoxShows(*box, {L"Lumaret", kWindows7Refusal, {IDOK}, false}));
         ASSERT_TRUE(app_->Answer(*box, IDOK));
     }
     // Exit is handled after both clicks, so any later box of the commands

@@ -1,5 +1,5 @@
 // What several end-to-end tests share: readable text for failure messages,
-// the success messages of the two commands, the fresh start of a test that
+// the success messages of the two commands, what a box shows, the fresh start of a test that
 // runs a command, and the end of a test that closes the program through its
 // Exit command.
 #pragma once
@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/utf.h"
 #include "e2e/driver.h"
@@ -27,6 +28,39 @@ inline const std::wstring kRevertSuccess =
 
 inline std::string Narrow(const std::wstring& text) {
     return ToUtf8(RegText(text.begin(), text.end()));
+}
+
+// What a box of the program shows: its caption, its message, the ids of its
+// buttons in window order and whether it has an icon.
+struct ShownBox {
+    std::wstring caption;
+    std::wstring text;
+    std::vector<int> buttonIds;
+    bool hasIcon;
+};
+
+// Success when `box` shows `shown`; else each difference, for the caller's
+// EXPECT_TRUE to report.
+inline ::testing::AssertionResult BoxShows(const Box& box, const ShownBox& shown) {
+    auto ids = [](const std::vector<int>& buttonIds) {
+        std::string listed;
+        for (int id : buttonIds)
+            listed += (listed.empty() ? "" : " ") + std::to_string(id);
+        return "{" + listed + "}";
+    };
+    std::string differences;
+    if (box.caption != shown.caption)
+        differences += "\n  caption '" + Narrow(box.caption) + "', expected '" + Narrow(shown.caption) + "'";
+    if (box.text != shown.text)
+        differences += "\n  text '" + Narrow(box.text) + "', expected '" + Narrow(shown.text) + "'";
+    if (box.ButtonIds() != shown.buttonIds)
+        differences += "\n  buttons " + ids(box.ButtonIds()) + ", expected " + ids(shown.buttonIds);
+    if (box.hasIcon != shown.hasIcon)
+        differences += std::string("\n  ") + (box.hasIcon ? "an icon" : "no icon") + ", expected " +
+                       (shown.hasIcon ? "an icon" : "none");
+    if (differences.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the box differs:" << differences;
 }
 
 // No registration of the viewer in the registry, a stand-in for the

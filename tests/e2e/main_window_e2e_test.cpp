@@ -13,6 +13,7 @@
 #include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "e2e/e2e_helpers.h"
+#include "main_form_design.h"
 #include "registry/registry.h"
 #include "scoped_registry_value.h"
 #include "win/late_bound.h"
@@ -21,58 +22,17 @@
 namespace lumaret::e2e {
 namespace {
 
-constexpr int kClientWidth = 732;
-constexpr int kClientHeight = 540;
-constexpr int kBannerHeight = 280;  // the area above Panel1
+using test::DesignedPlace;
+using test::kDesignedBannerHeight;
+using test::kDesignedClientHeight;
+using test::kDesignedClientWidth;
 
-// A control of the layout: its place inside its parent (0: the client area).
-struct Place {
-    int id;
-    const char* name;
-    int parent;
-    int x, y, width, height;
-    const wchar_t* caption;  // nullptr: not checked here
-};
-
-const Place kPlaces[] = {
-    {ids::kPanel1, "Panel1", 0, 0, 280, 732, 260, nullptr},
-    {ids::kGroupBox1, "GroupBox1", ids::kPanel1, 14, 8, 707, 89, L"Photo && Picture File Type"},
-    {ids::kCbJpeg, "cbJPEG", ids::kGroupBox1, 26, 40, 119, 17, L"JPEG/JPG/JPE/JFIF"},
-    {ids::kCbBmp, "cbBMP", ids::kGroupBox1, 168, 40, 97, 17, L"BMP/DIB/ICO"},
-    {ids::kCbPng, "cbPNG", ids::kGroupBox1, 287, 40, 66, 17, L"PNG"},
-    {ids::kCbTiff, "cbTIFF", ids::kGroupBox1, 382, 40, 97, 17, L"TIFF/TIF"},
-    {ids::kCbWdp, "cbWDP", ids::kGroupBox1, 512, 40, 97, 17, L"WDP/JXR"},
-    {ids::kCbGif, "cbGIF", ids::kGroupBox1, 623, 40, 66, 17, L"GIF"},
-    {ids::kGroupBox2, "GroupBox2", ids::kPanel1, 14, 103, 707, 66, L"Apply to Users"},
-    {ids::kRbCurrentUser, "rbCurrentUser", ids::kGroupBox2, 25, 32, 113, 17, L"Just me"},
-    {ids::kRbAllUsers, "rbAllUsers", ids::kGroupBox2, 382, 32, 187, 17, L"All users on this computer"},
-    {ids::kBtnLumaret, "btnLumaret", ids::kPanel1, 39, 190, 196, 26, L"Lumaret"},
-    {ids::kBtnPhotosApp, "btnPhotosApp", ids::kPanel1, 290, 190, 196, 26, L"Keep using Photos App"},
-    {ids::kBtnExit, "btnExit", ids::kPanel1, 536, 190, 167, 26, L"Exit"},
-    {ids::kLblBottom, "lblBottom", ids::kPanel1, 194, 238, 339, 13, nullptr},
-};
-
-const Place* PlaceOf(int id) {
-    for (const Place& place : kPlaces) {
-        if (place.id == id) {
-            return &place;
-        }
-    }
-    return nullptr;
-}
-
-// The table's place of a control in the client area: its parents' places
-// added up; `shift` moves Panel1 and everything in it up when the banner is
-// hidden.
-RECT ExpectedRect(const Place& place, int shift) {
-    int x = place.x;
-    int y = place.y;
-    for (const Place* parent = PlaceOf(place.parent); parent != nullptr; parent = PlaceOf(parent->parent)) {
-        x += parent->x;
-        y += parent->y;
-    }
-    y -= shift;
-    return RECT{x, y, x + place.width, y + place.height};
+// The designed place of a control in the client area; `shift` moves Panel1
+// and everything in it up when the banner is hidden.
+RECT ExpectedRect(const DesignedPlace& place, int shift) {
+    const test::DesignedRect designed = test::DesignedRectOf(place);
+    const int top = designed.top - shift;
+    return RECT{designed.left, top, designed.left + designed.width, top + designed.height};
 }
 
 std::string Show(const RECT& r) {
@@ -249,13 +209,13 @@ TEST_P(LayoutTest, MatchesTheLayoutTableAt96Dpi) {
     Start(withPhotos);
     ASSERT_FALSE(HasFatalFailure());
     HWND main = app_->MainWindow();
-    const int shift = withPhotos ? 0 : kBannerHeight;
+    const int shift = withPhotos ? 0 : kDesignedBannerHeight;
 
     EXPECT_EQ(Narrow(TextOf(main)), "Lumaret 1.23");
     RECT client = {};
     GetClientRect(main, &client);
-    EXPECT_EQ(client.right - client.left, kClientWidth);
-    EXPECT_EQ(client.bottom - client.top, kClientHeight - shift);
+    EXPECT_EQ(client.right - client.left, kDesignedClientWidth);
+    EXPECT_EQ(client.bottom - client.top, kDesignedClientHeight - shift);
 
     // Centred on the screen at its final size.
     RECT window = {};
@@ -263,14 +223,14 @@ TEST_P(LayoutTest, MatchesTheLayoutTableAt96Dpi) {
     EXPECT_NEAR((window.left + window.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
     EXPECT_NEAR((window.top + window.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
 
-    for (const Place& place : kPlaces) {
+    for (const DesignedPlace& place : test::kDesignedPlaces) {
         SCOPED_TRACE(place.name);
         HWND control = app_->Control(place.id);
         ASSERT_NE(control, nullptr) << "no control with id " << place.id;
-        EXPECT_TRUE(IsWindowVisible(control));
+        EXPECT_EQ(IsWindowVisible(control) != FALSE, place.shownAtStart);
         EXPECT_EQ(Show(app_->ControlRect(place.id)), Show(ExpectedRect(place, shift)));
-        if (place.caption != nullptr) {
-            EXPECT_EQ(Narrow(TextOf(control)), Narrow(place.caption));
+        if (place.text != nullptr) {
+            EXPECT_EQ(Narrow(TextOf(control)), ToUtf8(place.text));
         }
     }
 
@@ -295,8 +255,8 @@ TEST_P(LayoutTest, MatchesTheLayoutTableAt96Dpi) {
     if (withPhotos) {
         const RECT banner = app_->ControlRect(ids::kPicShow);
         EXPECT_EQ(banner.top, 0);
-        EXPECT_EQ(banner.bottom, kBannerHeight);
-        EXPECT_EQ(banner.right, kClientWidth);
+        EXPECT_EQ(banner.bottom, kDesignedBannerHeight);
+        EXPECT_EQ(banner.right, kDesignedClientWidth);
     }
 
     if (withPhotos) {
@@ -354,9 +314,9 @@ TEST_F(MainWindowTest, ScalesTheLayoutWithTheDpi) {
         auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
         RECT client = {};
         GetClientRect(app_->MainWindow(), &client);
-        EXPECT_NEAR(client.right, scaled(kClientWidth), 1);
-        EXPECT_NEAR(client.bottom, scaled(kClientHeight), 1);
-        for (const Place& place : kPlaces) {
+        EXPECT_NEAR(client.right, scaled(kDesignedClientWidth), 1);
+        EXPECT_NEAR(client.bottom, scaled(kDesignedClientHeight), 1);
+        for (const DesignedPlace& place : test::kDesignedPlaces) {
             SCOPED_TRACE(place.name);
             const RECT expected = ExpectedRect(place, 0);
             const RECT actual = app_->ControlRect(place.id);

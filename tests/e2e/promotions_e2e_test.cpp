@@ -80,10 +80,8 @@ protected:
         ASSERT_TRUE(app_->Click(ids::kBtnExit));
         const std::optional<Box> box = app_->WaitForBox();
         ASSERT_TRUE(box.has_value()) << "no prompt at the close";
-        EXPECT_EQ(Narrow(box->caption), "Offering");
-        EXPECT_EQ(box->ButtonIds(), (std::vector<int>{IDYES, IDNO}));
-        EXPECT_FALSE(box->hasIcon);
-        EXPECT_EQ(ToUtf8(RegText(box->text.begin(), box->text.end())), ToUtf8(RotationTexts()[0]));
+        const RegText prompt = RotationTexts()[0];
+        EXPECT_TRUE(BoxShows(*box, {L"Offering", std::wstring(prompt.begin(), prompt.end()), {IDYES, IDNO}, false}));
         EXPECT_EQ(GetWindow(box->window, GW_OWNER), app_->MainWindow()) << "the prompt belongs to the main window";
         ASSERT_TRUE(app_->Answer(*box, IDNO));
         bool exited = false;

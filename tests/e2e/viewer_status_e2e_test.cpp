@@ -179,10 +179,8 @@ TEST_F(ViewerStatusE2eTest, AMissingViewerIsAskedAboutBeforeAnythingIsWritten) {
     ASSERT_TRUE(app_->Click(ids::kBtnLumaret));
     std::optional<Box> question = app_->WaitForBox();
     ASSERT_TRUE(question.has_value()) << "no question about the missing viewer";
-    EXPECT_EQ(Narrow(question->text), ToUtf8(kViewerMissingPrompt));
-    EXPECT_EQ(Narrow(question->caption), "Lumaret");
-    EXPECT_EQ(question->ButtonIds(), (std::vector<int>{IDYES, IDNO}));
-    EXPECT_TRUE(question->hasIcon);
+    const RegText prompt = kViewerMissingPrompt;
+    EXPECT_TRUE(BoxShows(*question, {L"Lumaret", std::wstring(prompt.begin(), prompt.end()), {IDYES, IDNO}, true}));
     EXPECT_EQ(GetWindow(question->window, GW_OWNER), app_->MainWindow());
     ASSERT_TRUE(app_->Answer(*question, IDNO));
     const std::optional<Box> after = app_->WaitForBox(Milliseconds(2000));

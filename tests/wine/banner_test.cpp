@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/main_form_layout.h"
 #include "picture/picture_loader_win.h"
 #include "promotions/promotion_settings.h"
 #include "scratch_files.h"
@@ -79,6 +80,10 @@ private:
     int next_ = 0;
 };
 
+// The banner's area of the main window: above Panel1, the whole width.
+constexpr RECT kBannerArea{0, 0, main_form_layout::kClientWidth,
+                           main_form_layout::kClientHeight - main_form_layout::kPanelHeight};
+
 // The main window's part: a top-level window whose pages pass the settings
 // controls' notifications up to it, and which hands them to the banner.
 class Host : public win::Window {
@@ -88,7 +93,8 @@ public:
         windowClass.lpszClassName = L"LumaretBannerTestHost";
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         RegisterClassOnce(windowClass);
-        return CreateNative(0, L"LumaretBannerTestHost", L"", WS_POPUP, 0, 0, 732, 280, nullptr, nullptr) != nullptr;
+        return CreateNative(0, L"LumaretBannerTestHost", L"", WS_POPUP, 0, 0, kBannerArea.right, kBannerArea.bottom,
+                            nullptr, nullptr) != nullptr;
     }
     Banner* banner = nullptr;
     int decodedMessages = 0;  // the picture worker's messages that reached the window
@@ -113,13 +119,13 @@ protected:
         folder_ = MakeScratchFolder(L"banner");
         ASSERT_TRUE(host_.Create());
         for (int i = 0; i < 3; ++i)
-            pages_[i] = win::CreatePanel(host_.Handle(), 105 + i, 0, 0, 0, 212, 233);
+            pages_[i] = win::CreatePanel(host_.Handle(), ids::kTabSheet1 + i, 0, 0, 0, 212, 233);
         banner_ = std::make_unique<Banner>(
             dialogs_, random_, [this](int panel, const std::u16string& text) { status_[panel] = text; }, decoder_);
         host_.banner = banner_.get();
         BannerPlacement placement;
         placement.mainWindow = host_.Handle();
-        placement.picShow = RECT{0, 0, 732, 280};
+        placement.picShow = kBannerArea;
         placement.transitionPage = pages_[0];
         placement.layoutPage = pages_[1];
         placement.imagesPage = pages_[2];

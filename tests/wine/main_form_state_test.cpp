@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,45 +48,68 @@ protected:
     }
 };
 
-TEST_F(MainFormStateTest, AMissingViewerIsAskedAboutAndNoWritesNothing) {
+// Where the viewer is missing, the restore asks before anything is written:
+// No ends it with nothing written, Yes registers the viewer anyway.
+struct MissingViewerCase {
+    const char* name;
+    int answer;
+    std::vector<std::string> kinds;
+    std::vector<std::u16string> boxTexts;
+    bool registered;
+};
+
+void PrintTo(const MissingViewerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MissingViewerTest : public MainFormStateTest, public ::testing::WithParamInterface<MissingViewerCase> {};
+
+TEST_P(MissingViewerTest, TheRestoreAsksFirstAndTheAnswerDecides) {
+    const MissingViewerCase& c = GetParam();
     system_.viewerFound = false;
-    WithDefaultAppsProgram();
+    dialogs_.answers[kViewerMissingPrompt] = c.answer;
+    const std::u16string program = WithDefaultAppsProgram();
     TMainForm& form = CreateForm();
     registry_.ClearCalls();
     events_.clear();
 
     Click(form.Control(ids::kBtnLumaret));
-    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "box"}));
-    const Event question = Events("box")[0];
-    EXPECT_EQ(question.text, kViewerMissingPrompt);
+    EXPECT_EQ(Kinds(), c.kinds);
+    const std::vector<Event> boxes = Events("box");
+    ASSERT_EQ(boxes.size(), c.boxTexts.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].text, c.boxTexts[i]) << "box " << i;
+    const Event& question = boxes[0];
     EXPECT_EQ(question.text,
               u"Windows Photo Viewer is not installed on this system (photoviewer.dll was not found). Register it "
               u"anyway?");
     EXPECT_EQ(question.caption, u"Lumaret");
     EXPECT_EQ(question.flags, mb::kYesNo | mb::kIconWarning);
     EXPECT_EQ(question.owner, form.Handle());
-    EXPECT_EQ(WriteCount(), 0u);
-    EXPECT_FALSE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
-    EXPECT_EQ(StateText(), kNotRegistered);
+    if (c.registered) {
+        const std::vector<Event> opens = Events("open");
+        ASSERT_EQ(opens.size(), 1u);
+        EXPECT_EQ(opens[0].text, program);
+    } else {
+        EXPECT_EQ(WriteCount(), 0u);
+        EXPECT_TRUE(Events("open").empty());
+    }
+    EXPECT_EQ(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"),
+              c.registered);
+    EXPECT_EQ(StateText(), c.registered ? kAllRegistered : kNotRegistered);
 }
 
-TEST_F(MainFormStateTest, AMissingViewerAnsweredYesIsRegisteredAnyway) {
-    system_.viewerFound = false;
-    dialogs_.answers[kViewerMissingPrompt] = mb::kIdYes;
-    const std::u16string program = WithDefaultAppsProgram();
-    TMainForm& form = CreateForm();
-    events_.clear();
-
-    Click(form.Control(ids::kBtnLumaret));
-    EXPECT_EQ(Kinds(), (std::vector<std::string>{"admin", "viewer", "box", "notify", "box", "open"}));
-    const std::vector<Event> boxes = Events("box");
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, kViewerMissingPrompt);
-    EXPECT_EQ(boxes[1].text, kRestoreSuccess);
-    EXPECT_EQ(Events("open")[0].text, program);
-    EXPECT_TRUE(registry_.KeyExists(RootKey::LocalMachine, u"SOFTWARE\\Classes\\PhotoViewer.FileAssoc.Png"));
-    EXPECT_EQ(StateText(), kAllRegistered);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Answers,
+    MissingViewerTest,
+    ::testing::Values(
+        MissingViewerCase{"NoWritesNothing", mb::kIdNo, {"admin", "viewer", "box"}, {kViewerMissingPrompt}, false},
+        MissingViewerCase{"YesRegistersTheViewerAnyway",
+                          mb::kIdYes,
+                          {"admin", "viewer", "box", "notify", "box", "open"},
+                          {kViewerMissingPrompt, kRestoreSuccess},
+                          true}),
+    [](const ::testing::TestParamInfo<MissingViewerCase>& param) { return std::string(param.param.name); });
 
 // The revert takes out only the viewer's own entries, so a missing viewer
 // changes nothing about it.

@@ -15,8 +15,10 @@
 
 #include "app/control_ids.h"
 #include "app/main_form.h"
+#include "app/main_form_layout.h"
 #include "association/catalogue.h"
 #include "base/utf.h"
+#include "main_form_design.h"
 #include "registry/registry.h"
 #include "system/admin_check.h"
 #include "system/os_error.h"
@@ -30,43 +32,11 @@
 namespace lumaret::main_form_test {
 namespace {
 
-// Places of the layout at 96 DPI, in the coordinates of each control's
-// parent as designed: Panel1 starts at 0, 280; the group boxes inside it.
-struct DesignedPlace {
-    int id;
-    int parentId;  // 0: the window's client area
-    int x, y, width, height;
-    const char16_t* text;
-};
-
-const DesignedPlace kDesigned[] = {
-    {ids::kPanel1, 0, 0, 280, 732, 260, u""},
-    {ids::kGroupBox1, ids::kPanel1, 14, 8, 707, 89, u"Photo && Picture File Type"},
-    {ids::kCbJpeg, ids::kGroupBox1, 26, 40, 119, 17, u"JPEG/JPG/JPE/JFIF"},
-    {ids::kCbBmp, ids::kGroupBox1, 168, 40, 97, 17, u"BMP/DIB/ICO"},
-    {ids::kCbPng, ids::kGroupBox1, 287, 40, 66, 17, u"PNG"},
-    {ids::kCbTiff, ids::kGroupBox1, 382, 40, 97, 17, u"TIFF/TIF"},
-    {ids::kCbWdp, ids::kGroupBox1, 512, 40, 97, 17, u"WDP/JXR"},
-    {ids::kCbGif, ids::kGroupBox1, 623, 40, 66, 17, u"GIF"},
-    {ids::kLblState, ids::kGroupBox1, 26, 64, 660, 13, nullptr},
-    {ids::kGroupBox2, ids::kPanel1, 14, 103, 707, 66, u"Apply to Users"},
-    {ids::kRbCurrentUser, ids::kGroupBox2, 25, 32, 113, 17, u"Just me"},
-    {ids::kRbAllUsers, ids::kGroupBox2, 382, 32, 187, 17, u"All users on this computer"},
-    {ids::kBtnLumaret, ids::kPanel1, 39, 190, 196, 26, u"Lumaret"},
-    {ids::kBtnPhotosApp, ids::kPanel1, 290, 190, 196, 26, u"Keep using Photos App"},
-    {ids::kBtnExit, ids::kPanel1, 536, 190, 167, 26, u"Exit"},
-    {ids::kLblBottom, ids::kPanel1, 194, 238, 339, 13, nullptr},
-};
-
-POINT DesignedOrigin(int id) {
-    for (const DesignedPlace& place : kDesigned) {
-        if (place.id == id) {
-            const POINT parent = place.parentId ? DesignedOrigin(place.parentId) : POINT{0, 0};
-            return POINT{parent.x + place.x, parent.y + place.y};
-        }
-    }
-    return POINT{0, 0};
-}
+using test::DesignedPlace;
+using test::kDesignedBannerHeight;
+using test::kDesignedClientHeight;
+using test::kDesignedClientWidth;
+using test::kDesignedPanelHeight;
 
 TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
     WithPhotosFolder();
@@ -75,24 +45,27 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
 
     EXPECT_EQ(win::GetWindowTextOf(window), u"Lumaret 1.23");
     const SIZE client = ClientSize(window);
-    EXPECT_EQ(client.cx, Scaled(732));
-    EXPECT_EQ(client.cy, Scaled(540));
+    EXPECT_EQ(client.cx, Scaled(kDesignedClientWidth));
+    EXPECT_EQ(client.cy, Scaled(kDesignedClientHeight));
 
-    for (const DesignedPlace& place : kDesigned) {
-        SCOPED_TRACE(place.id);
+    for (const DesignedPlace& place : test::kDesignedPlaces) {
+        SCOPED_TRACE(place.name);
         HWND control = form.Control(place.id);
         ASSERT_NE(control, nullptr);
-        const POINT origin = DesignedOrigin(place.id);
+        const test::DesignedRect designed = test::DesignedRectOf(place);
         const RECT rect = ClientRectIn(control, window);
-        EXPECT_EQ(rect.left, Scaled(origin.x));
-        EXPECT_EQ(rect.top, Scaled(origin.y));
-        EXPECT_EQ(rect.right - rect.left, Scaled(place.width));
-        EXPECT_EQ(rect.bottom - rect.top, Scaled(place.height));
-        EXPECT_TRUE(IsWindowVisible(control));
+        EXPECT_EQ(rect.left, Scaled(designed.left));
+        EXPECT_EQ(rect.top, Scaled(designed.top));
+        EXPECT_EQ(rect.right - rect.left, Scaled(designed.width));
+        EXPECT_EQ(rect.bottom - rect.top, Scaled(designed.height));
+        EXPECT_EQ(IsWindowVisible(control) != FALSE, place.shownAtStart);
         if (place.text) {
             EXPECT_EQ(win::GetWindowTextOf(control), place.text);
         }
     }
+    // No control of the layout table goes without a designed place.
+    for (const main_form_layout::ControlPlace& row : main_form_layout::kPanelControls)
+        EXPECT_NE(test::DesignedPlaceOf(row.id), nullptr) << "control " << row.id;
 
     for (HWND box : {form.Control(ids::kCbJpeg), form.Control(ids::kCbBmp), form.Control(ids::kCbPng),
                      form.Control(ids::kCbTiff), form.Control(ids::kCbWdp), form.Control(ids::kCbGif)})
@@ -117,8 +90,8 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
     const RECT banner = ClientRectIn(form.Control(ids::kPicShow), window);
     EXPECT_EQ(banner.left, bevel.right);
     EXPECT_EQ(banner.top, 0);
-    EXPECT_EQ(banner.right, Scaled(732));
-    EXPECT_EQ(banner.bottom, Scaled(280));
+    EXPECT_EQ(banner.right, Scaled(kDesignedClientWidth));
+    EXPECT_EQ(banner.bottom, Scaled(kDesignedBannerHeight));
     EXPECT_TRUE(IsWindowVisible(form.Control(ids::kPicShow)));
 
     // Every control uses the window's Tahoma of 11 pixels.
@@ -132,8 +105,8 @@ TEST_F(MainFormTest, EveryControlAtItsDesignedPlaceWithItsCaption) {
 TEST_F(MainFormTest, WithoutPhotosTheBannerGoesAndTheWindowShowsOnlyPanel1) {
     TMainForm& form = CreateForm();
     const SIZE client = ClientSize(form.Handle());
-    EXPECT_EQ(client.cx, Scaled(732));
-    EXPECT_EQ(client.cy, Scaled(260));
+    EXPECT_EQ(client.cx, Scaled(kDesignedClientWidth));
+    EXPECT_EQ(client.cy, Scaled(kDesignedPanelHeight));
     EXPECT_FALSE(IsWindowVisible(form.Control(ids::kPicShow)));
     EXPECT_FALSE(IsWindowEnabled(form.Control(ids::kPicShow)));
     EXPECT_EQ(ClientRectIn(form.Control(ids::kPanel1), form.Handle()).top, 0);
@@ -143,7 +116,7 @@ TEST_F(MainFormTest, WithoutPhotosTheBannerGoesAndTheWindowShowsOnlyPanel1) {
 TEST_F(MainFormTest, APhotosFileIsNotAPhotosFolder) {
     WriteEmptyFile(programDirectory_ + u"\\Photos");
     TMainForm& form = CreateForm();
-    EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(260));
+    EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(kDesignedPanelHeight));
     EXPECT_FALSE(IsWindowVisible(form.Control(ids::kPicShow)));
 }
 
@@ -223,7 +196,7 @@ TEST_F(MainFormTest, AFailingCreationStepIsShownAndEndsTheSteps) {
     // place, disabled; the window is full height; the notice is unchanged.
     EXPECT_TRUE(IsWindowVisible(form.Control(ids::kPicShow)));
     EXPECT_FALSE(IsWindowEnabled(form.Control(ids::kPicShow)));
-    EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(540));
+    EXPECT_EQ(ClientSize(form.Handle()).cy, Scaled(kDesignedClientHeight));
     EXPECT_NE(win::GetWindowTextOf(form.Control(ids::kLblBottom)).find(u"2021"), std::u16string::npos);
 }
 

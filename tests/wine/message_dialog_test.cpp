@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,22 +94,38 @@ void ExpectCentred(const RECT& rect) {
     EXPECT_NEAR((rect.top + rect.bottom) / 2, (screen.top + screen.bottom) / 2, 1);
 }
 
-TEST(MessageDialogTest, StandardMessageDialogIsCentredWithOneOkAndNoIcon) {
-    const std::u16string text =
-        u"Microsoft Windows 7 is not a supported operating system. Only Windows 8, "
-        u"Windows 8.1, Windows 10, or higher is required.";
-    DialogWatcher watcher(L"Lumaret", IDOK);
+// The dialog port's two dialogs: the window's own caption, its text, one
+// button, the warning icon or none, centred on the screen.
+struct PortDialogCase {
+    const char* name;
+    void (Win32DialogPort::*show)(const std::u16string& text);
+    const wchar_t* caption;
+    std::u16string text;
+    int buttonId;  // also the answer
+    const char16_t* buttonText;
+    bool hasIcon;
+};
+
+void PrintTo(const PortDialogCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PortDialogTest : public ::testing::TestWithParam<PortDialogCase> {};
+
+TEST_P(PortDialogTest, IsCentredWithItsOneButtonAndIcon) {
+    const PortDialogCase& c = GetParam();
+    DialogWatcher watcher(c.caption, c.buttonId);
     Win32DialogPort dialogs;
-    dialogs.MessageDialog(text);
+    (dialogs.*c.show)(c.text);
     const SeenDialog& seen = watcher.Seen();
 
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.className, L"#32770");
-    EXPECT_EQ(seen.text, text);
-    EXPECT_FALSE(seen.hasIcon);
+    EXPECT_EQ(seen.text, c.text);
+    EXPECT_EQ(seen.hasIcon, c.hasIcon);
     ASSERT_EQ(seen.buttons.size(), 1u);
-    EXPECT_EQ(seen.buttons[0].first, IDOK);
-    EXPECT_EQ(seen.buttons[0].second, u"OK");
+    EXPECT_EQ(seen.buttons[0].first, c.buttonId);
+    EXPECT_EQ(seen.buttons[0].second, c.buttonText);
     ExpectCentred(seen.rect);
     // The text lies inside the dialog, with room for it.
     EXPECT_GE(seen.textRect.left, seen.rect.left);
@@ -116,23 +133,20 @@ TEST(MessageDialogTest, StandardMessageDialogIsCentredWithOneOkAndNoIcon) {
     EXPECT_GT(seen.textRect.bottom - seen.textRect.top, 0);
 }
 
-TEST(MessageDialogTest, WarningDialogHasTheWarningIconAndOnlyCancel) {
-    const std::u16string text =
-        u"C:\\Fotos \u5199\u771F \u00C5\r\nThe specified folder does not contain any "
-        u"supported image file.";
-    DialogWatcher watcher(L"Warning", IDCANCEL);
-    Win32DialogPort dialogs;
-    dialogs.WarningDialog(text);
-    const SeenDialog& seen = watcher.Seen();
-
-    ASSERT_TRUE(seen.found);
-    EXPECT_EQ(seen.text, text);
-    EXPECT_TRUE(seen.hasIcon);
-    ASSERT_EQ(seen.buttons.size(), 1u);
-    EXPECT_EQ(seen.buttons[0].first, IDCANCEL);
-    EXPECT_EQ(seen.buttons[0].second, u"Cancel");
-    ExpectCentred(seen.rect);
-}
+INSTANTIATE_TEST_SUITE_P(
+    MessageDialogTest,
+    PortDialogTest,
+    ::testing::Values(PortDialogCase{"StandardMessageDialogWithOneOkAndNoIcon", &Win32DialogPort::MessageDialog,
+                                     L"Lumaret",
+                                     u"Microsoft Windows 7 is not a supported operating system. Only Windows 8, "
+                                     u"Windows 8.1, Windows 10, or higher is required.",
+                                     IDOK, u"OK", false},
+                      PortDialogCase{"WarningDialogWithTheWarningIconAndOnlyCancel", &Win32DialogPort::WarningDialog,
+                                     L"Warning",
+                                     u"C:\\Fotos \u5199\u771F \u00C5\r\nThe specified folder does not contain any "
+                                     u"supported image file.",
+                                     IDCANCEL, u"Cancel", true}),
+    [](const ::testing::TestParamInfo<PortDialogCase>& param) { return std::string(param.param.name); });
 
 TEST(MessageDialogTest, EnterEscapeAndTheCloseBoxAllAnswerWithTheOneButton) {
     for (int answer : {IDOK, IDCANCEL}) {
