@@ -53,10 +53,13 @@ void RemoveLink(HKEY root, const std::wstring& path) {
     RegCloseKey(key);
 }
 
-std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& path) {
+// The links name the machine's key by its path in the registry's own
+// namespace, which is the 64-bit view's: a 32-bit test program makes, reads
+// and removes that key in the 64-bit view, where the links lead.
+std::vector<std::wstring> MachineValueNames(const std::wstring& path) {
     std::vector<std::wstring> names;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
         return names;
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
@@ -90,16 +93,25 @@ protected:
         RegDeleteKeyW(HKEY_USERS, kSid);
         RegDeleteTreeW(HKEY_USERS, (std::wstring(kSid) + L"_Classes").c_str());
         RegDeleteKeyW(HKEY_USERS, (std::wstring(kSid) + L"_Classes").c_str());
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kTarget);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kTarget);
+        HKEY target = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTarget, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &target) == ERROR_SUCCESS) {
+            RegDeleteTreeW(target, nullptr);
+            RegCloseKey(target);
+        }
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kTarget, KEY_WOW64_64KEY, 0);
         test::RemoveViewerRegistration(backend_);
     }
 
     // The machine's scratch key the links lead to, with one value of its own.
     void MakeTarget() {
-        ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kTarget, L"Existing", REG_SZ, L"kept",
-                                  static_cast<DWORD>(5 * sizeof(wchar_t))),
+        HKEY target = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTarget, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+                                  &target, nullptr),
                   ERROR_SUCCESS);
+        const LONG set = RegSetValueExW(target, L"Existing", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"kept"),
+                                        static_cast<DWORD>(5 * sizeof(wchar_t)));
+        RegCloseKey(target);
+        ASSERT_EQ(set, ERROR_SUCCESS);
     }
 
     // The text of the failure a "Just me" restore of JPEG stops with; empty
@@ -138,7 +150,7 @@ TEST_F(RegistryLinkWineTest, TheRestoreWritesNothingThroughALinkInTheUsersHive) 
     const std::string failure = RestoreJpegFailure();
     EXPECT_NE(failure.find("HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous"), std::string::npos) << failure;
     EXPECT_NE(failure.find(ToUtf8(kRegistryLinkText)), std::string::npos) << failure;
-    EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, kTarget), std::vector<std::wstring>{L"Existing"});
+    EXPECT_EQ(MachineValueNames(kTarget), std::vector<std::wstring>{L"Existing"});
     EXPECT_EQ(TextOf(HKEY_CURRENT_USER, kClass, nullptr), L"Other.jpg") << "the choice was replaced unkept";
 }
 
@@ -155,7 +167,7 @@ TEST_F(RegistryLinkWineTest, ALinkedClassKeyIsNeitherWrittenNorRemovedThrough) {
         EXPECT_FALSE(user.RemoveKey(u"\\Software\\Classes\\.jpg"));
         EXPECT_EQ(user.LastFailure().code, kErrorRegistryLink);
     }
-    EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, kTarget), std::vector<std::wstring>{L"Existing"});
+    EXPECT_EQ(MachineValueNames(kTarget), std::vector<std::wstring>{L"Existing"});
 }
 
 // Windows links each user's "Software\Classes" to that user's classes hive,
@@ -189,8 +201,8 @@ TEST_F(RegistryLinkWineTest, OnlyTheSystemsClassesLinkOfAUserHiveIsTaken) {
     Registry users(backend_, RootKey::Users, kKeyAllAccess);
     EXPECT_FALSE(users.OpenRegistryKey(path, CreateMode::CreateMissing));
     EXPECT_EQ(users.LastFailure().code, kErrorRegistryLink);
-    EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, kTarget), std::vector<std::wstring>{L"Existing"});
-    EXPECT_TRUE(ValueNames(HKEY_LOCAL_MACHINE, std::wstring(kTarget) + L"\\.jpg").empty());
+    EXPECT_EQ(MachineValueNames(kTarget), std::vector<std::wstring>{L"Existing"});
+    EXPECT_TRUE(MachineValueNames(std::wstring(kTarget) + L"\\.jpg").empty());
 }
 
 }  // namespace
