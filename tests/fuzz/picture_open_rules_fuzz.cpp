@@ -1,6 +1,6 @@
 // The rules for what an opened picture file or folder may be, over any facts the system may report: a file or folder
 // is read only when it is of the kind wanted, on disk, no reparse point, and on a local fixed or removable drive whose
-// root its final path names.
+// root its final path names; and which names a listing gives may be opened inside its folder.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -36,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(facts.directory == (wanted == OpenedKind::kFolder));
         FUZZ_CHECK(facts.volume == VolumeKind::kFixed || facts.volume == VolumeKind::kRemovable);
         FUZZ_CHECK(!root.empty() && facts.finalPath.compare(0, 8, u"\\\\?\\UNC\\") != 0);
+    }
+    // The same text as a name the listing of a folder gave: an entry it lets
+    // through is one component of that folder, never a way out of it.
+    const std::u16string& name = facts.finalPath;
+    if (IsEntryName(name)) {
+        FUZZ_CHECK(!name.empty() && name.size() <= 255 && name != u"." && name != u"..");
+        FUZZ_CHECK(name.find_first_of(u"\\/:") == std::u16string::npos);
+        for (const char16_t c : name)
+            FUZZ_CHECK(c >= 0x20);
     }
     return 0;
 }
