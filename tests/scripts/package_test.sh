@@ -37,11 +37,19 @@ while IFS= read -r picture; do
 done < <(cd "$here/assets" && find Photos Images -type f)
 
 # The read-me opens in Notepad on Windows 8 too (CR LF line ends) and names
-# this version; the program's version resource carries the same version.
+# this version; both programs' version resources carry the same version and
+# their own file names, and both manifests ask to run as invoked (a 32-bit
+# program that names no execution level has its writes redirected into the
+# user's virtual store).
 readme=$folder/ReadMe.txt
 [ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "ReadMe.txt has lines without CR LF"
 grep -q "^Lumaret $version " "$readme" || fail "ReadMe.txt does not name version $version"
-strings -el "$folder/lumaret.exe" | grep -qx "$version.0.0" || fail "lumaret.exe's version resource is not $version.0.0"
+for program in lumaret.exe lumaret-cli.exe; do
+    strings -el "$folder/$program" | grep -qx "$version.0.0" || fail "$program's version resource is not $version.0.0"
+    strings -el "$folder/$program" | grep -qx "$program" || fail "$program's version resource does not name $program"
+    strings "$folder/$program" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
+        fail "$program's manifest names no execution level"
+done
 
 # The unpacked program runs from its own folder: its window shows, with the
 # banner of the packaged Photos folder.
