@@ -262,10 +262,12 @@ public:
             reason = FromUtf8(error.what());
         }
         if (!written) {
-            output_.Err(u"lumaret-cli: the export file '" + command_.file + u"' could not be written: " + reason);
+            output_.Err(u"lumaret-cli: the export file '" + VisibleName(command_.file) + u"' could not be written: " +
+                        reason);
             return Code(CliExitCode::FileNotWritten);
         }
-        output_.Out(u"Exported: " + std::u16string(restore ? u"restore" : u"revert") + u" to " + command_.file);
+        output_.Out(u"Exported: " + std::u16string(restore ? u"restore" : u"revert") + u" to " +
+                    VisibleName(command_.file));
         return Code(CliExitCode::Done);
     }
 
@@ -276,10 +278,11 @@ public:
         std::u16string reason;
         const std::u16string& path = command_.defaultsXmlFile;
         if (!output_.WriteWholeFile(path, Bytes(xml.begin(), xml.end()), &reason)) {
-            output_.Err(u"lumaret-cli: the default-associations file '" + path + u"' could not be written: " + reason);
+            output_.Err(u"lumaret-cli: the default-associations file '" + VisibleName(path) +
+                        u"' could not be written: " + reason);
             return Code(CliExitCode::FileNotWritten);
         }
-        output_.Out(u"Exported: default associations to " + path);
+        output_.Out(u"Exported: default associations to " + VisibleName(path));
         return Code(CliExitCode::Done);
     }
 
@@ -293,7 +296,7 @@ public:
             const std::u16string text = SnapshotRegFileText(registry_, CommandRegistryView(system_.DetectWow64()),
                                                             origin, hive, {}, RegistrationAsked());
             if (output_.WriteWholeFile(path, RegFileBytes(text), &reason)) {
-                output_.Out(u"Snapshot: written to " + path);
+                output_.Out(u"Snapshot: written to " + VisibleName(path));
                 return true;
             }
         } catch (const ERegistryException& error) {
@@ -302,7 +305,7 @@ public:
             // A name that would break the file's lines: no file is better than one that puts back something else.
             reason = FromUtf8(error.what());
         }
-        output_.Err(u"lumaret-cli: the snapshot file '" + path + u"' could not be written: " + reason);
+        output_.Err(u"lumaret-cli: the snapshot file '" + VisibleName(path) + u"' could not be written: " + reason);
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include "association/file_type_names.h"
 #include "base/ascii_case.h"
 #include "base/decimal.h"
+#include "registry/registry_failure.h"
 
 namespace lumaret {
 
@@ -130,8 +131,10 @@ std::u16string VerbName(CliVerb verb) {
     return u"";
 }
 
+// An argument as the error line shows it: quoted, each control character as a
+// visible escape, so that an argument cannot end the line or steer a terminal.
 std::u16string Quoted(const std::u16string& text) {
-    return u"'" + text + u"'";
+    return u"'" + VisibleName(text) + u"'";
 }
 
 std::u16string OptionName(const OptionInfo& option) {

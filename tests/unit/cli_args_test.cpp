@@ -246,6 +246,12 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
         {{u"restore", u"--open-settings", u"--wait="}, "positive whole number of seconds, not ''"},
         {{u"restore", u"--open-settings", u"--wait", u"restore"}, "positive whole number of seconds, not 'restore'"},
         {{u"restore", u"--open-settings", u"--wait", u"--wait"}, "option '--wait' is given twice"},
+        // An argument's control characters are shown as escapes: it cannot
+        // end the error line or send a terminal its own sequences.
+        {{u"restore", u"--types", u"jpeg\ngif"}, "unknown file type 'jpeg\\ngif' in --types"},
+        {{u"restore", u"--quiet\x1b[31m"}, "unknown option '--quiet\\u001B[31m'"},
+        {{u"status", u"--ty\tpes", u"jpeg"}, "unknown option '--ty\\tpes'"},
+        {{u"restore", u"--scope", u"user\r\u2028"}, "unknown scope 'user\\r\\u2028'"},
     };
     for (const BadLine& line : lines) {
         SCOPED_TRACE(Joined(line.args));
