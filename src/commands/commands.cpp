@@ -57,6 +57,25 @@ bool HiveOpens(RegistryBackend& registry, RegistryView view, const UserHive& hiv
     return false;
 }
 
+// Why an undo file reaches beyond the commands' keys, for its refusal.
+std::u16string BeyondTheCommandsText(const BeyondTheSnapshot& beyond) {
+    const std::u16string key = VisibleName(beyond.key.FullName());
+    switch (beyond.kind) {
+        case BeyondTheSnapshot::Kind::Key:
+            if (beyond.key.root == RootKey::CurrentUser)
+                return u"it names HKEY_CURRENT_USER, where an undo file names the user's hive by its SID";
+            return u"it touches " + key + u", which is not among the keys Lumaret's commands change";
+        case BeyondTheSnapshot::Kind::Value:
+            return u"it would remove " + key + u", which now holds " +
+                   (beyond.value.empty() ? std::u16string(u"a default value")
+                                         : u"the value '" + VisibleName(beyond.value) + u"'") +
+                   u" that Lumaret's commands do not write";
+        case BeyondTheSnapshot::Kind::Unreadable:
+            return u"it would remove " + key + u", which cannot be read";
+    }
+    return {};
+}
+
 }  // namespace
 
 RegistryView CommandRegistryView(bool wow64) {
@@ -158,14 +177,9 @@ CommandOutcome AssociationCommands::Undo(const std::u16string& file, const Comma
     }
     // Only what the commands touch, in that hive.
     if (const std::optional<UserHive> undoHive = HiveUnderUsers(hive, system_.ProcessUserSid())) {
-        if (const std::optional<RegKeyName> foreign =
+        if (const std::optional<BeyondTheSnapshot> foreign =
                 FirstKeyBeyondTheSnapshot(*entries, registry_, view, *undoHive, registration_)) {
-            return unusable(u"The undo file '" + path + u"' cannot be used: " +
-                            (foreign->root == RootKey::CurrentUser
-                                 ? std::u16string(u"it names HKEY_CURRENT_USER, where an undo file names the user's "
-                                                  u"hive by its SID")
-                                 : u"it touches " + VisibleName(foreign->FullName()) +
-                                       u", which is not among the keys Lumaret's commands change") +
+            return unusable(u"The undo file '" + path + u"' cannot be used: " + BeyondTheCommandsText(*foreign) +
                             u". Nothing was changed.");
         }
     }

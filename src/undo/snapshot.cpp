@@ -324,10 +324,11 @@ public:
         return false;
     }
 
-    // The first key at or below `key` in the registry now that holds a key
-    // or value beyond the reach, or cannot be read; nullopt when there is
-    // none (or `key` is not there).
-    std::optional<RegKeyName> FirstForeignBelow(const RegKeyName& key) {
+    // The first key or value at or below `key` in the registry now that is
+    // beyond the reach, or the first key there that cannot be read; nullopt
+    // when there is none (or `key` is not there).
+    std::optional<BeyondTheSnapshot> FirstForeignBelow(const RegKeyName& key) {
+        using Kind = BeyondTheSnapshot::Kind;
         if (InTree(key))
             return std::nullopt;
         Registry reg(registry_, key.root, ReadAccessOf(view_));
@@ -338,17 +339,17 @@ public:
         std::vector<RegText> children;
         if (status != RegStatus::Ok || reg.ListValueNames(&values) != RegStatus::Ok ||
             reg.ListSubkeyNames(&children) != RegStatus::Ok) {
-            return key;
+            return BeyondTheSnapshot{Kind::Unreadable, key, {}};
         }
         for (const RegText& value : values) {
             if (!HoldsValue(key, value))
-                return key;
+                return BeyondTheSnapshot{Kind::Value, key, value};
         }
         for (const RegText& child : children) {
             const RegKeyName childKey{key.root, key.path + u"\\" + child};
             if (!HoldsKey(childKey))
-                return childKey;
-            if (std::optional<RegKeyName> foreign = FirstForeignBelow(childKey))
+                return BeyondTheSnapshot{Kind::Key, childKey, {}};
+            if (std::optional<BeyondTheSnapshot> foreign = FirstForeignBelow(childKey))
                 return foreign;
         }
         return std::nullopt;
@@ -371,23 +372,26 @@ private:
 
 }  // namespace
 
-std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
-                                                    RegistryBackend& registry,
-                                                    RegistryView view,
-                                                    const UserHive& hive,
-                                                    Registration registration) {
+std::optional<BeyondTheSnapshot> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
+                                                           RegistryBackend& registry,
+                                                           RegistryView view,
+                                                           const UserHive& hive,
+                                                           Registration registration) {
+    const auto keyBeyond = [](const RegKeyName& key) {
+        return BeyondTheSnapshot{BeyondTheSnapshot::Kind::Key, key, {}};
+    };
     SnapshotReach reach(KeysTheCommandsTouch(view, hive, {}, registration), registry, view);
     for (const RegFileSection& section : sections) {
         if (!reach.HoldsKey(section.key))
-            return section.key;
+            return keyBeyond(section.key);
         if (section.removal) {
-            if (std::optional<RegKeyName> foreign = reach.FirstForeignBelow(section.key))
+            if (std::optional<BeyondTheSnapshot> foreign = reach.FirstForeignBelow(section.key))
                 return foreign;
             continue;
         }
         for (const RegFileValue& value : section.values) {
             if (!reach.HoldsValue(section.key, value.name))
-                return section.key;
+                return keyBeyond(section.key);
         }
     }
     return std::nullopt;

@@ -48,18 +48,33 @@ std::u16string SnapshotRegFileText(RegistryBackend& registry,
                                    const std::vector<RegFileSection>& alsoWritten = {},
                                    Registration registration = Registration::Machine);
 
-// The first key that `sections` (an undo file's) would touch beyond what the
-// snapshot of `view` and `hive` covers; nullopt when every section stays
+// Where an undo file reaches beyond what the commands touch: the key it
+// names, or, for a [-key], what its removal would take along that is not the
+// commands' (a value another program put in a key below it, or a key that
+// cannot be read).
+struct BeyondTheSnapshot {
+    enum class Kind {
+        Key,         // the file names, or its removal takes along, a key the commands do not touch
+        Value,       // its removal would take along `value` in `key`, a value the commands do not write
+        Unreadable,  // its removal would take along `key`, which cannot be read
+    };
+    Kind kind = Kind::Key;
+    RegKeyName key;
+    RegText value;
+};
+
+// The first place that `sections` (an undo file's) would touch beyond what
+// the snapshot of `view` and `hive` covers; nullopt when every section stays
 // within it. A [key] must be one the restore or the revert opens or creates
 // (or one above it, which creating it makes), a value one they write, remove
 // or read in that key; inside a tree the revert removes whole, anything
 // goes. A [-key] takes along what is below it in `registry` now (read only),
 // so each key and value there must be within too: the first that is not, or
 // cannot be read, is the one named.
-std::optional<RegKeyName> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
-                                                    RegistryBackend& registry,
-                                                    RegistryView view,
-                                                    const UserHive& hive,
-                                                    Registration registration = Registration::Machine);
+std::optional<BeyondTheSnapshot> FirstKeyBeyondTheSnapshot(const std::vector<RegFileSection>& sections,
+                                                           RegistryBackend& registry,
+                                                           RegistryView view,
+                                                           const UserHive& hive,
+                                                           Registration registration = Registration::Machine);
 
 }  // namespace lumaret

@@ -159,9 +159,36 @@ TEST(SnapshotTest, CoversTheViewersRegisteredApplicationAndItsRecordOnly) {
     RegFileSection other;
     other.key = {RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications"};
     other.values.push_back(RegFileValue{true, u"Other Viewer", {}});
-    const std::optional<RegKeyName> beyond = FirstKeyBeyondTheSnapshot({other}, reg, RegistryView::Native, UserHive());
+    const std::optional<BeyondTheSnapshot> beyond =
+        FirstKeyBeyondTheSnapshot({other}, reg, RegistryView::Native, UserHive());
     ASSERT_TRUE(beyond);
-    EXPECT_EQ(beyond->FullName(), u"HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications");
+    EXPECT_EQ(beyond->kind, BeyondTheSnapshot::Kind::Key);
+    EXPECT_EQ(beyond->key.FullName(), u"HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications");
+}
+
+// A removal takes along what is below its key now: a value another program
+// has put there since, or a key that cannot be read, is named as such.
+TEST(SnapshotTest, ARemovalNamesWhatItWouldTakeAlongBeyondTheCommands) {
+    RegFileSection removal;
+    removal.key = {RootKey::CurrentUser, u"Software\\Morvane\\Lumaret\\Previous"};
+    removal.removal = true;
+    MemoryRegistryBackend reg;
+    reg.Set(RootKey::CurrentUser, removal.key.path, u".jpg", {ValueType::Sz, TextValueBytes(u"Other.jpg")});
+    EXPECT_FALSE(FirstKeyBeyondTheSnapshot({removal}, reg, RegistryView::Native, UserHive()));
+
+    reg.Set(RootKey::CurrentUser, removal.key.path, u"OtherTool", {ValueType::Sz, TextValueBytes(u"x")});
+    std::optional<BeyondTheSnapshot> beyond =
+        FirstKeyBeyondTheSnapshot({removal}, reg, RegistryView::Native, UserHive());
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->kind, BeyondTheSnapshot::Kind::Value);
+    EXPECT_EQ(beyond->key.FullName(), u"HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous");
+    EXPECT_EQ(beyond->value, u"OtherTool");
+
+    reg.FailOpen(RootKey::CurrentUser, removal.key.path);
+    beyond = FirstKeyBeyondTheSnapshot({removal}, reg, RegistryView::Native, UserHive());
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->kind, BeyondTheSnapshot::Kind::Unreadable);
+    EXPECT_EQ(beyond->key.FullName(), u"HKEY_CURRENT_USER\\Software\\Morvane\\Lumaret\\Previous");
 }
 
 TEST(SnapshotTest, HeaderSaysWhenWhereAndHow) {

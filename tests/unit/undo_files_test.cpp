@@ -383,6 +383,9 @@ TEST_F(UndoCommandTest, UndoFilesNameTheUsersHiveByItsSid) {
 TEST_F(UndoCommandTest, RefusesAFileThatReachesBeyondTheCommands) {
     test::SeedUpgradedSystem(system_.registry);
     system_.registry.AddKey(RootKey::LocalMachine, u"SOFTWARE\\Classes\\*\\shellex");
+    system_.registry.Set(RootKey::CurrentUser,
+                         u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.bmp\\OpenWithProgids",
+                         u"OtherPaint.bmp", {ValueType::None, {}});
     const std::u16string head = u"Windows Registry Editor Version 5.00\r\n\r\n" + kViewersTree +
                                 u"\r\n@=\"put back\"\r\n[HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Classes\\.jpg]\r\n"
                                 u"@=\"PhotoViewer.FileAssoc.Jpeg\"\r\n";
@@ -418,8 +421,16 @@ TEST_F(UndoCommandTest, RefusesAFileThatReachesBeyondTheCommands) {
          "it touches HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\*, which is not among the keys Lumaret's commands "
          "change. Nothing was changed."},
         {"a removal that takes the rotation along", u"[-HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane]\r\n",
-         "it touches HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane\\Lumaret, which is not among the keys "
-         "Lumaret's commands change. Nothing was changed."},
+         "it would remove HKEY_USERS\\S-1-5-21-7-7-7-1001\\Software\\Morvane\\Lumaret, which now holds the value "
+         "'Rotation' that Lumaret's commands do not write. Nothing was changed."},
+        // A key the restore made, where another program has since put a value
+        // of its own: its removal would take that value along.
+        {"a removal that takes another program's open-with entry along",
+         u"[-HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\"
+         u".bmp\\OpenWithProgids]\r\n",
+         "it would remove HKEY_USERS\\S-1-5-21-7-7-7-1001\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+         "FileExts\\.bmp\\OpenWithProgids, which now holds the value 'OtherPaint.bmp' that Lumaret's commands do not "
+         "write. Nothing was changed."},
     };
     const RegistrySnapshot before = system_.registry.Snapshot();
     for (const Case& c : cases) {
