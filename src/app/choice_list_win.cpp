@@ -65,19 +65,38 @@ void Paint(HWND list, const ListState& state) {
     SetBkMode(dc.Get(), TRANSPARENT);
     const int top = (client.bottom - metrics.tmHeight) / 2;
     const int markSize = metrics.tmAscent;
-    int x = 0;
+    const int markWidth = markSize + metrics.tmAveCharWidth / 2;
+    // Each run's width, so that a line too long for the list leaves out its
+    // hint and, if still too long, ends in an ellipsis instead of being cut
+    // off mid-word.
+    std::vector<std::wstring> texts;
+    std::vector<int> widths;
     for (const ChoiceListRun& run : state.runs) {
+        texts.push_back(win::ToWide(run.text));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc.Get(), texts.back().c_str(), static_cast<int>(texts.back().size()), &extent);
+        widths.push_back((run.mark != ChoiceListRun::Mark::None ? markWidth : 0) + extent.cx);
+    }
+    const ChoiceListFit fit = FitChoiceListRuns(state.runs, widths, client.right);
+    int x = 0;
+    for (std::size_t n = 0; n < fit.shown.size(); ++n) {
+        const std::size_t i = fit.shown[n];
+        const ChoiceListRun& run = state.runs[i];
         const COLORREF colour = run.mark == ChoiceListRun::Mark::OpensInViewer ? opens : text;
         if (run.mark != ChoiceListRun::Mark::None) {
             DrawMark(dc.Get(), run.mark, x, top + (metrics.tmAscent - markSize) / 2, markSize, colour);
-            x += markSize + metrics.tmAveCharWidth / 2;
+            x += markWidth;
         }
-        const std::wstring wide = win::ToWide(run.text);
         SetTextColor(dc.Get(), colour);
+        const std::wstring& wide = texts[i];
+        if (fit.lastCut && n + 1 == fit.shown.size()) {
+            RECT rest{x, top, client.right, top + metrics.tmHeight};
+            DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &rest,
+                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            break;
+        }
         TextOutW(dc.Get(), x, top, wide.c_str(), static_cast<int>(wide.size()));
-        SIZE extent{};
-        GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &extent);
-        x += extent.cx;
+        x += widths[i] - (run.mark != ChoiceListRun::Mark::None ? markWidth : 0);
     }
 }
 

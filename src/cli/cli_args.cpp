@@ -134,7 +134,10 @@ std::u16string VerbName(CliVerb verb) {
 // An argument as the error line shows it: quoted, each control character as a
 // visible escape, so that an argument cannot end the line or steer a terminal.
 std::u16string Quoted(const std::u16string& text) {
-    return u"'" + VisibleName(text) + u"'";
+    std::u16string quoted = VisibleName(text);
+    quoted.insert(quoted.begin(), u'\'');
+    quoted.push_back(u'\'');
+    return quoted;
 }
 
 std::u16string OptionName(const OptionInfo& option) {

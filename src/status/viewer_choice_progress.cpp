@@ -1,5 +1,7 @@
 #include "status/viewer_choice_progress.h"
 
+#include <algorithm>
+
 #include "association/file_type_names.h"
 
 namespace lumaret {
@@ -72,8 +74,30 @@ std::vector<ChoiceListRun> ChoiceListRuns(const ViewerChoiceProgress& progress, 
     }
     runs.push_back({u"Not yet: ", ChoiceListRun::Mark::None});
     AppendGroups(&runs, notYet, ChoiceListRun::Mark::NotYet);
-    runs.push_back({u" (choose Windows Photo Viewer in Settings).", ChoiceListRun::Mark::None});
+    runs.push_back({u" (choose Windows Photo Viewer in Settings)", ChoiceListRun::Mark::None, true});
+    runs.push_back({u".", ChoiceListRun::Mark::None});
     return runs;
+}
+
+ChoiceListFit FitChoiceListRuns(const std::vector<ChoiceListRun>& runs, const std::vector<int>& widths, int available) {
+    const auto widthOf = [&widths](std::size_t i) { return i < widths.size() ? std::max(widths[i], 0) : 0; };
+    long long whole = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        whole += widthOf(i);
+    const bool leaveOut = whole > available;
+    ChoiceListFit fit;
+    long long used = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (leaveOut && runs[i].mayBeLeftOut)
+            continue;
+        fit.shown.push_back(i);
+        used += widthOf(i);
+        if (used > available) {
+            fit.lastCut = true;
+            break;
+        }
+    }
+    return fit;
 }
 
 std::u16string ChoiceListText(const std::vector<ChoiceListRun>& runs) {

@@ -64,8 +64,12 @@ struct ChoiceListRun {
     };
     std::u16string text;
     Mark mark = Mark::None;
+    // A hint the line may leave out when it does not fit its width whole.
+    bool mayBeLeftOut = false;
 
-    bool operator==(const ChoiceListRun& other) const { return text == other.text && mark == other.mark; }
+    bool operator==(const ChoiceListRun& other) const {
+        return text == other.text && mark == other.mark && mayBeLeftOut == other.mayBeLeftOut;
+    }
 };
 
 // The window's list of the groups of `types` (screen order): "Opens in the
@@ -76,5 +80,15 @@ std::vector<ChoiceListRun> ChoiceListRuns(const ViewerChoiceProgress& progress, 
 
 // The runs' text joined: what the list says to someone who reads it as text.
 std::u16string ChoiceListText(const std::vector<ChoiceListRun>& runs);
+
+// What the list's one line shows of `runs` in `available` pixels, given the
+// width of each run (its mark included): every run when all fit; else the
+// runs that may be left out are; and a run that still does not fit is the
+// last shown, cut at the line's end (drawn with an ellipsis).
+struct ChoiceListFit {
+    std::vector<std::size_t> shown;  // indices into the runs, in order
+    bool lastCut = false;
+};
+ChoiceListFit FitChoiceListRuns(const std::vector<ChoiceListRun>& runs, const std::vector<int>& widths, int available);
 
 }  // namespace lumaret

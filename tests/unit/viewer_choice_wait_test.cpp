@@ -198,5 +198,36 @@ TEST(ChoiceListTest, TheListNamesEachListedTypeWithWhetherItOpensInTheViewer) {
     }
 }
 
+// The list has one line: a line too long for it leaves out its hint, and
+// one still too long ends in the run that reaches the end, cut there.
+TEST(ChoiceListTest, ALineTooLongLeavesOutTheHintThenEndsCut) {
+    MemoryRegistryBackend registry;
+    registry.Set(RootKey::CurrentUser, ChoiceKey(u".gif"), u"ProgId", Sz(u"PhotoViewer.FileAssoc.Gif"));
+    const FileTypeGroupSet listed = FileTypeGroupSet::None().Set(FileTypeGroup::Gif).Set(FileTypeGroup::Png);
+    const ViewerChoiceReader reader(registry, listed, RegistryView::Native, UserHive());
+    // "Opens in the viewer: " "GIF" ". " "Not yet: " "PNG" " (choose ... Settings)" "."
+    const std::vector<ChoiceListRun> runs = ChoiceListRuns(reader.Read(), listed);
+    ASSERT_EQ(runs.size(), 7u);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].mayBeLeftOut, i == 5) << ToUtf8(runs[i].text);
+    const std::vector<int> widths = {100, 30, 10, 50, 30, 200, 5};  // 425 in all
+    const struct {
+        int available;
+        std::vector<std::size_t> shown;
+        bool lastCut;
+    } cases[] = {
+        {425, {0, 1, 2, 3, 4, 5, 6}, false}, {424, {0, 1, 2, 3, 4, 6}, false},  // 225 without the hint
+        {225, {0, 1, 2, 3, 4, 6}, false},    {224, {0, 1, 2, 3, 4, 6}, true},
+        {150, {0, 1, 2, 3}, true},           {0, {0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.available);
+        const ChoiceListFit fit = FitChoiceListRuns(runs, widths, c.available);
+        EXPECT_EQ(fit.shown, c.shown);
+        EXPECT_EQ(fit.lastCut, c.lastCut);
+    }
+    EXPECT_TRUE(FitChoiceListRuns({}, {}, 0).shown.empty());
+}
+
 }  // namespace
 }  // namespace lumaret
