@@ -87,7 +87,7 @@ std::vector<std::u16string> StatusTableLines(const AssociationStatus& status,
     std::vector<std::u16string> lines = Aligned(rows);
     lines.push_back(
         u"Legend: yes in place, no missing, unreadable cannot be read (--verbose says why), n/a none for this type, "
-        u"- not needed for scope user; Default: the program the user chose");
+        u"- not needed for scope user; Default: the program the user chose (viewer, other, or none: no choice yet)");
     return lines;
 }
 

@@ -328,7 +328,7 @@ TEST_F(CliStatusTest, APersonReadsOneLinePerExtensionAndTheVerdictLast) {
     Choose(system_.registry, u".gif", u"UserChoice", Text(u"Other.Viewer"));
     const std::string legend =
         "Legend: yes in place, no missing, unreadable cannot be read (--verbose says why), n/a none for this type, - "
-        "not needed for scope user; Default: the program the user chose";
+        "not needed for scope user; Default: the program the user chose (viewer, other, or none: no choice yet)";
     const std::string registered =
         "Registered application: Windows Photo Viewer (HKEY_LOCAL_MACHINE\\SOFTWARE\\RegisteredApplications)";
 
