@@ -308,6 +308,9 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
         given.push_back(option);
 
         std::u16string value;
+        // Whether a value was given at all: an empty argument after an option
+        // whose value may be left out is a value, and a bad one.
+        bool valueGiven = token.hasValue;
         if (!option->takesValue) {
             if (token.hasValue)
                 return Fail(u"option " + OptionName(*option) + u" takes no value");
@@ -315,6 +318,7 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
             value = token.value;
         } else if (i + 1 < tokens.size() && !OptionOf(tokens[i + 1]) && !IsHelpToken(tokens[i + 1])) {
             value = tokens[++i].text;
+            valueGiven = true;
         }
         if (option->takesValue && !option->valueOptional && value.empty())
             return Fail(u"option " + OptionName(*option) + u" needs a value");
@@ -358,7 +362,7 @@ CliParseResult ParseCommandLine(const std::vector<std::u16string>& args) {
                 break;
             case Option::Wait:
                 command.waitSeconds = kDefaultWaitSeconds;
-                if ((token.hasValue || !value.empty()) && !ParseWaitSeconds(value, &command.waitSeconds, &error))
+                if (valueGiven && !ParseWaitSeconds(value, &command.waitSeconds, &error))
                     return Fail(error);
                 break;
             case Option::PerUser:

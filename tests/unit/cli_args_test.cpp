@@ -244,6 +244,7 @@ TEST(CliArgsTest, BadLinesNameTheirFault) {
         {{u"restore", u"--open-settings", u"--wait", u"99999999999999999999999"},
          "positive whole number of seconds, not '99999999999999999999999'"},
         {{u"restore", u"--open-settings", u"--wait="}, "positive whole number of seconds, not ''"},
+        {{u"restore", u"--open-settings", u"--wait", u""}, "positive whole number of seconds, not ''"},
         {{u"restore", u"--open-settings", u"--wait", u"restore"}, "positive whole number of seconds, not 'restore'"},
         {{u"restore", u"--open-settings", u"--wait", u"--wait"}, "option '--wait' is given twice"},
         // An argument's control characters are shown as escapes: it cannot
