@@ -70,11 +70,13 @@ void Paint(HWND list, const ListState& state) {
     // hint and, if still too long, ends in an ellipsis instead of being cut
     // off mid-word.
     std::vector<std::wstring> texts;
-    std::vector<int> widths;
+    std::vector<int> textWidths;
+    std::vector<int> widths;  // the mark's included
     for (const ChoiceListRun& run : state.runs) {
         texts.push_back(win::ToWide(run.text));
         SIZE extent{};
         GetTextExtentPoint32W(dc.Get(), texts.back().c_str(), static_cast<int>(texts.back().size()), &extent);
+        textWidths.push_back(extent.cx);
         widths.push_back((run.mark != ChoiceListRun::Mark::None ? markWidth : 0) + extent.cx);
     }
     const ChoiceListFit fit = FitChoiceListRuns(state.runs, widths, client.right);
@@ -96,7 +98,7 @@ void Paint(HWND list, const ListState& state) {
             break;
         }
         TextOutW(dc.Get(), x, top, wide.c_str(), static_cast<int>(wide.size()));
-        x += widths[i] - (run.mark != ChoiceListRun::Mark::None ? markWidth : 0);
+        x += textWidths[i];
     }
 }
 

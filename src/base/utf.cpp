@@ -5,15 +5,37 @@
 
 namespace lumaret {
 
+namespace {
+
+bool IsLeadSurrogate(std::uint32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsTrailSurrogate(std::uint32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+}  // namespace
+
+bool IsWellFormedUtf16(const std::u16string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsLeadSurrogate(text[i]) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1]))
+            ++i;
+        else if (IsLeadSurrogate(text[i]) || IsTrailSurrogate(text[i]))
+            return false;
+    }
+    return true;
+}
+
 std::string ToUtf8(const std::u16string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (IsLeadSurrogate(cp) && i + 1 < text.size() && IsTrailSurrogate(text[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        } else if (IsLeadSurrogate(cp) || IsTrailSurrogate(cp)) {
             cp = 0xFFFD;  // an unpaired surrogate
         }
         if (cp < 0x80) {

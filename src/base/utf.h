@@ -8,6 +8,9 @@ namespace lumaret {
 
 // An unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(const std::u16string& text);
+// Whether every surrogate of `text` is one half of a pair, so that ToUtf8
+// gives its characters and no U+FFFD of its own.
+bool IsWellFormedUtf16(const std::u16string& text);
 // Each byte that does not start a well-formed sequence (a stray continuation
 // byte, a sequence cut short, an overlong form, a surrogate, a value past
 // U+10FFFF) becomes one U+FFFD, and the reading goes on at the next byte.

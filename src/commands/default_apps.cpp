@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/decimal.h"
+#include "base/utf.h"
 #include "registry/registry.h"
 
 namespace lumaret {
@@ -124,41 +125,20 @@ bool OpensApplicationDefaultsPage(const std::optional<WindowsBuild>& build) {
 }
 
 std::optional<std::u16string> UriComponent(const std::u16string& text) {
+    if (!IsWellFormedUtf16(text))
+        return std::nullopt;
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     std::u16string out;
-    const auto escapeByte = [&out](std::uint32_t byte) {
-        out += u'%';
-        out += kHex[(byte >> 4) & 0xF];
-        out += kHex[byte & 0xF];
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return std::nullopt;
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-        const bool unreserved = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                                c == u'-' || c == u'.' || c == u'_' || c == u'~';
+    for (const char byte : ToUtf8(text)) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += static_cast<char16_t>(c);
-        } else if (c < 0x80) {
-            escapeByte(c);
-        } else if (c < 0x800) {
-            escapeByte(0xC0 | (c >> 6));
-            escapeByte(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            escapeByte(0xE0 | (c >> 12));
-            escapeByte(0x80 | ((c >> 6) & 0x3F));
-            escapeByte(0x80 | (c & 0x3F));
         } else {
-            escapeByte(0xF0 | (c >> 18));
-            escapeByte(0x80 | ((c >> 12) & 0x3F));
-            escapeByte(0x80 | ((c >> 6) & 0x3F));
-            escapeByte(0x80 | (c & 0x3F));
+            out += u'%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
         }
     }
     return out;

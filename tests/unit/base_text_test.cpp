@@ -82,8 +82,12 @@ TEST(Utf8Test, UnpairedSurrogatesBecomeOneReplacementEach) {
         {"two high surrogates then a low one", std::u16string{char16_t{0xD800}, char16_t{0xD83D}, char16_t{0xDE00}},
          "\xef\xbf\xbd\xf0\x9f\x98\x80"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ToUtf8(c.utf16), c.utf8) << c.what;
+        EXPECT_FALSE(IsWellFormedUtf16(c.utf16)) << c.what;
+    }
+    EXPECT_TRUE(IsWellFormedUtf16(u""));
+    EXPECT_TRUE(IsWellFormedUtf16(u"a\U0001F4F7b\uFFFD"));
 }
 
 TEST(AsciiCaseTest, OnlyAsciiLettersAreFolded) {
